@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace common {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// A registry failure; text() is the message shown to the user.
+class RegistryError : public std::runtime_error {
+public:
+    explicit RegistryError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// One hive opened for one routine: it holds the lock between processes while it lives,
+// and its changes reach the disk only through commit(), all at once.
+// Key paths use backslashes ("Software\Velloran Software\CleanUp\Settings") and compare case-insensitively.
+class RegistrySession {
+public:
+    virtual ~RegistrySession() = default;
+    virtual bool keyExists(const QString& key) const = 0;
+    // The text of a value, nullopt when the key or value is missing.
+    // Throws RegistryError("Invalid data type for '<name>'") for a value that is not text.
+    virtual std::optional<QString> readText(const QString& key, const QString& name) const = 0;
+    virtual void createKey(const QString& key) = 0;
+    // Creates the key when absent.
+    virtual void writeText(const QString& key, const QString& name, const QString& value) = 0;
+    // False when there was nothing to delete.
+    virtual bool deleteValue(const QString& key, const QString& name) = 0;
+    // Writes the hive atomically. Throws RegistryError with "Failed to create key <key>" or
+    // "Failed to set data for '<name>'" and leaves the file as it was.
+    virtual void commit() = 0;
+};
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Throws RegistryError when the hive cannot be read or locked.
+    virtual std::unique_ptr<RegistrySession> open(RegistryRoot root) = 0;
+};
+
+}  // namespace common

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Installs, builds and runs every test: the normal build, then the sanitizer build.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD_DIR=build ./scripts/build.sh
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
+if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
+  BUILD_DIR=build-sanitize ./scripts/build.sh -DSCRUBLINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  (cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 2)
+fi

@@ -1,0 +1,15 @@
+#include "scrubline/cli/cli_commands.h"
+
+#include <array>
+
+namespace cli {
+
+std::span<const CliCommand> commands() {
+    static const std::array table{
+        CliCommand{"scan", "run one scanner pass and print its lines", &runScan},
+        CliCommand{"drives", "list and change the drive map", &runDrives},
+    };
+    return table;
+}
+
+}  // namespace cli

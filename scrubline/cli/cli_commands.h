@@ -1,0 +1,15 @@
+#pragma once
+
+#include "scrubline/cli/cli_context.h"
+
+#include <span>
+
+namespace cli {
+
+int runScan(CliContext& context);
+int runDrives(CliContext& context);
+
+// Every command in the order the usage text lists them.
+std::span<const CliCommand> commands();
+
+}  // namespace cli
