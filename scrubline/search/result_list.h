@@ -1,0 +1,92 @@
+#pragma once
+
+#include "scrubline/search/result_item.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace scrubline {
+
+// The found files in list order, each with its selected flag. The cleanup run appends, the
+// disposal drops rows, the window shows them. The notifications follow the shape of Qt's item
+// models (about-to / done pairs with row ranges), so a model wraps the list without copying it.
+class ResultList : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ResultList(QObject* parent = nullptr);
+
+    int count() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const ResultItem& at(int row) const { return m_rows.at(row).item; }
+
+    bool isSelected(int row) const { return m_rows.at(row).selected; }
+    void setSelected(int row, bool selected);
+    void setAllSelected(bool selected);
+    int selectedCount() const { return m_selectedCount; }
+    QList<int> selectedRows() const;
+
+    void append(const ResultItem& item);
+    void append(const QList<ResultItem>& items);
+    void removeAt(int row);
+    // Any order, duplicates allowed; one notification for one contiguous block, else a reset.
+    void removeRows(QList<int> rows);
+    void clear();
+
+    // Stable; selected flags travel with their rows.
+    void sort(const std::function<bool(const ResultItem&, const ResultItem&)>& less);
+
+    // Whether Location + Name of some row equals path, letters a to z compared without case.
+    bool IsListed(const QString& path) const;
+
+    // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
+    void beginUpdate();
+    void endUpdate();
+
+Q_SIGNALS:
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void aboutToReset();
+    void resetDone();
+    void layoutAboutToChange();
+    void layoutChanged();
+    // Rows first..last may have changed their selected flag.
+    void selectionChanged(int first, int last);
+
+private:
+    struct Row {
+        ResultItem item;
+        bool selected = false;
+    };
+
+    static QString keyOf(const ResultItem& item);
+    void addKey(const ResultItem& item);
+    void dropKey(const ResultItem& item);
+    bool quiet() const { return m_updateDepth > 0; }
+
+    QList<Row> m_rows;
+    // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows.
+    QHash<QString, int> m_keys;
+    int m_selectedCount = 0;
+    int m_updateDepth = 0;
+};
+
+// Brackets a bulk change of a ResultList for the life of the scope.
+class ResultListUpdate {
+public:
+    explicit ResultListUpdate(ResultList& list) : m_list(list) { m_list.beginUpdate(); }
+    ~ResultListUpdate() { m_list.endUpdate(); }
+    ResultListUpdate(const ResultListUpdate&) = delete;
+    ResultListUpdate& operator=(const ResultListUpdate&) = delete;
+
+private:
+    ResultList& m_list;
+};
+
+}  // namespace scrubline
