@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/drive_type.h"
+#include "common/folder_listing.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace common {
+
+// Files and drives reached by Windows-form paths: "C:\Temp\a.tmp", "\\server\share\dir", and drive-less
+// "\Temp", which is taken on drive C:. Both "\" and "/" separate; "." and ".." are resolved by text, as
+// Windows does. Each component is looked up exactly, then case-insensitively (a-z).
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The drive type of "X:\", "X:" or "\\server\share\". A mapped root whose host folder is missing has
+    // no root folder (type 1).
+    virtual DriveType driveType(const QString& root) const = 0;
+    // The host path the Windows path names: existing components in their real letter case, the rest as
+    // written. nullopt when the drive or share is not mapped or the path has no root.
+    virtual std::optional<QString> hostPath(const QString& windowsPath) const = 0;
+    // A file or folder exists under that path (symbolic links followed).
+    virtual bool exists(const QString& windowsPath) const = 0;
+    virtual bool fileExists(const QString& windowsPath) const = 0;
+    virtual bool folderExists(const QString& windowsPath) const = 0;
+    // The listing of the folder; null when it does not exist or cannot be listed. The listing and the
+    // subfolders opened from it stay on the file system of this folder.
+    virtual std::unique_ptr<FolderListing> openFolder(const QString& windowsPath) const = 0;
+};
+
+}  // namespace common

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/file_attributes.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace common {
+
+enum class EntryKind : quint8 { File, Folder, Symlink, Other };
+
+// One name of a listing, in the file system's bytes (UTF-8); valid while the listing lives.
+struct FolderEntry {
+    std::string_view name;
+    EntryKind kind = EntryKind::Other;
+};
+
+// What a stat of one entry tells; a symbolic link is followed.
+struct FileStatus {
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;  // since the epoch, UTC
+    bool isFolder = false;
+    bool isRegular = false;
+    bool ownerWritable = true;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+// Sequential reading of one file's contents.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // Bytes read; 0 at the end; -1 when the read fails.
+    virtual qint64 read(char* buffer, qint64 maxSize) = 0;
+};
+
+// The entries of one folder, read in one pass and kept so the files and the subfolders of the folder are
+// taken from the same listing. The folder stays open while the listing lives so entries are reached
+// relative to it, whatever happens to the path meanwhile.
+class FolderListing {
+public:
+    virtual ~FolderListing() = default;
+    virtual std::size_t count() const = 0;
+    virtual FolderEntry entry(std::size_t index) const = 0;
+    // nullopt when the entry has gone or cannot be examined.
+    virtual std::optional<FileStatus> status(std::size_t index) const = 0;
+    // A subfolder on the same file system as this listing; null for a symbolic link, a mount point, or a
+    // folder that cannot be listed.
+    virtual std::unique_ptr<FolderListing> openSubfolder(std::size_t index) const = 0;
+    // null when the file cannot be opened for reading.
+    virtual std::unique_ptr<FileReader> openFile(std::size_t index) const = 0;
+};
+
+}  // namespace common

@@ -1,0 +1,152 @@
+#include "common/posix/host_file_system.h"
+
+#include "common/posix/posix_folder_listing.h"
+#include "common/windows_path.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace common {
+
+namespace {
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = char(x - ('a' - 'A'));
+        if (y >= 'a' && y <= 'z')
+            y = char(y - ('a' - 'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The host path of a Windows path, and whether every name in it was found.
+struct Resolution {
+    QByteArray hostPath;
+    bool found = false;
+};
+
+std::optional<Resolution> resolve(const DriveMap& map, const QString& windowsPath) {
+    const std::optional<WindowsPath> path = splitWindowsPath(windowsPath);
+    if (!path)
+        return std::nullopt;
+    QString base;
+    if (path->isShare()) {
+        const auto folder = map.share(path->shareRoot);
+        if (!folder)
+            return std::nullopt;
+        base = *folder;
+    } else {
+        const auto mapping = map.letter(path->letter);
+        if (!mapping)
+            return std::nullopt;
+        base = mapping->hostFolder;
+    }
+    Resolution result{QFile::encodeName(base), true};
+    struct stat st {};
+    if (::stat(result.hostPath.constData(), &st) != 0)
+        result.found = false;
+    for (const QString& name : path->names) {
+        const QByteArray wanted = QFile::encodeName(name);
+        if (result.found && wanted.contains('\0'))
+            result.found = false;
+        if (result.found) {
+            const QByteArray exact = joined(result.hostPath, wanted);
+            if (::lstat(exact.constData(), &st) == 0) {
+                result.hostPath = exact;
+                continue;
+            }
+            result.found = false;
+            if (auto listing = PosixFolderListing::open(result.hostPath)) {
+                const std::string_view wantedView(wanted.constData(), std::size_t(wanted.size()));
+                for (std::size_t i = 0; i < listing->count(); ++i) {
+                    const std::string_view candidate = listing->entry(i).name;
+                    if (equalIgnoringAsciiCase(candidate, wantedView)) {
+                        result.hostPath = joined(result.hostPath, QByteArray(candidate.data(), qsizetype(candidate.size())));
+                        result.found = true;
+                        break;
+                    }
+                }
+            }
+            if (result.found)
+                continue;
+        }
+        result.hostPath = joined(result.hostPath, wanted);
+    }
+    return result;
+}
+
+// stat of a resolved path; false when a name was not found or the path does not exist.
+bool statResolved(const DriveMap& map, const QString& windowsPath, struct stat& st) {
+    const auto resolution = resolve(map, windowsPath);
+    return resolution && resolution->found && ::stat(resolution->hostPath.constData(), &st) == 0;
+}
+
+}  // namespace
+
+HostFileSystem::HostFileSystem(DriveMap driveMap) : m_driveMap(std::move(driveMap)) {}
+
+DriveType HostFileSystem::driveType(const QString& root) const {
+    const std::optional<WindowsPath> path = splitWindowsPath(root);
+    if (!path || !path->names.isEmpty())
+        return DriveType::NoRootDir;
+    DriveType type = DriveType::Remote;
+    QString folder;
+    if (path->isShare()) {
+        const auto shareFolder = m_driveMap.share(path->shareRoot);
+        if (!shareFolder)
+            return DriveType::NoRootDir;
+        folder = *shareFolder;
+    } else {
+        const auto mapping = m_driveMap.letter(path->letter);
+        if (!mapping)
+            return DriveType::NoRootDir;
+        folder = mapping->hostFolder;
+        type = mapping->type;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DriveType::NoRootDir;
+    return type;
+}
+
+std::optional<QString> HostFileSystem::hostPath(const QString& windowsPath) const {
+    const auto resolution = resolve(m_driveMap, windowsPath);
+    if (!resolution)
+        return std::nullopt;
+    return QFile::decodeName(resolution->hostPath);
+}
+
+bool HostFileSystem::exists(const QString& windowsPath) const {
+    struct stat st {};
+    return statResolved(m_driveMap, windowsPath, st);
+}
+
+bool HostFileSystem::fileExists(const QString& windowsPath) const {
+    struct stat st {};
+    return statResolved(m_driveMap, windowsPath, st) && !S_ISDIR(st.st_mode);
+}
+
+bool HostFileSystem::folderExists(const QString& windowsPath) const {
+    struct stat st {};
+    return statResolved(m_driveMap, windowsPath, st) && S_ISDIR(st.st_mode);
+}
+
+std::unique_ptr<FolderListing> HostFileSystem::openFolder(const QString& windowsPath) const {
+    const auto resolution = resolve(m_driveMap, windowsPath);
+    if (!resolution || !resolution->found)
+        return nullptr;
+    return PosixFolderListing::open(resolution->hostPath);
+}
+
+}  // namespace common

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/drive_map.h"
+#include "common/file_system.h"
+
+namespace common {
+
+// The file system of this machine seen through a drive map: openat/getdents64 listings, fstatat.
+class HostFileSystem final : public FileSystem {
+public:
+    explicit HostFileSystem(DriveMap driveMap);
+
+    const DriveMap& driveMap() const { return m_driveMap; }
+
+    DriveType driveType(const QString& root) const override;
+    std::optional<QString> hostPath(const QString& windowsPath) const override;
+    bool exists(const QString& windowsPath) const override;
+    bool fileExists(const QString& windowsPath) const override;
+    bool folderExists(const QString& windowsPath) const override;
+    std::unique_ptr<FolderListing> openFolder(const QString& windowsPath) const override;
+
+private:
+    DriveMap m_driveMap;
+};
+
+}  // namespace common

@@ -1,0 +1,155 @@
+#include "common/posix/posix_folder_listing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace common {
+
+namespace {
+
+// The record getdents64 fills; glibc declares no type for it.
+struct LinuxDirent64 {
+    quint64 d_ino;
+    qint64 d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+EntryKind kindFromMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(mode))
+        return EntryKind::Symlink;
+    return EntryKind::Other;
+}
+
+class PosixFileReader final : public FileReader {
+public:
+    explicit PosixFileReader(int fd) : m_fd(fd) {}
+    ~PosixFileReader() override { ::close(m_fd); }
+    PosixFileReader(const PosixFileReader&) = delete;
+    PosixFileReader& operator=(const PosixFileReader&) = delete;
+
+    qint64 read(char* buffer, qint64 maxSize) override {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, std::size_t(maxSize));
+            if (got >= 0)
+                return got;
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+PosixFolderListing::PosixFolderListing(int fd, dev_t device) : m_fd(fd), m_device(device) { readAll(); }
+
+PosixFolderListing::~PosixFolderListing() { ::close(m_fd); }
+
+std::unique_ptr<PosixFolderListing> PosixFolderListing::open(const QByteArray& hostPath) {
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixFolderListing>(fd, st.st_dev);
+}
+
+void PosixFolderListing::readAll() {
+    // The read buffer lives on the stack only while this folder is read, not during the walk below it.
+    alignas(LinuxDirent64) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(m_fd, buffer, sizeof buffer);
+        if (got == 0)
+            return;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            m_complete = false;
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* record = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+            at += record->d_reclen;
+            const char* name = record->d_name;
+            const std::size_t length = std::strlen(name);
+            if (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.')))
+                continue;
+            EntryKind kind;
+            switch (record->d_type) {
+            case DT_REG: kind = EntryKind::File; break;
+            case DT_DIR: kind = EntryKind::Folder; break;
+            case DT_LNK: kind = EntryKind::Symlink; break;
+            case DT_UNKNOWN: {
+                // Some file systems leave the type out of the listing.
+                struct stat st {};
+                if (::fstatat(m_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                kind = kindFromMode(st.st_mode);
+                break;
+            }
+            default: kind = EntryKind::Other; break;
+            }
+            m_entries.push_back(Slot{quint32(m_names.size()), quint32(length), kind});
+            m_names.insert(m_names.end(), name, name + length + 1);
+        }
+    }
+}
+
+FolderEntry PosixFolderListing::entry(std::size_t index) const {
+    const Slot& slot = m_entries[index];
+    return FolderEntry{std::string_view(m_names.data() + slot.offset, slot.length), slot.kind};
+}
+
+std::optional<FileStatus> PosixFolderListing::status(std::size_t index) const {
+    struct stat st {};
+    if (::fstatat(m_fd, nameAt(index), &st, 0) != 0)
+        return std::nullopt;
+    FileStatus status;
+    status.size = qint64(st.st_size);
+    status.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    status.isFolder = S_ISDIR(st.st_mode);
+    status.isRegular = S_ISREG(st.st_mode);
+    status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    status.device = quint64(st.st_dev);
+    status.inode = quint64(st.st_ino);
+    return status;
+}
+
+std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t index) const {
+    if (m_entries[index].kind != EntryKind::Folder)
+        return nullptr;
+    // O_NOFOLLOW: a folder swapped for a link after the listing is not entered either.
+    const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != m_device) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixFolderListing>(fd, m_device);
+}
+
+std::unique_ptr<FileReader> PosixFolderListing::openFile(std::size_t index) const {
+    const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixFileReader>(fd);
+}
+
+}  // namespace common
