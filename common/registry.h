@@ -9,14 +9,17 @@ namespace common {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
-// A registry failure; text() is the message shown to the user.
+// A registry failure; text() is the message shown to the user, detail() the system's reason when known.
 class RegistryError : public std::runtime_error {
 public:
-    explicit RegistryError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit RegistryError(const QString& text, const QString& detail = QString())
+        : std::runtime_error(text.toStdString()), m_text(text), m_detail(detail) {}
     QString text() const { return m_text; }
+    QString detail() const { return m_detail; }
 
 private:
     QString m_text;
+    QString m_detail;
 };
 
 // One hive opened for one routine: it holds the lock between processes while it lives,

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/registry.h"
+
+#include <QString>
+
+namespace common {
+
+// The registry as one export-format text file per hive, $XDG_CONFIG_HOME/winreg/<HIVE>.reg,
+// shared by every program of the user. A session holds an flock on "<hive>.reg.lock" from
+// open to destruction; commit() replaces the file atomically.
+class HiveRegistry final : public Registry {
+public:
+    explicit HiveRegistry(QString configDir);
+
+    // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+    static QString defaultConfigDir();
+
+    QString hivePath(RegistryRoot root) const;
+    std::unique_ptr<RegistrySession> open(RegistryRoot root) override;
+
+private:
+    QString m_configDir;
+};
+
+}  // namespace common

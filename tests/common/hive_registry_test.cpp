@@ -1,0 +1,263 @@
+#include "common/posix/hive_registry.h"
+#include "support/permission_checks_on.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using common::HiveRegistry;
+using common::RegistryError;
+using common::RegistryRoot;
+
+namespace {
+
+const QString kFiles = QStringLiteral("Software\\Velloran Software\\CleanUp\\Files");
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString errorText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RegistryError& error) {
+        return error.text();
+    }
+    return QString();
+}
+
+class HiveRegistryTest : public testing::Test {
+protected:
+    QTemporaryDir m_config;
+    HiveRegistry m_registry{m_config.path()};
+
+    QString winreg() const { return m_config.path() + "/winreg"; }
+    QString userHive() const { return m_registry.hivePath(RegistryRoot::CurrentUser); }
+    QStringList filesInWinreg() const { return QDir(winreg()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST_F(HiveRegistryTest, EachHiveIsOneFileUnderWinreg) {
+    EXPECT_EQ(userHive(), m_config.path() + "/winreg/HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(m_registry.hivePath(RegistryRoot::LocalMachine), m_config.path() + "/winreg/HKEY_LOCAL_MACHINE.reg");
+
+    auto machine = m_registry.open(RegistryRoot::LocalMachine);
+    machine->writeText("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Scrubline", "/opt/s l/scrubline -a");
+    machine->commit();
+    EXPECT_TRUE(readAll(m_registry.hivePath(RegistryRoot::LocalMachine))
+                    .contains("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
+                              "\"Scrubline\"=\"/opt/s l/scrubline -a\"\n"));
+    EXPECT_FALSE(QFile::exists(userHive()));
+}
+
+TEST_F(HiveRegistryTest, ChangesReachTheFileOnlyThroughCommit) {
+    {
+        auto session = m_registry.open(RegistryRoot::CurrentUser);
+        EXPECT_FALSE(session->keyExists(kFiles));
+        EXPECT_EQ(session->readText(kFiles, "Count"), std::nullopt);
+        session->writeText(kFiles, "Count", "3");
+        session->writeText(kFiles, "Path1", "C:\\Windows \"quoted\"");
+        EXPECT_EQ(session->readText(kFiles, "count"), "3");
+        session->commit();
+        session->writeText(kFiles, "Count", "99");  // never committed
+    }
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    EXPECT_EQ(session->readText(kFiles, "Count"), "3");
+    EXPECT_EQ(session->readText(kFiles, "PATH1"), "C:\\Windows \"quoted\"");
+    EXPECT_TRUE(session->keyExists("software\\velloran software"));
+    EXPECT_TRUE(session->deleteValue(kFiles, "Path1"));
+    EXPECT_FALSE(session->deleteValue(kFiles, "Path1"));
+    session->createKey("Software\\Velloran Software\\Renovo");
+    session->commit();
+    session.reset();
+    session = m_registry.open(RegistryRoot::CurrentUser);
+    EXPECT_EQ(session->readText(kFiles, "Path1"), std::nullopt);
+    EXPECT_TRUE(session->keyExists("Software\\Velloran Software\\Renovo"));
+    EXPECT_EQ(filesInWinreg(), QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+}
+
+TEST_F(HiveRegistryTest, ValueOfAnotherTypeReadsAsInvalidDataTypeAndSurvivesRewrites) {
+    writeFile(userHive(),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Settings]\n"
+              "\"Width\"=dword:00000226\n"
+              "\"Style\"=hex(2):52,00,00,00\n"
+              "\"Top\"=\"50\"\n");
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    const QString settings = "Software\\Velloran Software\\CleanUp\\Settings";
+    EXPECT_EQ(errorText([&] { session->readText(settings, "width"); }), "Invalid data type for 'width'");
+    EXPECT_EQ(errorText([&] { session->readText(settings, "Style"); }), "Invalid data type for 'Style'");
+    EXPECT_EQ(session->readText(settings, "Top"), "50");
+    session->writeText(settings, "Left", "50");
+    session->commit();
+    const QByteArray after = readAll(userHive());
+    EXPECT_TRUE(after.contains("\"Width\"=dword:00000226\n\"Style\"=hex(2):52,00,00,00\n\"Top\"=\"50\"\n\"Left\"=\"50\"\n"))
+        << after.constData();
+    // Writing text over it makes it readable again.
+    session->writeText(settings, "Width", "549");
+    EXPECT_EQ(session->readText(settings, "Width"), "549");
+}
+
+TEST_F(HiveRegistryTest, DamagedFileIsReportedAndKeptAside) {
+    const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n\"Count\"=\"3";
+    writeFile(userHive(), damaged);
+    const QString text = errorText([&] { m_registry.open(RegistryRoot::CurrentUser); });
+    EXPECT_TRUE(text.contains(userHive())) << text.toStdString();
+    EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
+    EXPECT_TRUE(text.contains("line 3")) << text.toStdString();
+
+    const QStringList aside = QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(text.contains(aside.first())) << text.toStdString();
+    EXPECT_EQ(readAll(winreg() + "/" + aside.first()), damaged);
+    EXPECT_FALSE(QFile::exists(userHive()));
+
+    // The next session starts empty, and a second damaged file gets a name of its own.
+    {
+        auto session = m_registry.open(RegistryRoot::CurrentUser);
+        EXPECT_FALSE(session->keyExists("Software"));
+    }
+    writeFile(userHive(), QByteArray("\xFF\xFE\x00\xD8", 4));  // UTF-16 with a lone surrogate
+    EXPECT_FALSE(errorText([&] { m_registry.open(RegistryRoot::CurrentUser); }).isEmpty());
+    EXPECT_EQ(QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files).size(), 2);
+}
+
+TEST_F(HiveRegistryTest, ReadsUtf16FilesAsRegeditWritesThem) {
+    const QString text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"Name\"=\"Wert ü\"\r\n";
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    writeFile(userHive(), bytes);
+    EXPECT_EQ(m_registry.open(RegistryRoot::CurrentUser)->readText("Software", "Name"), "Wert ü");
+}
+
+// Each writer opens its own session, reads the counter, adds one and commits: with the lock held
+// from open to destruction no increment can be lost.
+void incrementCounter(const QString& configDir, int times) {
+    HiveRegistry registry(configDir);
+    for (int i = 0; i < times; ++i) {
+        auto session = registry.open(RegistryRoot::CurrentUser);
+        const int value = session->readText("Software\\Test", "Counter").value_or("0").toInt();
+        session->writeText("Software\\Test", "Counter", QString::number(value + 1));
+        session->writeText("Software\\Test", QStringLiteral("Padding"), QString(2000, QLatin1Char('x')));
+        session->commit();
+    }
+}
+
+TEST_F(HiveRegistryTest, ConcurrentWritersLoseNoUpdate) {
+    constexpr int kTimes = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                incrementCounter(m_config.path(), kTimes);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back(incrementCounter, m_config.path(), kTimes);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    EXPECT_EQ(session->readText("Software\\Test", "Counter"), QString::number(4 * kTimes));
+    EXPECT_EQ(filesInWinreg(), QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+}
+
+struct ReadOnlyCase {
+    const char* label;
+    QString key;
+    QString name;
+    QString expected;
+};
+
+class HiveRegistryReadOnly : public HiveRegistryTest, public testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(HiveRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
+    {
+        auto session = m_registry.open(RegistryRoot::CurrentUser);
+        session->writeText(kFiles, "Count", "3");
+        session->commit();
+    }
+    const QByteArray before = readAll(userHive());
+    ASSERT_EQ(::chmod(QFile::encodeName(winreg()).constData(), 0555), 0);
+    QString text;
+    {
+        PermissionChecksOn checks;
+        if (!PermissionChecksOn::folderIsReadOnly(winreg()))
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        auto session = m_registry.open(RegistryRoot::CurrentUser);
+        EXPECT_EQ(session->readText(kFiles, "Count"), "3");
+        session->writeText(GetParam().key, GetParam().name, "x");
+        text = errorText([&] { session->commit(); });
+    }
+    ::chmod(QFile::encodeName(winreg()).constData(), 0755);
+    EXPECT_EQ(text, GetParam().expected);
+    EXPECT_EQ(readAll(userHive()), before);
+    EXPECT_EQ(filesInWinreg(), QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiveRegistryReadOnly,
+    testing::Values(ReadOnlyCase{"existing_key", kFiles, "Path1", "Failed to set data for 'Path1'"},
+                    ReadOnlyCase{"new_key", "Software\\Velloran Software\\CleanUp\\Stats", "RunDate",
+                                 "Failed to create key Software\\Velloran Software\\CleanUp\\Stats"}),
+    [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.label); });
+
+TEST_F(HiveRegistryTest, ConfigFolderThatCannotBeCreatedFailsAtCommit) {
+    const QString parent = m_config.path() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(parent));
+    ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), 0555), 0);
+    QString text;
+    {
+        PermissionChecksOn checks;
+        if (!PermissionChecksOn::folderIsReadOnly(parent))
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        HiveRegistry registry(parent + "/config");
+        auto session = registry.open(RegistryRoot::CurrentUser);
+        EXPECT_FALSE(session->keyExists("Software"));
+        session->writeText(kFiles, "Count", "3");
+        text = errorText([&] { session->commit(); });
+    }
+    ::chmod(QFile::encodeName(parent).constData(), 0755);
+    EXPECT_EQ(text, "Failed to create key " + kFiles);
+}
+
+TEST(HiveRegistryConfigDir, FollowsXdgConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/some config");
+    EXPECT_EQ(HiveRegistry::defaultConfigDir(), "/tmp/some config");
+    qputenv("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(HiveRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(HiveRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
+    if (!saved.isNull())
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "common/registry_hive.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using common::HiveFormatError;
+using common::HiveValue;
+using common::RegistryHive;
+
+namespace {
+
+const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
+
+struct Named {
+    QString key;
+    QString name;
+    QString text;
+};
+
+// Texts and names that need escaping or could confuse a reader of the format.
+const Named kOddValues[] = {
+    {"Software\\Velloran Software\\CleanUp\\Files", "Path1", "C:\\Windows"},
+    {"Software\\Velloran Software\\CleanUp\\Files", "Spec1", "  "},
+    {"Software\\Velloran Software\\CleanUp\\Files", "Age1", ""},
+    {"Software\\Velloran Software\\CleanUp\\Files", "Path2", "\\\\server\\share\\"},
+    {"Software\\Velloran Software\\CleanUp\\Files", "Quote \"name\"", "say \"hi\"\\"},
+    {"Software\\Velloran Software\\CleanUp\\Files", "a=b", "=\"x\"="},
+    {"Software\\Odd]Key [x]", "[not a key]", "two\nlines\r\nhere"},
+    {"Software\\Odd]Key [x]", "", "default value"},
+    {"Software\\Odd]Key [x]", "Ümlaut ☃", "テキスト ; not a comment"},
+};
+
+RegistryHive hiveWithOddValues() {
+    RegistryHive hive(kRoot);
+    for (const Named& v : kOddValues)
+        hive.setText(v.key, v.name, v.text);
+    return hive;
+}
+
+TEST(RegistryHiveText, RoundTripKeepsEveryTextAndName) {
+    const RegistryHive original = hiveWithOddValues();
+    const QString text = original.serialise();
+    const RegistryHive reread = RegistryHive::parse(text, kRoot);
+    for (const Named& v : kOddValues) {
+        const HiveValue* value = reread.value(v.key, v.name);
+        ASSERT_NE(value, nullptr) << v.name.toStdString();
+        EXPECT_TRUE(value->isText);
+        EXPECT_EQ(value->name, v.name);
+        EXPECT_EQ(value->data, v.text) << v.name.toStdString();
+    }
+    EXPECT_EQ(reread.serialise(), text);
+}
+
+TEST(RegistryHiveText, SerialisesInExportForm) {
+    RegistryHive hive(kRoot);
+    hive.setText("Software\\Velloran Software\\CleanUp\\Settings", "Confirm", "1");
+    hive.setText("Software\\Velloran Software\\CleanUp\\Files", "Path1", "C:\\Windows");
+    hive.setText("Software\\Velloran Software\\CleanUp\\Files", "@", "at sign");
+    hive.setText("Software\\Velloran Software\\CleanUp\\Files", "", "default");
+    EXPECT_EQ(hive.serialise(),
+              "Windows Registry Editor Version 5.00\n"
+              "\n[HKEY_CURRENT_USER\\Software]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Settings]\n"
+              "\"Confirm\"=\"1\"\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Files]\n"
+              "\"Path1\"=\"C:\\\\Windows\"\n"
+              "\"@\"=\"at sign\"\n"
+              "@=\"default\"\n");
+}
+
+TEST(RegistryHiveText, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
+    RegistryHive hive(kRoot);
+    hive.setText("Software\\CleanUp", "RunDate", "06/19/98");
+    hive.setText("SOFTWARE\\cleanup\\", "rundate", "07/01/98");
+    const HiveValue* value = hive.value("\\software\\CLEANUP", "RUNDATE");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->data, "07/01/98");
+    EXPECT_EQ(value->name, "RunDate");
+    EXPECT_TRUE(hive.serialise().contains("[HKEY_CURRENT_USER\\Software\\CleanUp]"));
+    EXPECT_TRUE(hive.keyExists("software"));
+    EXPECT_FALSE(hive.keyExists("Software\\CleanUp\\Settings"));
+    EXPECT_FALSE(hive.createKey("software\\cleanup"));
+    EXPECT_TRUE(hive.deleteValue("software\\cleanup", "RUNDATE"));
+    EXPECT_FALSE(hive.deleteValue("software\\cleanup", "RunDate"));
+    EXPECT_EQ(hive.value("Software\\CleanUp", "RunDate"), nullptr);
+}
+
+TEST(RegistryHiveText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
+    const QString text = QString::fromUtf8(
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+        "\r\n"
+        "; written by hand\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+        "\"Scrubline\"=\"/opt/scrubline/scrubline -a\"\r\n"
+        "\"Counter\"=dword:00000001\r\n"
+        "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,\\\r\n"
+        "  50,00,25,00,00,00\r\n"
+        "\"Spaced\" = \"x\"\r\n"
+        "[hkey_local_machine]\r\n"
+        "@=\"root default\"\r\n");
+    const RegistryHive hive = RegistryHive::parse(text, "HKEY_LOCAL_MACHINE");
+    const QString run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    EXPECT_EQ(hive.value(run, "scrubline")->data, "/opt/scrubline/scrubline -a");
+    EXPECT_EQ(hive.value(run, "Spaced")->data, "x");
+    EXPECT_EQ(hive.value("", "")->data, "root default");
+    const HiveValue* dword = hive.value(run, "Counter");
+    EXPECT_FALSE(dword->isText);
+    EXPECT_EQ(dword->data, "dword:00000001");
+    const HiveValue* expand = hive.value(run, "Expand");
+    EXPECT_FALSE(expand->isText);
+    EXPECT_EQ(expand->data, "hex(2):25,00,54,00,45,00,4d,00,\\\n  50,00,25,00,00,00");
+
+    // Written back, the other types come out unchanged and read the same again.
+    const RegistryHive again = RegistryHive::parse(hive.serialise(), "HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(again.value(run, "Expand")->data, expand->data);
+    EXPECT_EQ(again.value(run, "Counter")->data, "dword:00000001");
+    EXPECT_TRUE(hive.serialise().contains("\"Counter\"=dword:00000001\n"));
+}
+
+struct DamagedCase {
+    const char* label;
+    const char* text;
+    int line;
+};
+
+class RegistryHiveDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(RegistryHiveDamaged, IsRejectedWithItsLine) {
+    try {
+        RegistryHive::parse(QString::fromUtf8(GetParam().text), kRoot);
+        FAIL() << "parsed a damaged text";
+    } catch (const HiveFormatError& error) {
+        EXPECT_EQ(error.line(), GetParam().line) << error.what();
+        EXPECT_FALSE(error.reason().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RegistryHiveDamaged,
+    testing::Values(DamagedCase{"empty", "", 1}, DamagedCase{"wrong_header", "REGEDIT4\n[HKEY_CURRENT_USER]\n", 1},
+                    DamagedCase{"cut_in_half", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Sof", 3},
+                    DamagedCase{"value_before_key", "Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", 2},
+                    DamagedCase{"other_root", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\x]\n", 2},
+                    DamagedCase{"key_deletion", "Windows Registry Editor Version 5.00\n[-HKEY_CURRENT_USER\\x]\n", 2},
+                    DamagedCase{"unclosed_quote",
+                                "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\n\n", 3},
+                    DamagedCase{"no_equals", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\" \"b\"\n",
+                                3},
+                    DamagedCase{"trailing_text",
+                                "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\"c\n", 3},
+                    DamagedCase{"no_data", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\n", 3},
+                    DamagedCase{"stray_text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\nabc\n", 3}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
