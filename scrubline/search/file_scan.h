@@ -1,0 +1,147 @@
+#pragma once
+
+#include "scrubline/model/cleanup_entry.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace common {
+class Clock;
+class FileSystem;
+class FolderListing;
+class LocaleInfo;
+class WildcardPattern;
+}  // namespace common
+
+namespace scrubline {
+
+enum TFileAttr { ftReadOnly, ftHidden, ftSystem, ftVolumeID, ftArchive, ftNormal };
+
+// A set of TFileAttr.
+class TFileType {
+public:
+    constexpr TFileType() = default;
+    constexpr TFileType(std::initializer_list<TFileAttr> attrs) {
+        for (TFileAttr attr : attrs)
+            m_bits = quint8(m_bits | bit(attr));
+    }
+    constexpr bool contains(TFileAttr attr) const { return (m_bits & bit(attr)) != 0; }
+    constexpr void insert(TFileAttr attr) { m_bits = quint8(m_bits | bit(attr)); }
+    constexpr bool operator==(const TFileType&) const = default;
+
+private:
+    static constexpr quint8 bit(TFileAttr attr) { return quint8(1u << attr); }
+    quint8 m_bits = 0;
+};
+
+// Shows the path of each match while a scan runs (the window binds its path label here).
+using PathSink = std::function<void(const QString&)>;
+
+// Walks a folder tree (or the same folder on every drive) synchronously and collects one text line per
+// file whose name, attributes, size, age and contents qualify.
+//
+// An empty Directory yields no lines unless SearchAllDrives is set, where it means each drive's root.
+class TFileScan {
+public:
+    TFileScan(const common::FileSystem& fileSystem, const common::Clock& clock, const common::LocaleInfo& locale);
+    ~TFileScan();
+    TFileScan(const TFileScan&) = delete;
+    TFileScan& operator=(const TFileScan&) = delete;
+
+    TFileType FileType() const { return m_fileType; }
+    void setFileType(TFileType value) { m_fileType = value; }
+    bool IncSubDir() const { return m_incSubDir; }
+    void setIncSubDir(bool value) { m_incSubDir = value; }
+    QString Directory() const { return m_directory; }
+    void setDirectory(const QString& value) { m_directory = value; }
+    bool SearchAllDrives() const { return m_searchAllDrives; }
+    void setSearchAllDrives(bool value) { m_searchAllDrives = value; }
+    QString FileSpecs() const { return m_fileSpecs; }
+    void setFileSpecs(const QString& value) { m_fileSpecs = value; }
+    QString SearchString() const { return m_searchString; }
+    void setSearchString(const QString& value) { m_searchString = value; }
+    bool CaseSense() const { return m_caseSense; }
+    void setCaseSense(bool value) { m_caseSense = value; }
+    qint64 FileSize() const { return m_fileSize; }
+    void setFileSize(qint64 value) { m_fileSize = value; }
+    TFileCompType FileSizeComp() const { return m_fileSizeComp; }
+    void setFileSizeComp(TFileCompType value) { m_fileSizeComp = value; }
+    qint64 FileAge() const { return m_fileAge; }
+    void setFileAge(qint64 value) { m_fileAge = value; }
+    TFileCompType FileAgeComp() const { return m_fileAgeComp; }
+    void setFileAgeComp(TFileCompType value) { m_fileAgeComp = value; }
+    const PathSink& CurrInfoLabel() const { return m_currInfoLabel; }
+    void setCurrInfoLabel(PathSink value) { m_currInfoLabel = std::move(value); }
+    bool ShowSize() const { return m_showSize; }
+    void setShowSize(bool value) { m_showSize = value; }
+    bool ShowDate() const { return m_showDate; }
+    void setShowDate(bool value) { m_showDate = value; }
+    bool ShowAttr() const { return m_showAttr; }
+    void setShowAttr(bool value) { m_showAttr = value; }
+    bool AppendItems() const { return m_appendItems; }
+    void setAppendItems(bool value) { m_appendItems = value; }
+
+    // Writing true runs a whole scan before it returns; the property always reads false.
+    bool StartScan() const { return false; }
+    void setStartScan(bool value);
+
+    const QStringList& FileList() const { return m_fileList; }
+    QStringList& FileList() { return m_fileList; }
+
+    // Set by the owner (from the hook) to end a running scan at its next check point.
+    bool StopScan() const { return m_stopScan; }
+    void setStopScan(bool value) { m_stopScan = value; }
+
+    // Lets the owner process pending events during a scan. Called at most once per interval, so a
+    // window's event processing never dominates the walk.
+    void setProcessMessages(std::function<void()> hook, int intervalMs = 25);
+
+private:
+    struct Walk;
+    void scanDirectory(Walk& walk, const QString& folder, const common::FolderListing* given);
+    void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, const QString& path);
+    int searchInFile(const common::FolderListing& listing, std::size_t index);
+    QString resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
+                       bool readOnly);
+    void scanAllDrives(Walk& walk);
+    void processMessages();
+    bool compare(qint64 value, qint64 operand, TFileCompType comp) const;
+
+    const common::FileSystem& m_fileSystem;
+    const common::Clock& m_clock;
+    const common::LocaleInfo& m_locale;
+
+    TFileType m_fileType{ftNormal};
+    bool m_incSubDir = true;
+    QString m_directory = QStringLiteral("C:\\");
+    bool m_searchAllDrives = false;
+    QString m_fileSpecs = QStringLiteral("*.*");
+    QString m_searchString;
+    bool m_caseSense = false;
+    qint64 m_fileSize = 0;
+    TFileCompType m_fileSizeComp = fctNone;
+    qint64 m_fileAge = 0;
+    TFileCompType m_fileAgeComp = fctNone;
+    PathSink m_currInfoLabel;
+    bool m_showSize = false;
+    bool m_showDate = false;
+    bool m_showAttr = false;
+    bool m_appendItems = false;
+    QStringList m_fileList;
+    bool m_stopScan = false;
+
+    std::function<void()> m_processMessages;
+    qint64 m_processInterval = 25;
+    QElapsedTimer m_sinceProcessed;
+
+    qint64 m_ageReference = 0;     // local wall-clock milliseconds; now + 0.99999 days
+    QByteArray m_needle;           // the search text, prepared once per scan
+    std::vector<char> m_block;     // the content search's one buffer
+};
+
+}  // namespace scrubline
