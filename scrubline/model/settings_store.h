@@ -1,0 +1,39 @@
+#pragma once
+
+#include "scrubline/model/settings_model.h"
+
+#include "common/clock.h"
+#include "common/locale_info.h"
+#include "common/registry.h"
+
+namespace scrubline {
+
+// Reads and writes the cleaner's settings under HKEY_CURRENT_USER "Software\Velloran Software\CleanUp",
+// sections Settings, Files and Stats, every value as text. Each routine is one registry session:
+// it reads or writes everything at once and throws common::RegistryError on failure, leaving the
+// stored settings as they were.
+class SettingsStore {
+public:
+    SettingsStore(common::Registry& registry, const common::LocaleInfo& locale, const common::Clock& clock);
+
+    // "Software\Velloran Software\CleanUp" under HKEY_CURRENT_USER.
+    static QString programKey();
+
+    // Missing values and integers that do not convert take their defaults. With no entries stored
+    // (Count missing, not a number or below 1) the three default entries are written and loaded.
+    SettingsModel LoadSettings();
+    // Entries, counters, Confirm, Boot, Office97 and Save always; the layout only when Save is on.
+    // Entry values above the new Count stay as they were.
+    void SaveSettings(const SettingsModel& settings);
+    // Count "3" and the three default entries over entries 1 to 3.
+    void WriteDefaultEntries();
+
+private:
+    void writeDefaultEntries(common::RegistrySession& session);
+
+    common::Registry& m_registry;
+    const common::LocaleInfo& m_locale;
+    const common::Clock& m_clock;
+};
+
+}  // namespace scrubline
