@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace common {
+
+// What opening a found file for reading tells: its length, its modification time and which file it is.
+struct OpenedFileFacts {
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;  // since the epoch, UTC
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+// Opens the regular file at hostPath for reading and closes it again. nullopt when it cannot be opened
+// (gone, no permission, locked) or is not a regular file; a symbolic link is not followed, so a link
+// planted under a junk name is never taken for the file it points to.
+std::optional<OpenedFileFacts> openForReading(const QString& hostPath);
+
+}  // namespace common

@@ -1,0 +1,98 @@
+#include "scrubline/search/cleanup_run.h"
+
+#include "scrubline/model/condition.h"
+#include "scrubline/search/file_scan.h"
+#include "scrubline/search/result_adder.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/run_view.h"
+
+namespace scrubline {
+
+namespace {
+constexpr int kStatusLeft = 0;
+constexpr int kStatusRight = 1;
+}  // namespace
+
+CleanupRun::CleanupRun(TFileScan& scan, const ResultAdder& adder, RunView& view)
+    : m_scan(scan), m_adder(adder), m_view(view) {}
+
+void CleanupRun::SpeedButton3Click(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
+    m_view.setStatusText(kStatusRight, searchingText());
+    m_view.setStatusText(kStatusLeft, QStringLiteral(" "));
+    m_view.showProgress();
+    results.clear();
+    m_view.setProgressMaximum(int(entries.size()));
+
+    // The finishing steps run whether the entries ended normally or an error escapes.
+    struct Finish {
+        RunView& view;
+        ~Finish() {
+            if (view.statusText(kStatusRight) == searchingText())
+                view.setStatusText(kStatusRight, finishedText());
+            view.hideProgress();
+        }
+    };
+    {
+        Finish finish{m_view};
+        runEntries(entries, results, state);
+        m_scan.setStopScan(false);
+    }
+    m_view.sortResultsByName();
+}
+
+void CleanupRun::runEntries(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
+    const RunKind kind = state.BootRun ? RunKind::Bootup : RunKind::Manual;
+    for (int i = 0; i < entries.size(); ++i) {
+        const CleanupEntry& entry = entries.at(i);
+        m_view.setProgressPosition(i + 1);
+        state.CurrentEntry = i;
+        if (m_scan.StopScan())
+            break;
+        configureScan(entry);
+        m_view.setProgressTitle(entry.progressText());
+        m_view.setProgressPath(QString());
+        m_view.setProgressPhase(QString());
+        m_view.processEvents();
+        if (!entry.runsIn(kind))
+            continue;
+
+        m_scan.setStartScan(true);
+        m_view.setProgressPhase(QStringLiteral("Adding files..."));
+        m_view.processEvents();
+        // Files an interrupted search had found are not added.
+        if (m_scan.StopScan())
+            continue;
+        addFound(entry, results);
+    }
+}
+
+void CleanupRun::configureScan(const CleanupEntry& entry) {
+    m_scan.setDirectory(entry.Path);
+    m_scan.setSearchAllDrives(entry.searchesAllDrives());
+    m_scan.setFileSpecs(entry.Spec);
+    m_scan.setIncSubDir(entry.includesSubfolders());
+    // Without an operator the operand keeps its earlier value; it is not used then.
+    const Condition age = parseAgeCondition(entry.Age);
+    m_scan.setFileAgeComp(age.comp);
+    if (age.comp != fctNone)
+        m_scan.setFileAge(age.value);
+    const Condition size = parseSizeCondition(entry.Size);
+    m_scan.setFileSizeComp(size.comp);
+    if (size.comp != fctNone)
+        m_scan.setFileSize(size.value);
+}
+
+void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
+    // One list notification per entry instead of one per file.
+    ResultListUpdate update(results);
+    for (const QString& path : m_scan.FileList())
+        m_adder.offer(path, entry.Action, entry.Rmv, results);
+}
+
+void CleanupRun::EBAbortClick(RunState& state) {
+    state.Aborted = true;
+    m_scan.setStopScan(true);
+    m_view.setStatusText(kStatusRight, abortedText());
+}
+
+}  // namespace scrubline

@@ -1,0 +1,59 @@
+#include "scrubline/search/result_adder.h"
+
+#include "common/ascii_case.h"
+#include "common/file_attributes.h"
+#include "common/file_probe.h"
+#include "common/file_system.h"
+#include "common/locale_info.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/run_view.h"
+#include "scrubline/search/shortcut_check.h"
+
+namespace scrubline {
+
+ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts,
+                         const common::LocaleInfo& locale, RunView& view)
+    : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_locale(locale), m_view(view) {}
+
+void ResultAdder::splitPath(const QString& path, ResultItem& item) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    item.Location = path.left(slash + 1);
+    item.Name = path.mid(slash + 1);
+    const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
+    item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
+}
+
+bool ResultAdder::offer(const QString& path, const QString& action, const QString& rmv, ResultList& results) const {
+    const std::optional<QString> hostPath = m_fileSystem.hostPath(path);
+    if (!hostPath)
+        return false;
+    const std::optional<common::OpenedFileFacts> facts = common::openForReading(*hostPath);
+    if (!facts)
+        return false;
+
+    ResultItem item;
+    splitPath(path, item);
+    if (common::toUpperAscii(item.Ext) == QLatin1String(".LNK")) {
+        try {
+            if (m_shortcuts.ShortcutIsSound(path, rmv))
+                return false;
+        } catch (const common::ShortcutError& error) {
+            // An unreadable shortcut is reported and left alone; the run goes on.
+            m_view.shortcutUnreadable(path, error.text());
+            return false;
+        }
+    }
+    if (results.IsListed(path))
+        return false;
+
+    const QDateTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
+    item.Size = m_locale.formatGrouped(facts->size);
+    item.Date = m_locale.formatShortDate(modified.date());
+    item.Time = m_locale.formatTimeAmPm(modified.time());
+    item.Action = action;
+    item.identity = {facts->device, facts->inode};
+    results.append(item);
+    return true;
+}
+
+}  // namespace scrubline

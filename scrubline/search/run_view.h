@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scrubline/search/shortcut_check.h"
+
+#include <QString>
+
+namespace scrubline {
+
+// What a cleanup run shows while it works: the main window's status panels and the progress window.
+// The window implements it with its controls; the terminal and the tests with plain fields.
+// The progress window's title line (Label3) and path line (Status) come from ShortcutProgress.
+class RunView : public ShortcutProgress {
+public:
+    virtual QString statusText(int panel) const = 0;
+    virtual void setStatusText(int panel, const QString& text) = 0;
+
+    virtual void showProgress() = 0;
+    virtual void hideProgress() = 0;
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual void setProgressPhase(const QString& text) = 0;  // Label2
+
+    // Lets pending window events run (Cancel, Escape).
+    virtual void processEvents() = 0;
+    // The results list re-sorted by name, as its "by Name" command does.
+    virtual void sortResultsByName() = 0;
+    // A shortcut that could not be read was left out; text is "Lien non trouvé." or "Erreur en lecture.".
+    virtual void shortcutUnreadable(const QString& path, const QString& text) = 0;
+};
+
+}  // namespace scrubline

@@ -1,0 +1,271 @@
+#include "common/clock.h"
+#include "common/drive_map.h"
+#include "common/locale_info.h"
+#include "common/posix/host_file_system.h"
+#include "common/posix/lnk_shortcut_reader.h"
+#include "scrubline/model/condition.h"
+#include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/file_scan.h"
+#include "scrubline/search/result_adder.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/run_view.h"
+#include "support/lnk_writer.h"
+#include "support/permission_checks_on.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace scrubline {
+namespace {
+
+// Records what the run shows; processEvents runs whatever the test asks for at that moment.
+class RecordingView : public RunView {
+public:
+    QString statusText(int panel) const override { return m_status[panel]; }
+    void setStatusText(int panel, const QString& text) override { m_status[panel] = text; }
+    void showProgress() override { shown = true; ++shows; }
+    void hideProgress() override { shown = false; }
+    void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(int position) override { progressPosition = position; }
+    QString progressTitle() const override { return title; }
+    void setProgressTitle(const QString& text) override {
+        title = text;
+        titles << text;
+    }
+    void setProgressPath(const QString& path) override { this->path = path; }
+    void setProgressPhase(const QString& text) override { phase = text; }
+    void processEvents() override {
+        if (onEvents)
+            onEvents();
+    }
+    void sortResultsByName() override { ++sorts; }
+    void shortcutUnreadable(const QString& file, const QString& text) override { unreadable << file + u'|' + text; }
+
+    QString m_status[2];
+    bool shown = false;
+    int shows = 0;
+    int progressMaximum = -1;
+    int progressPosition = -1;
+    QString title, path, phase;
+    QStringList titles;
+    QStringList unreadable;
+    int sorts = 0;
+    std::function<void()> onEvents;
+};
+
+CleanupEntry entry(const QString& path, const QString& spec, const QString& action = QStringLiteral("Delete"),
+                   const QString& runTime = QStringLiteral("Bootup & Manual")) {
+    return {path, spec, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Yes"), QStringLiteral(" "), action,
+            runTime};
+}
+
+// Drive C: is a temporary folder; drive E: another one, typed removable.
+class CleanupRunTest : public testing::Test {
+protected:
+    CleanupRunTest()
+        : m_locale(QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"), QStringLiteral("PM"),
+                   QStringLiteral(".")) {
+        common::DriveMap map;
+        map.mapLetter(u'C', common::DriveMapping{m_c.path(), common::DriveType::Fixed});
+        map.mapLetter(u'E', common::DriveMapping{m_e.path(), common::DriveType::Removable});
+        m_fileSystem = std::make_unique<common::HostFileSystem>(map);
+        m_reader = std::make_unique<common::LnkShortcutReader>(*m_fileSystem);
+        m_scan = std::make_unique<TFileScan>(*m_fileSystem, m_clock, m_locale);
+        m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
+        m_shortcuts = std::make_unique<ShortcutCheck>(*m_reader, *m_fileSystem, m_view);
+        m_adder = std::make_unique<ResultAdder>(*m_fileSystem, *m_shortcuts, m_locale, m_view);
+        m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, m_view);
+        m_scan->setProcessMessages([this] { m_view.processEvents(); }, 0);
+    }
+
+    void write(const QString& relative, const QByteArray& bytes = {}) {
+        const QString host = m_c.filePath(relative);
+        QDir().mkpath(QFileInfo(host).path());
+        QFile file(host);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QStringList listed() const {
+        QStringList rows;
+        for (int i = 0; i < m_results.count(); ++i)
+            rows << m_results.at(i).fullPath() + u'|' + m_results.at(i).Action;
+        rows.sort();
+        return rows;
+    }
+
+    void run(const QList<CleanupEntry>& entries) { m_run->SpeedButton3Click(entries, m_results, m_state); }
+
+    QTemporaryDir m_c, m_e;
+    common::SystemClock m_clock;
+    common::LocaleInfo m_locale;
+    RecordingView m_view;
+    std::unique_ptr<common::HostFileSystem> m_fileSystem;
+    std::unique_ptr<common::LnkShortcutReader> m_reader;
+    std::unique_ptr<TFileScan> m_scan;
+    std::unique_ptr<ShortcutCheck> m_shortcuts;
+    std::unique_ptr<ResultAdder> m_adder;
+    std::unique_ptr<CleanupRun> m_run;
+    ResultList m_results;
+    RunState m_state;
+};
+
+TEST_F(CleanupRunTest, RunTimeChoosesTheEntriesOfTheRunsKind) {
+    for (const char* name : {"boot.b", "manual.m", "both.x", "none.n"})
+        write(QString::fromLatin1(name));
+    const QList<CleanupEntry> entries{
+        entry(QStringLiteral("C:\\"), QStringLiteral("*.b"), QStringLiteral("Delete"), QStringLiteral("Bootup Only")),
+        entry(QStringLiteral("C:\\"), QStringLiteral("*.m"), QStringLiteral("Delete"), QStringLiteral("Manual Only")),
+        entry(QStringLiteral("C:\\"), QStringLiteral("*.x"), QStringLiteral("Delete"), QStringLiteral("Bootup & Manual")),
+        entry(QStringLiteral("C:\\"), QStringLiteral("*.n"), QStringLiteral("Delete"), QStringLiteral("None")),
+    };
+    run(entries);
+    EXPECT_EQ(listed(), (QStringList{"C:\\both.x|Delete", "C:\\manual.m|Delete"}));
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Finished!!"));
+    EXPECT_EQ(m_view.statusText(0), QStringLiteral(" "));
+    EXPECT_FALSE(m_view.shown);
+    EXPECT_EQ(m_view.progressMaximum, 4);
+    EXPECT_EQ(m_view.sorts, 1);
+
+    m_state.BootRun = true;
+    run(entries);
+    EXPECT_EQ(listed(), (QStringList{"C:\\boot.b|Delete", "C:\\both.x|Delete"}));
+}
+
+TEST_F(CleanupRunTest, AFileFoundTwiceIsListedOnceWithTheFirstEntrysAction) {
+    write(QStringLiteral("Windows/a.tmp"));
+    run({entry(QStringLiteral("C:\\Windows"), QStringLiteral("*.tmp"), QStringLiteral("Recycle")),
+         entry(QStringLiteral("C:\\"), QStringLiteral("*.tmp"), QStringLiteral("Delete")),
+         // The same folder spelled in other letter case.
+         entry(QStringLiteral("C:\\WINDOWS\\"), QStringLiteral("*.TMP"), QStringLiteral("Archive"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\Windows\\a.tmp|Recycle"}));
+}
+
+TEST_F(CleanupRunTest, RowsCarryTheColumnsOfTheFoundFile) {
+    write(QStringLiteral("Temp/Report.Old.tmp"), QByteArray(1234567, 'x'));
+    write(QStringLiteral("Temp/empty.tmp"));
+    write(QStringLiteral("Temp/noext"));
+    const QString host = m_c.filePath(QStringLiteral("Temp/Report.Old.tmp"));
+    const QDateTime stamp(QDate(1998, 7, 5), QTime(14, 5, 9));  // odd second: shown from the two-second stamp
+    struct utimbuf times {stamp.toSecsSinceEpoch(), stamp.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(host.toLocal8Bit().constData(), &times), 0);
+
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*"))});
+    ASSERT_EQ(m_results.count(), 3);
+    for (int i = 0; i < m_results.count(); ++i) {
+        const ResultItem& item = m_results.at(i);
+        EXPECT_EQ(item.Location, QStringLiteral("C:\\Temp\\"));
+        if (item.Name == QLatin1String("Report.Old.tmp")) {
+            EXPECT_EQ(item.Ext, QStringLiteral(".tmp"));
+            EXPECT_EQ(item.Size, QStringLiteral("1,234,567"));
+            EXPECT_EQ(item.Date, QStringLiteral("07/05/98"));
+            EXPECT_EQ(item.Time, QStringLiteral("02:05 PM"));
+            struct stat st {};
+            ASSERT_EQ(::stat(host.toLocal8Bit().constData(), &st), 0);
+            EXPECT_EQ(item.identity, (FileIdentity{st.st_dev, st.st_ino}));
+        } else if (item.Name == QLatin1String("empty.tmp")) {
+            EXPECT_EQ(item.Size, QStringLiteral("0"));
+        } else {
+            EXPECT_EQ(item.Name, QStringLiteral("noext"));
+            EXPECT_EQ(item.Ext, QString());
+        }
+    }
+}
+
+TEST_F(CleanupRunTest, FilesThatCannotBeOpenedAreLeftOut) {
+    write(QStringLiteral("kept.tmp"));
+    write(QStringLiteral("locked.tmp"));
+    ASSERT_EQ(::chmod(m_c.filePath(QStringLiteral("locked.tmp")).toLocal8Bit().constData(), 0), 0);
+    // A link planted under a junk name is not the junk file.
+    ASSERT_TRUE(QFile::link(m_c.filePath(QStringLiteral("kept.tmp")), m_c.filePath(QStringLiteral("link.tmp"))));
+    PermissionChecksOn checks;
+    run({entry(QStringLiteral("C:\\"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\kept.tmp|Delete"}));
+}
+
+TEST_F(CleanupRunTest, OnlyBrokenShortcutsAreListedAndAnUnreadableOneDoesNotEndTheRun) {
+    write(QStringLiteral("target.txt"));
+    QDir().mkpath(m_c.filePath(QStringLiteral("links")));
+    const auto link = [this](const char* name, LnkTarget target) {
+        writeLnk(m_c.filePath(QStringLiteral("links/") + QString::fromLatin1(name)), target);
+    };
+    link("sound.lnk", {QStringLiteral("C:\\"), 3, {}, QStringLiteral("target.txt"), {}});
+    link("folder.LNK", {QStringLiteral("C:\\links"), 3, {}, {}, {}});
+    link("broken.lnk", {QStringLiteral("C:\\"), 3, {}, QStringLiteral("gone.txt"), {}});
+    link("removable.lnk", {QStringLiteral("E:\\"), 2, {}, QStringLiteral("gone.txt"), {}});
+    link("printer.lnk", {});
+    write(QStringLiteral("links/damaged.lnk"), QByteArray("not a shortcut"));
+    write(QStringLiteral("links/later.tmp"));
+
+    run({entry(QStringLiteral("C:\\links"), QStringLiteral("*.*"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\links\\broken.lnk|Delete", "C:\\links\\later.tmp|Delete"}));
+    EXPECT_EQ(m_view.unreadable, (QStringList{"C:\\links\\damaged.lnk|Erreur en lecture."}));
+    EXPECT_TRUE(m_view.titles.contains(QStringLiteral("Testing Shortcuts...")));
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Finished!!"));
+
+    // With Rmv "Yes" a missing target on a removable drive is reported too.
+    CleanupEntry withRmv = entry(QStringLiteral("C:\\links"), QStringLiteral("*.lnk"));
+    withRmv.Rmv = QStringLiteral("Yes");
+    m_view.titles.clear();
+    run({withRmv});
+    EXPECT_EQ(listed(), (QStringList{"C:\\links\\broken.lnk|Delete", "C:\\links\\removable.lnk|Delete"}));
+    EXPECT_EQ(m_view.titles.first(), QStringLiteral("Broken Shortcuts"));
+}
+
+TEST_F(CleanupRunTest, CancelDuringTheSecondEntryKeepsOnlyTheFirstEntrysResults) {
+    for (const char* name : {"one/a.one", "two/b.two", "two/c.two", "three/d.three"})
+        write(QString::fromLatin1(name));
+    m_view.onEvents = [this] {
+        if (m_state.CurrentEntry == 1 && m_view.phase.isEmpty() && m_scan->FileList().size() == 1)
+            m_run->EBAbortClick(m_state);
+    };
+    run({entry(QStringLiteral("C:\\one"), QStringLiteral("*.one")), entry(QStringLiteral("C:\\two"), QStringLiteral("*.two")),
+         entry(QStringLiteral("C:\\three"), QStringLiteral("*.three"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\one\\a.one|Delete"}));
+    EXPECT_TRUE(m_state.Aborted);
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Aborted!!"));
+    EXPECT_FALSE(m_view.titles.contains(QStringLiteral("C:\\three\\*.three")));
+    EXPECT_FALSE(m_scan->StopScan());
+    EXPECT_FALSE(m_view.shown);
+}
+
+TEST_F(CleanupRunTest, ABadConditionEndsTheRunAfterItsFinishingSteps) {
+    write(QStringLiteral("a.tmp"));
+    CleanupEntry bad = entry(QStringLiteral("C:\\"), QStringLiteral("*.tmp"));
+    bad.Age = QStringLiteral(">=many Days");
+    try {
+        run({entry(QStringLiteral("C:\\"), QStringLiteral("*.tmp")), bad});
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("'many' is not a valid integer value"));
+    }
+    EXPECT_EQ(listed(), (QStringList{"C:\\a.tmp|Delete"}));
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Finished!!"));
+    EXPECT_FALSE(m_view.shown);
+    EXPECT_EQ(m_view.sorts, 0);
+}
+
+TEST_F(CleanupRunTest, NoEntriesOrNothingFoundEndsFinishedAndEmpty) {
+    write(QStringLiteral("a.tmp"));
+    run({entry(QStringLiteral("C:\\"), QStringLiteral("*.tmp"))});
+    ASSERT_EQ(m_results.count(), 1);
+    run({});
+    EXPECT_EQ(m_results.count(), 0);
+    EXPECT_EQ(m_view.shows, 2);
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Finished!!"));
+}
+
+TEST_F(CleanupRunTest, AbortWithNoRunStillSetsTheFlagAndText) {
+    m_run->EBAbortClick(m_state);
+    EXPECT_TRUE(m_state.Aborted);
+    EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Aborted!!"));
+}
+
+}  // namespace
+}  // namespace scrubline
