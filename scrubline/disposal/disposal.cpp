@@ -1,0 +1,173 @@
+#include "scrubline/disposal/disposal.h"
+
+#include "common/ascii_case.h"
+#include "scrubline/disposal/archive_writer.h"
+#include "scrubline/disposal/disposal_view.h"
+#include "scrubline/search/result_list.h"
+
+#include <QSet>
+
+namespace scrubline {
+
+namespace {
+constexpr int kStatusLeft = 0;
+constexpr int kStatusRight = 1;
+
+const QString kDelete = QStringLiteral("DELETE");
+const QString kRecycle = QStringLiteral("RECYCLE");
+const QString kArchive = QStringLiteral("ARCHIVE");
+const QString kProcess = QStringLiteral("PROCESS");
+
+common::ShellFile shellFile(const ResultItem& item) {
+    return common::ShellFile{item.fullPath(), common::FileIdentity{item.identity.device, item.identity.inode}};
+}
+
+QString failureMessage(const QList<common::ShellFailure>& failures) {
+    QString message = QStringLiteral("These files could not be disposed of:\n");
+    for (const common::ShellFailure& failure : failures)
+        message += QStringLiteral("\n") + failure.path + QStringLiteral(": ") + failure.reasonText();
+    return message;
+}
+}  // namespace
+
+struct Disposal::Work {
+    QList<common::ShellFile> deletions;
+    QList<common::ShellFile> recycling;
+    QList<ResultItem> archiving;
+};
+
+Disposal::Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists,
+                   const common::LocaleInfo& locale, DisposalView& view)
+    : m_shell(shell), m_archive(archive), m_fileExists(std::move(fileExists)), m_locale(locale), m_view(view) {}
+
+QString Disposal::prompt(const QString& mode) {
+    if (mode == kArchive)
+        return QStringLiteral("Archive the selected file(s)?");
+    if (mode == kDelete)
+        return QStringLiteral("Delete the selected file(s)?");
+    if (mode == kRecycle)
+        return QStringLiteral("Send the selected file(s) to the Recycle Bin?");
+    if (mode == kProcess)
+        return QStringLiteral("Process the selected file(s)?");
+    return QString();
+}
+
+Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultList& results) const {
+    Work work;
+    if (request.archiveManagerOn) {
+        // With no archive chosen there is nothing to act on: the name left from an earlier archive
+        // must not be deleted by a stray Delete key.
+        if (request.currentArchive.isEmpty())
+            return work;
+        const common::ShellFile archive{request.currentArchive, std::nullopt};
+        if (request.mode == kDelete)
+            work.deletions.append(archive);
+        else if (request.mode == kRecycle)
+            work.recycling.append(archive);
+        return work;
+    }
+    for (int row = 0; row < results.count(); ++row) {
+        if (!results.isSelected(row))
+            continue;
+        const ResultItem& item = results.at(row);
+        const QString& action = request.mode == kProcess ? item.Action : QString();
+        if (request.mode == kDelete || action == QLatin1String("Delete"))
+            work.deletions.append(shellFile(item));
+        else if (request.mode == kRecycle || action == QLatin1String("Recycle"))
+            work.recycling.append(shellFile(item));
+        else if (request.mode == kArchive || action == QLatin1String("Archive"))
+            work.archiving.append(item);
+    }
+    return work;
+}
+
+void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results, RunState& state,
+                            StatCounters& counters) {
+    const QString question = prompt(request.mode);
+    if (question.isEmpty())
+        return;
+    if (request.ConfirmDelete1 && !m_view.confirm(question)) {
+        if (state.BootRun)
+            state.Aborted = true;
+        return;
+    }
+
+    m_view.setBusy(true);
+    m_view.setStatusText(kStatusRight, workingText());
+    m_view.setStatusText(kStatusLeft, QStringLiteral(" "));
+
+    const Work work = collect(request, results);
+    QList<common::ShellFailure> failures;
+    if (!work.deletions.isEmpty())
+        failures += m_shell.deleteFiles(work.deletions);
+    if (!work.recycling.isEmpty())
+        failures += m_shell.recycleFiles(work.recycling);
+    if (!work.archiving.isEmpty()) {
+        m_view.setStatusText(kStatusRight, archivingText());
+        m_view.showProgress();
+        failures += m_archive.archiveFiles(work.archiving);
+        m_view.setStatusText(kStatusRight, workingText());
+        m_view.hideProgress();
+    }
+
+    if (request.archiveManagerOn) {
+        m_view.setBusy(false);
+        m_view.setStatusText(kStatusRight, completeText());
+        m_view.rebuildArchiveManager();
+    } else {
+        // A file that failed its check may look absent (a folder or a dangling link now stands under
+        // its name) without having been disposed of: its row stays and is not counted.
+        QSet<QString> kept;
+        for (const common::ShellFailure& failure : failures) {
+            if (failure.reason != common::ShellFailureReason::Gone)
+                kept.insert(common::toUpperAscii(failure.path));
+        }
+        sweep(request.mode, results, kept, counters);
+        m_view.disposalFinished();
+        m_view.setBusy(false);
+        m_view.resortResults();
+        m_view.setStatusText(kStatusRight, completeText());
+    }
+    if (!failures.isEmpty())
+        m_view.showFailures(failureMessage(failures));
+}
+
+void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
+                     StatCounters& counters) const {
+    const bool process = mode == kProcess;
+    QList<int> dropped;
+    for (int row = results.count() - 1; row >= 0; --row) {
+        const ResultItem& item = results.at(row);
+        const QString path = item.fullPath();
+        if (m_fileExists(path) || kept.contains(common::toUpperAscii(path)))
+            continue;
+        const qint64 bytes = byteCount(item.Size);
+        if (mode == kArchive || (process && item.Action == QLatin1String("Archive"))) {
+            ++counters.ArchivedCount;
+            counters.ArchivedSize += bytes;
+        }
+        if (mode == kDelete || (process && item.Action == QLatin1String("Delete"))) {
+            ++counters.DeletedCount;
+            counters.DeletedSize += bytes;
+        }
+        if (mode == kRecycle || (process && item.Action == QLatin1String("Recycle"))) {
+            ++counters.RecycledCount;
+            counters.RecycledSize += bytes;
+        }
+        dropped.append(row);
+    }
+    ResultListUpdate update(results);
+    results.removeRows(dropped);
+}
+
+qint64 Disposal::byteCount(const QString& sizeText) const {
+    QString digits = sizeText;
+    const QString separator = m_locale.thousandsSeparator();
+    if (!separator.isEmpty())
+        digits.remove(separator);
+    bool ok = false;
+    const qint64 bytes = digits.toLongLong(&ok, 10);
+    return ok ? bytes : 0;
+}
+
+}  // namespace scrubline

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/locale_info.h"
+#include "common/shell.h"
+#include "scrubline/model/stat_counters.h"
+#include "scrubline/search/cleanup_run.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace scrubline {
+
+class ArchiveWriter;
+class DisposalView;
+class ResultList;
+
+// The state of the main window a disposal depends on.
+struct DisposalRequest {
+    QString mode;                   // "DELETE", "RECYCLE", "ARCHIVE" or "PROCESS"
+    bool ConfirmDelete1 = true;     // the check mark of "Confirm Delete"
+    bool archiveManagerOn = false;  // EBBackup down
+    QString currentArchive;         // the archive chosen in the archive manager; empty when none
+};
+
+// Deletes, recycles, archives or processes the selected results, then drops every row whose file is
+// gone and counts it. Deletions go to the shell in one call, recycling in a second, archive rows into
+// one new archive.
+class Disposal {
+public:
+    using FileExists = std::function<bool(const QString& windowsPath)>;
+
+    Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists, const common::LocaleInfo& locale,
+             DisposalView& view);
+
+    static QString workingText() { return QStringLiteral("Deleting/Recycling files..."); }
+    static QString archivingText() { return QStringLiteral("Adding to archive..."); }
+    static QString completeText() { return QStringLiteral("Complete!"); }
+    // The confirmation question of a mode; empty for an unknown mode.
+    static QString prompt(const QString& mode);
+
+    void DisposeFiles(const DisposalRequest& request, ResultList& results, RunState& state, StatCounters& counters);
+
+private:
+    struct Work;
+
+    Work collect(const DisposalRequest& request, const ResultList& results) const;
+    void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept, StatCounters& counters) const;
+    qint64 byteCount(const QString& sizeText) const;
+
+    common::Shell& m_shell;
+    ArchiveWriter& m_archive;
+    FileExists m_fileExists;
+    const common::LocaleInfo& m_locale;
+    DisposalView& m_view;
+};
+
+}  // namespace scrubline
