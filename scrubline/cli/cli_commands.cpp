@@ -8,6 +8,7 @@ std::span<const CliCommand> commands() {
     static const std::array table{
         CliCommand{"scan", "run one scanner pass and print its lines", &runScan},
         CliCommand{"drives", "list and change the drive map", &runDrives},
+        CliCommand{"run", "run the stored cleanup entries and list the files found", &runRun},
     };
     return table;
 }

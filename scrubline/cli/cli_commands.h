@@ -8,6 +8,7 @@ namespace cli {
 
 int runScan(CliContext& context);
 int runDrives(CliContext& context);
+int runRun(CliContext& context);
 
 // Every command in the order the usage text lists them.
 std::span<const CliCommand> commands();

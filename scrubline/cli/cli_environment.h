@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/clock.h"
+#include "common/locale_info.h"
+#include "common/posix/hive_registry.h"
+
+#include <memory>
+
+namespace common {
+class HostFileSystem;
+}
+
+namespace cli {
+
+// The services every command reaches the machine through: the registry files under $XDG_CONFIG_HOME,
+// the user's locale and the clock.
+class CliEnvironment {
+public:
+    CliEnvironment();
+
+    common::HiveRegistry& registry() { return m_registry; }
+    const common::LocaleInfo& locale() const { return m_locale; }
+    const common::Clock& clock() const { return m_clock; }
+    // The file system seen through the drive map stored in the machine hive.
+    std::unique_ptr<common::HostFileSystem> fileSystem();
+
+private:
+    common::HiveRegistry m_registry;
+    common::LocaleInfo m_locale;
+    common::SystemClock m_clock;
+};
+
+}  // namespace cli

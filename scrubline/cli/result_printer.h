@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+#include <optional>
+
+namespace scrubline {
+class ResultList;
+}
+
+namespace cli {
+
+enum class ResultFormat { Text, Tsv, Json };
+
+std::optional<ResultFormat> parseResultFormat(const QString& name);
+
+// One row per result (Name, Ext, Location, Size, Date, Time, Action) in list order, then the status text.
+void printResults(QTextStream& out, const scrubline::ResultList& results, ResultFormat format, const QString& status);
+
+}  // namespace cli
