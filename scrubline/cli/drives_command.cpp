@@ -1,10 +1,124 @@
 #include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+
+#include "common/drive_map.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace cli {
 
+namespace {
+
+const char* const kUsage =
+    "Usage: scrubline-cli drives\n"
+    "       scrubline-cli drives map X: HOSTFOLDER [TYPE]\n"
+    "       scrubline-cli drives map \\\\SERVER\\SHARE HOSTFOLDER\n"
+    "       scrubline-cli drives unmap X: | \\\\SERVER\\SHARE\n"
+    "Lists or changes the drive map kept in the machine hive.\n"
+    "TYPE is one of removable, fixed, network, cdrom, ramdisk (default fixed).\n"
+    "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n";
+
+int usageError(CliContext& context, const QString& message) {
+    context.err << "scrubline-cli drives: " << message << "\n\n" << kUsage;
+    return ExitUsage;
+}
+
+// "X:" in either case; anything else is not a drive.
+std::optional<QChar> driveLetter(const QString& text) {
+    if (text.size() != 2 || text.at(1) != QLatin1Char(':'))
+        return std::nullopt;
+    const QChar letter = text.at(0).toUpper();
+    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
+        return std::nullopt;
+    return letter;
+}
+
+bool isShareRoot(const QString& text) {
+    return common::DriveMap::parseShareValue(text + QStringLiteral("=/")).has_value();
+}
+
+void list(CliContext& context, const common::DriveMap& map) {
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+        if (const auto mapping = map.letter(QChar(c)))
+            context.out << QChar(c) << ":  " << common::DriveMap::typeName(mapping->type).leftJustified(10)
+                        << mapping->hostFolder << '\n';
+    }
+    for (const common::ShareMapping& share : map.shares())
+        context.out << share.root << "  " << common::DriveMap::typeName(common::DriveType::Remote).leftJustified(10)
+                    << share.hostFolder << '\n';
+}
+
+// Applies one change to the stored map under the hive's lock; returns the exit status.
+int change(CliContext& context, CliEnvironment& environment, const QStringList& args) {
+    const QString& verb = args.at(0);
+    if (args.size() < 2)
+        return usageError(context, QStringLiteral("'%1' needs a drive").arg(verb));
+    const QString target = args.at(1);
+    const auto letter = driveLetter(target);
+    const bool share = !letter && isShareRoot(target);
+    if (!letter && !share)
+        return usageError(context, QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target));
+
+    auto session = environment.registry().open(common::RegistryRoot::LocalMachine);
+    common::DriveMap map;
+    map.readFrom(*session);
+    if (verb == QLatin1String("map")) {
+        if (args.size() < 3 || args.size() > 4)
+            return usageError(context, QStringLiteral("map needs a drive, a host folder and at most a type"));
+        const QString folder = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
+        common::DriveType type = share ? common::DriveType::Remote : common::DriveType::Fixed;
+        if (args.size() == 4) {
+            const auto named = common::DriveMap::typeFromName(args.at(3));
+            if (!named || (share && *named != common::DriveType::Remote))
+                return usageError(context, QStringLiteral("'%1' is not a drive type here").arg(args.at(3)));
+            type = *named;
+        }
+        if (share)
+            map.mapShare(target, folder);
+        else
+            map.mapLetter(*letter, {folder, type});
+    } else {
+        if (args.size() != 2)
+            return usageError(context, QStringLiteral("unmap takes one drive"));
+        const bool mapped = share ? map.share(target).has_value() : map.letter(*letter).has_value();
+        if (!mapped) {
+            context.err << "scrubline-cli drives: " << target << " is not mapped\n";
+            return ExitFailure;
+        }
+        if (share)
+            map.unmapShare(target);
+        else
+            map.unmapLetter(*letter);
+    }
+    map.writeTo(*session);
+    session->commit();
+    return ExitOk;
+}
+
+}  // namespace
+
 int runDrives(CliContext& context) {
-    context.err << "scrubline-cli drives: not available yet\n";
-    return ExitFailure;
+    const QStringList& args = context.args;
+    if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        context.out << kUsage;
+        return ExitOk;
+    }
+    if (!args.isEmpty() && args.first() != QLatin1String("map") && args.first() != QLatin1String("unmap"))
+        return usageError(context, QStringLiteral("unknown action '%1'").arg(args.first()));
+    try {
+        CliEnvironment environment;
+        if (!args.isEmpty())
+            return change(context, environment, args);
+        const common::DriveMap map = common::DriveMap::load(environment.registry());
+        for (const QString& problem : map.problems())
+            context.err << "scrubline-cli drives: " << problem << '\n';
+        list(context, map);
+        return ExitOk;
+    } catch (const common::RegistryError& error) {
+        context.err << "scrubline-cli drives: " << error.text() << '\n';
+        return ExitFailure;
+    }
 }
 
 }  // namespace cli

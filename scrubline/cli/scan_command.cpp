@@ -1,10 +1,132 @@
 #include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+
+#include "common/posix/host_file_system.h"
+#include "scrubline/model/condition.h"
+#include "scrubline/search/file_scan.h"
+
+#include <QCommandLineParser>
 
 namespace cli {
 
+namespace {
+
+const char* const kUsage =
+    "Usage: scrubline-cli scan [DIRECTORY] [OPTIONS]\n"
+    "Runs one scanner pass and prints its lines.\n"
+    "DIRECTORY defaults to C:\\; without a drive (\\Temp) it is searched on every drive.\n"
+    "\n"
+    "  --spec PATTERN     file names to find (default *.*)\n"
+    "  --no-subdirs       search DIRECTORY only, not its subfolders\n"
+    "  --age COND         age condition, e.g. \">=30 Days\"\n"
+    "  --size COND        size condition, e.g. \"> 1,000 KBytes\"\n"
+    "  --types LIST       comma-separated readonly,hidden,system,volume,archive,normal (default normal)\n"
+    "  --contains TEXT    only files whose contents hold TEXT\n"
+    "  --case             TEXT is compared case-sensitively\n"
+    "  --show-size        append the size to each line\n"
+    "  --show-date        append the date and time to each line\n"
+    "  --show-attr        append the attribute letters to each line\n";
+
+int usageError(CliContext& context, const QString& message) {
+    context.err << "scrubline-cli scan: " << message << "\n\n" << kUsage;
+    return ExitUsage;
+}
+
+std::optional<scrubline::TFileType> parseTypes(const QString& list) {
+    static const std::pair<const char*, scrubline::TFileAttr> names[] = {
+        {"readonly", scrubline::ftReadOnly}, {"hidden", scrubline::ftHidden},   {"system", scrubline::ftSystem},
+        {"volume", scrubline::ftVolumeID},   {"archive", scrubline::ftArchive}, {"normal", scrubline::ftNormal},
+    };
+    scrubline::TFileType types;
+    for (const QString& item : list.split(QLatin1Char(','))) {
+        const QString name = item.trimmed();
+        const auto found = std::find_if(std::begin(names), std::end(names),
+                                        [&](const auto& entry) { return name == QLatin1String(entry.first); });
+        if (found == std::end(names))
+            return std::nullopt;
+        types.insert(found->second);
+    }
+    return types;
+}
+
+}  // namespace
+
 int runScan(CliContext& context) {
-    context.err << "scrubline-cli scan: not available yet\n";
-    return ExitFailure;
+    QCommandLineParser parser;
+    const QCommandLineOption spec(QStringLiteral("spec"), QString(), QStringLiteral("PATTERN"));
+    const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"));
+    const QCommandLineOption age(QStringLiteral("age"), QString(), QStringLiteral("COND"));
+    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("COND"));
+    const QCommandLineOption types(QStringLiteral("types"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption contains(QStringLiteral("contains"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption caseSense(QStringLiteral("case"));
+    const QCommandLineOption showSize(QStringLiteral("show-size"));
+    const QCommandLineOption showDate(QStringLiteral("show-date"));
+    const QCommandLineOption showAttr(QStringLiteral("show-attr"));
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
+    parser.addOptions({spec, noSubdirs, age, size, types, contains, caseSense, showSize, showDate, showAttr, help});
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{QStringLiteral("scan")} + context.args))
+        return usageError(context, parser.errorText());
+    if (parser.isSet(help)) {
+        context.out << kUsage;
+        return ExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return usageError(context, QStringLiteral("only one DIRECTORY may be given"));
+    const QString directory = positional.isEmpty() ? QStringLiteral("C:\\") : positional.first();
+
+    CliEnvironment environment;
+    std::unique_ptr<common::HostFileSystem> fileSystem;
+    try {
+        fileSystem = environment.fileSystem();
+    } catch (const common::RegistryError& error) {
+        context.err << "scrubline-cli scan: " << error.text() << '\n';
+        return ExitFailure;
+    }
+    scrubline::TFileScan scan(*fileSystem, environment.clock(), environment.locale());
+    scan.setDirectory(directory);
+    scan.setSearchAllDrives(!directory.contains(QLatin1String(":\\")));
+    if (parser.isSet(spec))
+        scan.setFileSpecs(parser.value(spec));
+    scan.setIncSubDir(!parser.isSet(noSubdirs));
+    try {
+        if (parser.isSet(age)) {
+            const scrubline::Condition condition = scrubline::parseAgeCondition(parser.value(age));
+            if (condition.comp == scrubline::fctNone)
+                return usageError(context, QStringLiteral("'%1' is not an age condition such as \">=30 Days\"")
+                                               .arg(parser.value(age)));
+            scan.setFileAgeComp(condition.comp);
+            scan.setFileAge(condition.value);
+        }
+        if (parser.isSet(size)) {
+            const scrubline::Condition condition = scrubline::parseSizeCondition(parser.value(size));
+            if (condition.comp == scrubline::fctNone)
+                return usageError(context, QStringLiteral("'%1' is not a size condition such as \"> 1,000 KBytes\"")
+                                               .arg(parser.value(size)));
+            scan.setFileSizeComp(condition.comp);
+            scan.setFileSize(condition.value);
+        }
+    } catch (const scrubline::ConversionError& error) {
+        return usageError(context, error.text());
+    }
+    if (parser.isSet(types)) {
+        const auto parsed = parseTypes(parser.value(types));
+        if (!parsed)
+            return usageError(context, QStringLiteral("'%1' is not a list of file types").arg(parser.value(types)));
+        scan.setFileType(*parsed);
+    }
+    scan.setSearchString(parser.value(contains));
+    scan.setCaseSense(parser.isSet(caseSense));
+    scan.setShowSize(parser.isSet(showSize));
+    scan.setShowDate(parser.isSet(showDate));
+    scan.setShowAttr(parser.isSet(showAttr));
+
+    scan.setStartScan(true);
+    for (const QString& line : scan.FileList())
+        context.out << line << '\n';
+    return ExitOk;
 }
 
 }  // namespace cli
