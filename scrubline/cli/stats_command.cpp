@@ -1,0 +1,73 @@
+#include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+
+#include "scrubline/disposal/statistics.h"
+#include "scrubline/model/settings_store.h"
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: scrubline-cli stats [--reset]\n"
+    "Prints the totals of deleted, recycled and archived files and bytes since their start date.\n"
+    "--reset starts a new period today with every total at zero, as the statistics window's Reset.\n";
+
+void print(CliContext& context, const scrubline::Statistics& stats) {
+    const QStringList counts = stats.countTexts();
+    const QStringList bytes = stats.byteTexts();
+    const QStringList rows{QStringLiteral("Deleted:"), QStringLiteral("Recycled:"), QStringLiteral("Archived:"),
+                           QStringLiteral("Total:")};
+    int countWidth = 5;
+    int bytesWidth = 5;
+    for (int i = 0; i < rows.size(); ++i) {
+        countWidth = std::max(countWidth, int(counts[i].size()));
+        bytesWidth = std::max(bytesWidth, int(bytes[i].size()));
+    }
+    context.out << stats.caption() << '\n'
+                << QString().leftJustified(10) << QStringLiteral("Files").rightJustified(countWidth) << "  "
+                << QStringLiteral("Bytes").rightJustified(bytesWidth) << '\n';
+    for (int i = 0; i < rows.size(); ++i)
+        context.out << rows[i].leftJustified(10) << counts[i].rightJustified(countWidth) << "  "
+                    << bytes[i].rightJustified(bytesWidth) << '\n';
+}
+
+}  // namespace
+
+int runStats(CliContext& context) {
+    bool reset = false;
+    for (const QString& arg : context.args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            context.out << kUsage;
+            return ExitOk;
+        }
+        if (arg != QLatin1String("--reset")) {
+            context.err << "scrubline-cli stats: unknown argument '" << arg << "'\n\n" << kUsage;
+            return ExitUsage;
+        }
+        reset = true;
+    }
+
+    CliEnvironment environment;
+    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    try {
+        scrubline::SettingsModel settings = store.LoadSettings();
+        scrubline::Statistics stats(settings.Stats, environment.locale(), environment.clock());
+        if (reset) {
+            stats.Reset();
+            store.SaveSettings(settings);
+        }
+        print(context, stats);
+    } catch (const common::RegistryError& error) {
+        context.err << "scrubline-cli stats: " << error.text();
+        if (!error.detail().isEmpty())
+            context.err << " (" << error.detail() << ')';
+        context.err << '\n';
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+}  // namespace cli
