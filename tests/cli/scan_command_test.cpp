@@ -1,0 +1,126 @@
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs scrubline-cli with its registry files in a temporary folder, and drive T: mapped to another.
+class ScanCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid() && m_tree.isValid());
+        ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("T:"), m_tree.path()}).exitCode, 0);
+    }
+
+    CliResult run(const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(SCRUBLINE_CLI_PATH), args);
+        if (!process.waitForFinished(30000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    void makeFile(const QString& relative, qint64 size) {
+        const QString path = m_tree.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(int(size), 'x'));
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_tree;
+};
+
+TEST_F(ScanCommandTest, PrintsTheScannersLines) {
+    makeFile(QStringLiteral("Sub/big.tmp"), 2500);
+    makeFile(QStringLiteral("Sub/small.tmp"), 10);
+    makeFile(QStringLiteral("Sub/big.log"), 2500);
+    makeFile(QStringLiteral("Sub/.hidden.tmp"), 2500);
+    const CliResult result = run({QStringLiteral("scan"), QStringLiteral("T:\\sub"), QStringLiteral("--spec"),
+                                  QStringLiteral("*.TMP"), QStringLiteral("--size"), QStringLiteral(">=2,000 Bytes"),
+                                  QStringLiteral("--show-size"), QStringLiteral("--age"), QStringLiteral("<=1 Days")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("T:\\sub\\big.tmp         2,500\n"));
+
+    const CliResult hidden = run({QStringLiteral("scan"), QStringLiteral("T:\\sub"), QStringLiteral("--spec"),
+                                  QStringLiteral(".*"), QStringLiteral("--types"), QStringLiteral("normal,hidden")});
+    EXPECT_EQ(hidden.out, QStringLiteral("T:\\sub\\.hidden.tmp\n"));
+}
+
+TEST_F(ScanCommandTest, ADirectoryWithoutDriveIsSearchedOnEveryDrive) {
+    makeFile(QStringLiteral("scrubline-probe-folder/a.tmp"), 1);
+    ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("B:"), m_tree.path(),
+                   QStringLiteral("removable")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("D:"), m_tree.path(),
+                   QStringLiteral("cdrom")})
+                  .exitCode,
+              0);
+    const CliResult result = run({QStringLiteral("scan"), QStringLiteral("\\scrubline-probe-folder")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out,
+              QStringLiteral("B:\\scrubline-probe-folder\\a.tmp\nT:\\scrubline-probe-folder\\a.tmp\n"));
+}
+
+TEST_F(ScanCommandTest, DrivesListsChangesAndRefusesBadOnes) {
+    EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("r:"), m_tree.path(),
+                   QStringLiteral("ramdisk")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(run({QStringLiteral("drives")}).out, QStringLiteral("C:  fixed     /\nR:  ramdisk   %1\nT:  fixed     %1\n")
+                                                        .arg(QDir::cleanPath(m_tree.path())));
+    EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("unmap"), QStringLiteral("R:")}).exitCode, 0);
+    EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("unmap"), QStringLiteral("R:")}).exitCode, 1);
+    EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("R:"), m_tree.path(),
+                   QStringLiteral("floppy")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("RR:"), m_tree.path()}).exitCode, 2);
+    EXPECT_EQ(run({QStringLiteral("drives")}).out,
+              QStringLiteral("C:  fixed     /\nT:  fixed     %1\n").arg(QDir::cleanPath(m_tree.path())));
+}
+
+class BadScanArgumentsTest : public ScanCommandTest, public ::testing::WithParamInterface<QStringList> {};
+
+TEST_P(BadScanArgumentsTest, ExitWithStatusTwoAndAMessage) {
+    const CliResult result = run(QStringList{QStringLiteral("scan"), QStringLiteral("T:\\")} + GetParam());
+    EXPECT_EQ(result.exitCode, 2) << GetParam().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("scrubline-cli scan: "))) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScanArgumentsTest,
+    ::testing::Values(QStringList{QStringLiteral("--age"), QStringLiteral("30 Days")},
+                      QStringList{QStringLiteral("--age"), QStringLiteral(">=thirty Days")},
+                      QStringList{QStringLiteral("--size"), QStringLiteral("> 1,0x0 KBytes")},
+                      QStringList{QStringLiteral("--types"), QStringLiteral("normal,secret")},
+                      QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("T:\\other")},
+                      QStringList{QStringLiteral("--spec")}));
+
+TEST_F(ScanCommandTest, HelpExitsWithZero) {
+    for (const QString& command : {QStringLiteral("scan"), QStringLiteral("drives")}) {
+        const CliResult result = run({command, QStringLiteral("--help")});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: scrubline-cli ") + command));
+    }
+}
+
+}  // namespace
