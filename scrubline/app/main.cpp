@@ -1,0 +1,70 @@
+#include "common/clock.h"
+#include "common/drive_map.h"
+#include "common/locale_info.h"
+#include "common/posix/hive_registry.h"
+#include "common/posix/host_file_system.h"
+#include "common/posix/lnk_shortcut_reader.h"
+#include "scrubline/model/settings_store.h"
+#include "scrubline/ui/main_window.h"
+#include "scrubline/ui/user_prompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+// Errors that escape an event handler are shown; the program and its data stay.
+class ScrublineApplication final : public QApplication {
+public:
+    ScrublineApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    scrubline::UserPrompts* prompts = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            if (prompts)
+                prompts->showError(activeWindow(), scrubline::errorBoxText(QString::fromUtf8(error.what())));
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScrublineApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Scrubline"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Scrubline"));
+    QApplication::setApplicationVersion(QStringLiteral("3.1"));
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+    scrubline::MessageBoxPrompts prompts;
+    app.prompts = &prompts;
+    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    const common::LocaleInfo locale = common::LocaleInfo::fromSystem();
+    const common::SystemClock clock;
+    common::DriveMap drives;
+    try {
+        drives = common::DriveMap::load(registry);
+    } catch (const std::exception& error) {
+        prompts.showError(nullptr, scrubline::errorBoxText(QString::fromUtf8(error.what())));
+    }
+    const common::HostFileSystem fileSystem(drives);
+    const common::LnkShortcutReader shortcuts(fileSystem);
+    scrubline::SettingsStore settings(registry, locale, clock);
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    scrubline::TForm1 window(scrubline::MainWindowServices{
+        settings, fileSystem, shortcuts, clock, locale, prompts,
+        [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
+    window.show();
+    return QApplication::exec();
+}

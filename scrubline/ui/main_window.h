@@ -1,0 +1,220 @@
+#pragma once
+
+#include "scrubline/model/settings_model.h"
+#include "scrubline/model/stat_counters.h"
+#include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/run_view.h"
+#include "scrubline/search/smart_compare.h"
+#include "scrubline/ui/file_icon_provider.h"
+#include "scrubline/ui/help_window.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace common {
+class Clock;
+class FileSystem;
+class LocaleInfo;
+class ShortcutReader;
+}  // namespace common
+
+namespace scrubline {
+
+class ResultAdder;
+class ResultTableModel;
+class SettingsStore;
+class SetupTableModel;
+class ShortcutCheck;
+class TEnhListView;
+class TFileScan;
+class UserPrompts;
+class ZipTableModel;
+
+// The cleaner's shared state.
+struct TMyGlobals {
+    bool Split = false;
+    bool AddMode = true;
+    bool Activated = false;
+    RunState Run;  // BootRun, Aborted, CurrentEntry
+    int SplitLoc = 116;
+    StatCounters Stats;  // RunDate and the six counters
+};
+
+// What the main window works with; every service outlives the window.
+struct MainWindowServices {
+    SettingsStore& settings;
+    const common::FileSystem& fileSystem;
+    const common::ShortcutReader& shortcuts;
+    const common::Clock& clock;
+    const common::LocaleInfo& locale;
+    UserPrompts& prompts;
+    // Opens a file with the desktop's default application; takes the host path.
+    std::function<void(const QString& hostPath)> openFile;
+    QStringList arguments;  // the command line after the program name
+};
+
+// The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
+// and the modes View, Setup, Split view and Archive view.
+class TForm1 : public QMainWindow, public RunView {
+    Q_OBJECT
+
+public:
+    explicit TForm1(MainWindowServices services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The disposal behind Delete, Recycle, Archive and Process; mode is "DELETE", "RECYCLE",
+    // "ARCHIVE" or "PROCESS".
+    using DisposeFilesHook = std::function<void(const QString& mode)>;
+    void setDisposeFiles(DisposeFilesHook hook) { m_disposeFiles = std::move(hook); }
+
+    TMyGlobals MyGlobals;
+    ResultList& results() { return m_results; }
+    TEnhListView* listView() const { return ListView; }
+    TEnhListView* setupView() const { return LVSetup; }
+    TEnhListView* zipView() const { return ZipView; }
+    SetupTableModel& setupModel() const { return *m_setupModel; }
+    ZipTableModel& zipModel() const { return *m_zipModel; }
+    HelpWindow* helpWindow() const { return m_help; }
+    bool confirmOn() const;
+    bool archiveViewOn() const;
+
+    // Commands, named after their handlers.
+    void FormActivate();
+    void Setup2Click(QObject* sender);
+    void EBSplitClick(QObject* sender);
+    void Splitter1Moved();
+    void ConfirmDelete1Click();
+    void Office97ButtonsClick();
+    void ApplyButtonStyle();
+    void setViewStyleCommand(ViewStyle style);
+    void arrangeBy(int column);
+    void ListViewColumnClick(int column);
+    void UpdateResultButtons();
+    void UpdateArchiveButtons();
+    void UpdateEntryButtons();
+    void ListViewDblClick();
+    void PopupMenu1Popup();
+    void EBDeleteClick();
+    void SpeedButton3Click();
+    void EBAbortClick();
+    void EBBackupClick();
+    void selectAllRows();
+    void Contents1Click();
+    void showHelpTopic(int number);
+    void About1Click();
+    void Exit1Click();
+    void DisplayHint(const QString& hint);
+    // Shows an error that reached the top of a command; the window and its data stay.
+    void AppException(const QString& text);
+    void SetMainControls(bool enabled);
+    QString SizeSummary() const;
+    QMenu* popupMenu() const { return PopupMenu1; }
+
+    // RunView
+    QString statusText(int panel) const override;
+    void setStatusText(int panel, const QString& text) override;
+    void showProgress() override;
+    void hideProgress() override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    QString progressTitle() const override;
+    void setProgressTitle(const QString& text) override;
+    void setProgressPath(const QString& path) override;
+    void setProgressPhase(const QString& text) override;
+    void processEvents() override;
+    void sortResultsByName() override;
+    void shortcutUnreadable(const QString& path, const QString& text) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildMenus();
+    void buildPopup();
+    void buildLists();
+    void buildStatusBar();
+    void buildKeys();
+    QToolButton* addButton(const QString& name, const QString& hint, const QString& icon, int helpNumber);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint, int image);
+    QFrame* addBevel(const QString& name);
+    void FormShow();
+    void LoadSettings();
+    void SaveSettings();
+    void applyConfirm(bool on);
+    void setResultCommandsEnabled(bool enabled);
+    void runStartup();
+    void DisposeFiles(const QString& mode);
+    // Runs a command; an error it throws is shown and stops only that command.
+    void guarded(const std::function<void()>& command);
+
+    MainWindowServices m_services;
+    FileIconProvider m_icons;
+    SmartCompare m_compare;
+    ResultList m_results;
+    SettingsModel m_settings;
+    std::unique_ptr<TFileScan> m_scan;
+    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
+    std::unique_ptr<ResultAdder> m_adder;
+    std::unique_ptr<CleanupRun> m_run;
+    DisposeFilesHook m_disposeFiles;
+    bool m_shown = false;
+    bool m_running = false;
+    QStringList m_unreadableShortcuts;
+    QString m_progressTitle;
+    QString m_progressPath;
+    QString m_progressPhase;
+
+    ResultTableModel* m_resultModel = nullptr;
+    SetupTableModel* m_setupModel = nullptr;
+    ZipTableModel* m_zipModel = nullptr;
+    QPointer<HelpWindow> m_help;
+
+    // Controls, named as the rest of the program names them.
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    TEnhListView* LVSetup = nullptr;
+    TEnhListView* ListView = nullptr;
+    TEnhListView* ZipView = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QToolButton *EBSetup, *EBConfirm, *EBNotConfirm, *EBArchive, *EBDeArchive, *EBRecycle, *EBDelete, *EBProcess,
+        *EBStart, *EBAdd, *EBEdit, *EBLargeIcons, *EBSmallIcons, *EBList, *EBDetails, *EBSplit, *EBBackup, *EBStats,
+        *EBExit, *HelpButton;
+    QList<QToolButton*> m_buttons;
+    QButtonGroup* m_viewButtons = nullptr;
+    QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5;
+    QMenu *File1, *Setup1, *View2, *Help1, *ArrangeIcons1, *Internet1;
+    QAction *StartCleanUp1, *Add1, *Edit1, *Remove2, *Archive1, *Recycle1, *Delete1, *Process2, *Exit1;
+    QAction *Setup2, *ConfirmDelete1, *RunduringWin95Boot1, *Office97Buttons, *SaveSettingsatExit1;
+    QAction *Largeicons1, *SmallIcons1, *List1, *Details1, *SplitView1, *Statstics1;
+    QList<QAction*> m_arrangeItems;
+    QAction *Contents1, *WhatsThis1, *EMailSupport1, *HomePage1, *Renovo1, *About1;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *View1, *N4, *Zip1, *RecycleBin1, *Delete2, *Process1, *N5, *Edit2, *Add2, *N6, *Remove1;
+};
+
+// The icons of the menus and the toolbar, by the index the menus use.
+QIcon menuBitmap(int index);
+
+}  // namespace scrubline
