@@ -8,6 +8,8 @@ namespace cli {
 
 int runScan(CliContext& context);
 int runDrives(CliContext& context);
+int runEntries(CliContext& context);
+int runOptions(CliContext& context);
 int runStats(CliContext& context);
 int runRun(CliContext& context);
 

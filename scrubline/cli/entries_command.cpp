@@ -1,0 +1,265 @@
+#include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+
+#include "scrubline/model/entry_choices.h"
+#include "scrubline/model/settings_store.h"
+
+#include <QCommandLineParser>
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace cli {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("scrubline-cli entries: ");
+
+// The wizard's number boxes stop at the 32-bit range and never go below 0.
+constexpr qint64 kLargestNumber = std::numeric_limits<qint32>::max();
+
+// A field shown so that " " and "  " look different: in double quotes, with a quote or a
+// control character escaped.
+QString visible(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            out += QStringLiteral("\\\"");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+void printTable(QTextStream& out, const QList<scrubline::CleanupEntry>& entries) {
+    QList<QStringList> rows{{QStringLiteral("#"), QStringLiteral("Location"), QStringLiteral("File Specs"),
+                             QStringLiteral("File Age"), QStringLiteral("File Size"), QStringLiteral("SubDir"),
+                             QStringLiteral("Rmv Drv"), QStringLiteral("Action"), QStringLiteral("Run Time")}};
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const scrubline::CleanupEntry& e = entries[i];
+        rows.append({QString::number(i + 1), visible(e.Path), visible(e.Spec), visible(e.Age), visible(e.Size),
+                     visible(e.Sub), visible(e.Rmv), visible(e.Action), visible(e.RunTime)});
+    }
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += (c ? QStringLiteral("  ") : QString()) + row[c].leftJustified(widths[c]);
+        out << line.trimmed() << '\n';
+    }
+}
+
+struct Failure {
+    QString text;
+};
+
+std::optional<std::pair<scrubline::TFileCompType, qint64>> conditionOf(const QString& text, bool size,
+                                                                      scrubline::SizeUnit* unit) {
+    if (text.isEmpty() || text.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0)
+        return std::pair{scrubline::fctNone, qint64(0)};
+    scrubline::Condition condition;
+    try {
+        condition = size ? scrubline::parseSizeCondition(text) : scrubline::parseAgeCondition(text);
+    } catch (const scrubline::ConversionError& error) {
+        throw Failure{error.text()};
+    }
+    if (condition.comp == scrubline::fctNone)
+        return std::nullopt;
+    qint64 amount = condition.value;
+    if (size) {
+        *unit = text.contains(QStringLiteral("KBytes")) ? scrubline::SizeUnit::KBytes : scrubline::SizeUnit::Bytes;
+        if (*unit == scrubline::SizeUnit::KBytes)
+            amount /= 1000;
+    }
+    if (amount < 0 || amount > kLargestNumber)
+        throw Failure{QStringLiteral("'%1': the number must lie between 0 and %2").arg(text).arg(kLargestNumber)};
+    return std::pair{condition.comp, amount};
+}
+
+void addEntryOptions(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("path"), QStringLiteral("Folder to search, such as C:\\Windows or \\Temp."),
+                      QStringLiteral("P")});
+    parser.addOption({QStringLiteral("spec"), QStringLiteral("File specification, such as *.tmp."),
+                      QStringLiteral("S")});
+    parser.addOption({QStringLiteral("age"),
+                      QStringLiteral("Age condition such as \">=30 Days\" or \"< 7 Days\"; none for no condition."),
+                      QStringLiteral("COND")});
+    parser.addOption({QStringLiteral("size"),
+                      QStringLiteral("Size condition such as \"> 1,000 KBytes\" or \"<=0 Bytes\"; none for no condition."),
+                      QStringLiteral("COND")});
+    parser.addOption({QStringLiteral("subdirs"), QStringLiteral("Search subfolders too (the default for add).")});
+    parser.addOption({QStringLiteral("no-subdirs"), QStringLiteral("Search the folder only.")});
+    parser.addOption({QStringLiteral("rmv"), QStringLiteral("Report broken shortcuts to removable drives too.")});
+    parser.addOption({QStringLiteral("no-rmv"), QStringLiteral("Do not report them (the default for add).")});
+    parser.addOption({QStringLiteral("action"), QStringLiteral("Delete, Recycle (the default) or Archive."),
+                      QStringLiteral("ACTION")});
+    parser.addOption({QStringLiteral("run-time"),
+                      QStringLiteral("\"Bootup Only\", \"Manual Only\", \"Bootup & Manual\" (the default) or None."),
+                      QStringLiteral("WHEN")});
+}
+
+// Applies the options given to the wizard's choices; throws Failure for a bad value.
+void applyOptions(const QCommandLineParser& parser, scrubline::EntryChoices& choices) {
+    auto isSet = [&](const char* name) { return parser.isSet(QLatin1String(name)); };
+    auto value = [&](const char* name) { return parser.value(QLatin1String(name)); };
+    if (isSet("subdirs") && isSet("no-subdirs"))
+        throw Failure{QStringLiteral("--subdirs and --no-subdirs exclude each other")};
+    if (isSet("rmv") && isSet("no-rmv"))
+        throw Failure{QStringLiteral("--rmv and --no-rmv exclude each other")};
+    if (isSet("path"))
+        choices.location = value("path");
+    if (isSet("spec"))
+        choices.spec = value("spec");
+    if (isSet("age")) {
+        const auto age = conditionOf(value("age"), false, nullptr);
+        if (!age)
+            throw Failure{QStringLiteral("'%1' is no age condition; write it as \">=30 Days\"").arg(value("age"))};
+        std::tie(choices.ageComp, choices.days) = *age;
+    }
+    if (isSet("size")) {
+        scrubline::SizeUnit unit = scrubline::SizeUnit::Bytes;
+        const auto size = conditionOf(value("size"), true, &unit);
+        if (!size)
+            throw Failure{
+                QStringLiteral("'%1' is no size condition; write it as \"> 1,000 KBytes\"").arg(value("size"))};
+        std::tie(choices.sizeComp, choices.sizeAmount) = *size;
+        choices.sizeUnit = unit;
+    }
+    if (isSet("subdirs") || isSet("no-subdirs"))
+        choices.subdirs = isSet("subdirs");
+    if (isSet("rmv") || isSet("no-rmv"))
+        choices.rmv = isSet("rmv");
+    if (isSet("action")) {
+        if (!scrubline::EntryChoices::isAction(value("action")))
+            throw Failure{QStringLiteral("unknown action '%1': use Delete, Recycle or Archive").arg(value("action"))};
+        choices.action = value("action");
+    }
+    if (isSet("run-time")) {
+        if (!scrubline::EntryChoices::isRunTime(value("run-time")))
+            throw Failure{QStringLiteral("unknown run time '%1': use \"Bootup Only\", \"Manual Only\", "
+                                         "\"Bootup & Manual\" or None")
+                              .arg(value("run-time"))};
+        choices.runTime = value("run-time");
+    }
+}
+
+// "1" to the number of entries.
+qsizetype entryIndex(const QString& text, qsizetype count) {
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < 1 || n > count)
+        throw Failure{QStringLiteral("'%1' is no entry number; the list holds %2 entries").arg(text).arg(count)};
+    return qsizetype(n - 1);
+}
+
+}  // namespace
+
+int runEntries(CliContext& context) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows and changes the stored cleanup entries.\n"
+        "  entries                      the list, each text in quotes\n"
+        "  entries add --path P --spec S [options]   appends an entry\n"
+        "  entries edit N [options]     rewrites entry N; options not given keep their values\n"
+        "  entries remove N...          removes entries\n"
+        "Entries are written in the texts the entry wizard writes."));
+    parser.addHelpOption();
+    addEntryOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("add, edit or remove"),
+                                 QStringLiteral("[add|edit N|remove N...]"));
+    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli entries")} + context.args)) {
+        context.err << kPrefix << parser.errorText() << '\n';
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        context.out << parser.helpText();
+        return ExitOk;
+    }
+    QStringList positional = parser.positionalArguments();
+    const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
+    const bool anyEntryOption = std::any_of(parser.optionNames().begin(), parser.optionNames().end(),
+                                            [](const QString& name) { return name != QLatin1String("help"); });
+    try {
+        if (command.isEmpty() || command == QLatin1String("remove")) {
+            if (anyEntryOption)
+                throw Failure{QStringLiteral("options belong to add and edit")};
+            if (command == QLatin1String("remove") && positional.isEmpty())
+                throw Failure{QStringLiteral("remove needs the numbers of the entries")};
+            if (command.isEmpty() && !positional.isEmpty())
+                throw Failure{QStringLiteral("unexpected '%1'").arg(positional.first())};
+        } else if (command == QLatin1String("add")) {
+            if (!positional.isEmpty())
+                throw Failure{QStringLiteral("add takes no entry number")};
+            if (!parser.isSet(QStringLiteral("path")) || !parser.isSet(QStringLiteral("spec")))
+                throw Failure{QStringLiteral("add needs --path and --spec")};
+        } else if (command == QLatin1String("edit")) {
+            if (positional.size() != 1)
+                throw Failure{QStringLiteral("edit needs one entry number")};
+        } else {
+            throw Failure{QStringLiteral("unknown command '%1': use add, edit or remove").arg(command)};
+        }
+        // Every option is checked before the settings are read, so bad input changes nothing.
+        scrubline::EntryChoices checked;
+        applyOptions(parser, checked);
+    } catch (const Failure& failure) {
+        context.err << kPrefix << failure.text << '\n';
+        return ExitUsage;
+    }
+
+    CliEnvironment environment;
+    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    try {
+        scrubline::SettingsModel settings = store.LoadSettings();
+        QList<scrubline::CleanupEntry>& entries = settings.Entries;
+        if (command.isEmpty()) {
+            printTable(context.out, entries);
+            return ExitOk;
+        }
+        if (command == QLatin1String("add")) {
+            scrubline::EntryChoices choices;
+            applyOptions(parser, choices);
+            entries.append(choices.toEntry());
+        } else if (command == QLatin1String("edit")) {
+            const qsizetype index = entryIndex(positional.first(), entries.size());
+            // A condition about to be replaced need not convert.
+            scrubline::CleanupEntry current = entries[index];
+            if (parser.isSet(QStringLiteral("age")))
+                current.Age = QStringLiteral(" ");
+            if (parser.isSet(QStringLiteral("size")))
+                current.Size = QStringLiteral(" ");
+            scrubline::EntryChoices choices;
+            try {
+                choices = scrubline::EntryChoices::fromEntry(current);
+            } catch (const scrubline::ConversionError& error) {
+                throw Failure{QStringLiteral("entry %1: %2").arg(index + 1).arg(error.text())};
+            }
+            applyOptions(parser, choices);
+            entries[index] = choices.toEntry();
+        } else {
+            std::set<qsizetype, std::greater<>> indexes;
+            for (const QString& text : positional)
+                indexes.insert(entryIndex(text, entries.size()));
+            for (qsizetype index : indexes)
+                entries.removeAt(index);
+        }
+        store.SaveSettings(settings);
+    } catch (const Failure& failure) {
+        context.err << kPrefix << failure.text << '\n';
+        return ExitUsage;
+    } catch (const common::RegistryError& error) {
+        context.err << kPrefix << error.text();
+        if (!error.detail().isEmpty())
+            context.err << " (" << error.detail() << ')';
+        context.err << '\n';
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+}  // namespace cli

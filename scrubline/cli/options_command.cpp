@@ -1,0 +1,117 @@
+#include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+
+#include "common/posix/xdg_autostart.h"
+#include "scrubline/model/settings_store.h"
+#include "scrubline/model/startup_registration.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("scrubline-cli options: ");
+
+std::optional<bool> onOff(const QString& text) {
+    if (text == QLatin1String("on"))
+        return true;
+    if (text == QLatin1String("off"))
+        return false;
+    return std::nullopt;
+}
+
+QString word(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+
+// The switches "options set" may change, by their stored names.
+bool* switchNamed(scrubline::SettingsModel& settings, const QString& name) {
+    if (name.compare(QLatin1String("Confirm"), Qt::CaseInsensitive) == 0)
+        return &settings.Confirm;
+    if (name.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0)
+        return &settings.Save;
+    if (name.compare(QLatin1String("Office97"), Qt::CaseInsensitive) == 0)
+        return &settings.Office97;
+    return nullptr;
+}
+
+}  // namespace
+
+int runOptions(CliContext& context) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows and changes the option switches.\n"
+        "  options                      the switches\n"
+        "  options set NAME on|off      Confirm, Save or Office97\n"
+        "  options boot on|off          registers the cleaner (the program 'scrubline' beside this one) to run\n"
+        "                               its start-up entries at login, or removes the registration"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set or boot"),
+                                 QStringLiteral("[set NAME on|off | boot on|off]"));
+    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli options")} + context.args)) {
+        context.err << kPrefix << parser.errorText() << '\n';
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        context.out << parser.helpText();
+        return ExitOk;
+    }
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+    std::optional<bool> wanted;
+    if (command == QLatin1String("set") && args.size() == 3) {
+        scrubline::SettingsModel probe;
+        if (!switchNamed(probe, args[1])) {
+            context.err << kPrefix << "unknown switch '" << args[1] << "': use Confirm, Save or Office97\n";
+            return ExitUsage;
+        }
+        wanted = onOff(args[2]);
+    } else if (command == QLatin1String("boot") && args.size() == 2) {
+        wanted = onOff(args[1]);
+    } else if (!args.isEmpty()) {
+        context.err << kPrefix << "use 'options', 'options set NAME on|off' or 'options boot on|off'\n";
+        return ExitUsage;
+    }
+    if (!args.isEmpty() && !wanted) {
+        context.err << kPrefix << "'" << args.last() << "' is neither on nor off\n";
+        return ExitUsage;
+    }
+
+    CliEnvironment environment;
+    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    try {
+        scrubline::SettingsModel settings = store.LoadSettings();
+        if (args.isEmpty()) {
+            context.out << "Confirm   " << word(settings.Confirm) << '\n'
+                        << "Save      " << word(settings.Save) << '\n'
+                        << "Office97  " << word(settings.Office97) << '\n'
+                        << "Boot      " << word(settings.Boot) << '\n'
+                        << "Recycle   " << word(settings.Recycle) << " (read only)\n";
+            return ExitOk;
+        }
+        if (command == QLatin1String("set")) {
+            *switchNamed(settings, args[1]) = *wanted;
+        } else {
+            common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
+                                           QStringLiteral("Scrubline"));
+            scrubline::StartupRegistration registration(
+                environment.registry(), autostart, QCoreApplication::applicationDirPath() + QStringLiteral("/scrubline"));
+            if (*wanted)
+                registration.enable();
+            else
+                registration.disable();
+            settings.Boot = *wanted;
+        }
+        store.SaveSettings(settings);
+    } catch (const common::RegistryError& error) {
+        context.err << kPrefix << error.text();
+        if (!error.detail().isEmpty())
+            context.err << " (" << error.detail() << ')';
+        context.err << '\n';
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+}  // namespace cli
