@@ -1,0 +1,211 @@
+#include "scrubline/ui/stats_window.h"
+
+#include "scrubline/disposal/statistics.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QValueAxis>
+
+namespace scrubline {
+
+namespace {
+
+QColor fromWindowsColour(quint32 value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry, Qt::Alignment align,
+              bool bold = false, quint32 colour = 0) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(geometry);
+    l->setAlignment(align | Qt::AlignVCenter);
+    if (bold) {
+        QFont font = l->font();
+        font.setBold(true);
+        l->setFont(font);
+    }
+    if (colour != 0) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, fromWindowsColour(colour));
+        l->setPalette(palette);
+    }
+    return l;
+}
+
+QToolButton* headButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setGeometry(geometry);
+    QFont font = b->font();
+    font.setBold(true);
+    b->setFont(font);
+    return b;
+}
+
+}  // namespace
+
+TForm4::TForm4(Statistics& statistics, const QRect& mainFrame, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
+      m_statistics(statistics),
+      m_mainFrame(mainFrame) {
+    setObjectName(QStringLiteral("Form4"));
+    setFixedSize(467, 209);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 233, 134);
+
+    // Numbers and bytes line up under their buttons; row names right-aligned against the numbers.
+    const int countX = 92, countW = 56, bytesX = 150, bytesW = 84;
+    SpeedButton1 = headButton(this, "SpeedButton1", QStringLiteral("Files:"), QRect(countX, 14, countW, 22));
+    SpeedButton2 = headButton(this, "SpeedButton2", QStringLiteral("Bytes:"), QRect(bytesX, 14, bytesW, 22));
+
+    const Qt::Alignment right = Qt::AlignRight;
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    label(this, "Label3", QStringLiteral("Deleted:"), QRect(14, 42, 74, 18), right, true, Statistics::kDeletedColour);
+    label(this, "Label4", QStringLiteral("Recycled:"), QRect(14, 62, 74, 18), right, true,
+          Statistics::kRecycledColour);
+    label(this, "Label5", QStringLiteral("Archived:"), QRect(14, 82, 74, 18), right, true,
+          Statistics::kArchivedColour);
+    auto* shape1 = new QFrame(this);
+    shape1->setObjectName(QStringLiteral("Shape1"));
+    shape1->setFrameShape(QFrame::HLine);
+    shape1->setFrameShadow(QFrame::Plain);
+    shape1->setLineWidth(1);
+    shape1->setGeometry(14, 104, 220, 1);
+    label(this, "Label12", QStringLiteral("Total:"), QRect(14, 110, 74, 18), right, true);
+
+    const char* countNames[] = {"Label6", "Label7", "Label8", "Label13"};
+    const char* bytesNames[] = {"Label9", "Label10", "Label11", "Label14"};
+    const int rowY[] = {42, 62, 82, 110};
+    for (int i = 0; i < 4; ++i) {
+        m_counts[i] = label(this, countNames[i], QStringLiteral("0"), QRect(countX, rowY[i], countW, 18), centre);
+        m_bytes[i] = label(this, bytesNames[i], QStringLiteral("0"), QRect(bytesX, rowY[i], bytesW, 18), right);
+    }
+
+    label(this, "Label1", QStringLiteral("Click Files or Bytes to change chart..."), QRect(8, 146, 233, 16),
+          Qt::AlignLeft);
+
+    Button2 = new QPushButton(QStringLiteral("&Reset"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(40, 172, 84, 27);
+    Button2->setAutoDefault(false);
+    Button1 = new QPushButton(QStringLiteral("&Close"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(132, 172, 84, 27);
+    Button1->setDefault(true);
+
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    chart->setTitle(QString());
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, fromWindowsColour(Statistics::kBackgroundColour));
+    chart->setBackgroundBrush(gradient);
+    chart->setAnimationOptions(QChart::NoAnimation);
+
+    auto* series = new QBarSeries();
+    series->setObjectName(QStringLiteral("Series1"));
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPrecision(18);  // whole numbers, never in exponent form
+    series->setBarWidth(0.9);
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis();
+    x->append(QStringLiteral(" "));
+    auto* y = new QValueAxis();
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    x->setVisible(false);
+    y->setVisible(false);
+
+    Chart1 = new QChartView(chart, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setFrameShape(QFrame::NoFrame);
+    Chart1->setGeometry(248, 0, 219, 209);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm4::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm4::SpeedButton2Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm4::FormShow() {
+    setWindowTitle(m_statistics.caption());
+    // Integer division truncates toward zero, as the window's own centring does.
+    const QSize size = frameGeometry().size();
+    move(m_mainFrame.left() + (m_mainFrame.width() - size.width()) / 2,
+         m_mainFrame.top() + (m_mainFrame.height() - size.height()) / 2);
+    showNumbers();
+    SpeedButton2Click();
+}
+
+void TForm4::showNumbers() {
+    const QStringList counts = m_statistics.countTexts();
+    const QStringList bytes = m_statistics.byteTexts();
+    for (int i = 0; i < 4; ++i) {
+        m_counts[i]->setText(counts[i]);
+        m_bytes[i]->setText(bytes[i]);
+    }
+}
+
+void TForm4::SpeedButton1Click() { showChart(m_statistics.filesChart()); }
+
+void TForm4::SpeedButton2Click() { showChart(m_statistics.bytesChart()); }
+
+void TForm4::showChart(const QList<StatBar>& bars) {
+    auto* series = static_cast<QBarSeries*>(Chart1->chart()->series().constFirst());
+    series->clear();
+    qint64 highest = 0;
+    for (const StatBar& bar : bars) {
+        auto* set = new QBarSet(bar.label);
+        set->append(double(bar.value));
+        set->setColor(fromWindowsColour(bar.colour));
+        set->setBorderColor(Qt::black);
+        set->setLabelColor(Qt::black);
+        series->append(set);
+        highest = std::max(highest, bar.value);
+    }
+    // Head room above the tallest bar for its value; a chart of zeros keeps a scale.
+    auto* y = static_cast<QValueAxis*>(Chart1->chart()->axes(Qt::Vertical).constFirst());
+    y->setRange(0, highest > 0 ? double(highest) * 1.2 : 1.0);
+}
+
+void TForm4::Button2Click() {
+    m_statistics.Reset();
+    setWindowTitle(m_statistics.caption());
+    showNumbers();
+    SpeedButton2Click();
+}
+
+}  // namespace scrubline

@@ -1,0 +1,155 @@
+#include "scrubline/disposal/statistics.h"
+#include "scrubline/ui/stats_window.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using scrubline::StatCounters;
+using scrubline::Statistics;
+using scrubline::TForm4;
+
+namespace {
+
+class FixedClock final : public common::Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }
+};
+
+bool showAndWait(QWidget& widget)
+{
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
+QStringList texts(const QWidget& form, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names)
+        out << form.findChild<QLabel*>(name)->text();
+    return out;
+}
+
+// label=value for each bar in order.
+QStringList bars(const QWidget& form)
+{
+    const auto* view = form.findChild<QChartView*>(QStringLiteral("Chart1"));
+    const auto* series = qobject_cast<QBarSeries*>(view->chart()->series().constFirst());
+    QStringList out;
+    for (const QBarSet* set : series->barSets())
+        out << set->label() + QLatin1Char('=') + QString::number(qint64(set->at(0)));
+    return out;
+}
+
+const QStringList kCounts{"Label6", "Label7", "Label8", "Label13"};
+const QStringList kBytes{"Label9", "Label10", "Label11", "Label14"};
+
+}  // namespace
+
+class StatsWindowTest : public QObject {
+    Q_OBJECT
+
+    FixedClock m_clock;
+    common::LocaleInfo m_locale{"MM/dd/yy", ",", "AM", "PM", "."};
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void showsTheTotalsAndTheBytesChart()
+    {
+        StatCounters counters{"03/05/24", 2, 1, 0, 3500, 300, 0};
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, QRect(100, 80, 640, 480));
+        QVERIFY(showAndWait(form));
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("Stats since 03/05/24 - (10 days)"));
+        QCOMPARE(texts(form, kCounts), QStringList({"2", "1", "0", "3"}));
+        QCOMPARE(texts(form, kBytes), QStringList({"3,500", "300", "0", "3,800"}));
+        QCOMPARE(bars(form), QStringList({"Deleted=3500", "Recycled=300", "Archived=0"}));
+
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        QVERIFY(form.grab().save(QStringLiteral(SCREENSHOT_DIR "/stats_window.png")));
+
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QCOMPARE(bars(form), QStringList({"Deleted=2", "Recycled=1", "Archived=0"}));
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+        QCOMPARE(bars(form), QStringList({"Deleted=3500", "Recycled=300", "Archived=0"}));
+    }
+
+    void barsCarryTheirColours()
+    {
+        StatCounters counters{"03/05/24", 1, 1, 1, 1, 1, 1};
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, QRect(0, 0, 800, 600));
+        QVERIFY(showAndWait(form));
+        const auto* series = qobject_cast<QBarSeries*>(
+            form.findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->series().constFirst());
+        QList<QColor> colours;
+        for (QBarSet* set : series->barSets())
+            colours << set->color();
+        QCOMPARE(colours, QList<QColor>({QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)}));
+        QCOMPARE(form.findChild<QChartView*>(QStringLiteral("Chart1"))->chart()->legend()->isVisible(), false);
+    }
+
+    void isCentredOverTheMainWindow_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::newRow("larger") << QRect(100, 80, 640, 480);
+        QTest::newRow("odd sizes") << QRect(13, 7, 641, 481);
+        QTest::newRow("smaller") << QRect(300, 300, 200, 100);
+    }
+
+    void isCentredOverTheMainWindow()
+    {
+        QFETCH(QRect, main);
+        StatCounters counters{"03/05/24"};
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, main);
+        QVERIFY(showAndWait(form));
+        const QRect frame = form.frameGeometry();
+        QCOMPARE(frame.topLeft(), QPoint(main.left() + (main.width() - frame.width()) / 2,
+                                         main.top() + (main.height() - frame.height()) / 2));
+        QCOMPARE(form.size(), QSize(467, 209));
+    }
+
+    void resetStartsANewPeriodWithoutAsking()
+    {
+        StatCounters counters{"01/02/20", 5, 6, 7, 8000, 9, 10};
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, QRect(100, 80, 640, 480));
+        QVERIFY(showAndWait(form));
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+
+        QVERIFY(QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == &form);
+        QCOMPARE(counters, (StatCounters{"03/15/24"}));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Stats since 03/15/24 - (0 days)"));
+        QCOMPARE(texts(form, kCounts + kBytes), QStringList(8, QStringLiteral("0")));
+        QCOMPARE(bars(form), QStringList({"Deleted=0", "Recycled=0", "Archived=0"}));
+        QVERIFY(form.isVisible());
+    }
+
+    void closeChangesNothing()
+    {
+        StatCounters counters{"03/05/24", 2, 1, 0, 3500, 300, 0};
+        const StatCounters before = counters;
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, QRect(100, 80, 640, 480));
+        QVERIFY(showAndWait(form));
+        QVERIFY(form.findChild<QPushButton*>(QStringLiteral("Button1"))->isDefault());
+
+        QTest::keyClick(&form, Qt::Key_Return);
+
+        QVERIFY(!form.isVisible());
+        QCOMPARE(counters, before);
+    }
+};
+
+QTEST_MAIN(StatsWindowTest)
+#include "stats_window_test.moc"
