@@ -13,6 +13,22 @@ constexpr int kStatusLeft = 0;
 constexpr int kStatusRight = 1;
 }  // namespace
 
+void configureScanner(TFileScan& scan, const CleanupEntry& entry) {
+    scan.setDirectory(entry.Path);
+    scan.setSearchAllDrives(entry.searchesAllDrives());
+    scan.setFileSpecs(entry.Spec);
+    scan.setIncSubDir(entry.includesSubfolders());
+    // Without an operator the operand keeps its earlier value; it is not used then.
+    const Condition age = parseAgeCondition(entry.Age);
+    scan.setFileAgeComp(age.comp);
+    if (age.comp != fctNone)
+        scan.setFileAge(age.value);
+    const Condition size = parseSizeCondition(entry.Size);
+    scan.setFileSizeComp(size.comp);
+    if (size.comp != fctNone)
+        scan.setFileSize(size.value);
+}
+
 CleanupRun::CleanupRun(TFileScan& scan, const ResultAdder& adder, RunView& view)
     : m_scan(scan), m_adder(adder), m_view(view) {}
 
@@ -48,7 +64,7 @@ void CleanupRun::runEntries(const QList<CleanupEntry>& entries, ResultList& resu
         state.CurrentEntry = i;
         if (m_scan.StopScan())
             break;
-        configureScan(entry);
+        configureScanner(m_scan, entry);
         m_view.setProgressTitle(entry.progressText());
         m_view.setProgressPath(QString());
         m_view.setProgressPhase(QString());
@@ -66,21 +82,6 @@ void CleanupRun::runEntries(const QList<CleanupEntry>& entries, ResultList& resu
     }
 }
 
-void CleanupRun::configureScan(const CleanupEntry& entry) {
-    m_scan.setDirectory(entry.Path);
-    m_scan.setSearchAllDrives(entry.searchesAllDrives());
-    m_scan.setFileSpecs(entry.Spec);
-    m_scan.setIncSubDir(entry.includesSubfolders());
-    // Without an operator the operand keeps its earlier value; it is not used then.
-    const Condition age = parseAgeCondition(entry.Age);
-    m_scan.setFileAgeComp(age.comp);
-    if (age.comp != fctNone)
-        m_scan.setFileAge(age.value);
-    const Condition size = parseSizeCondition(entry.Size);
-    m_scan.setFileSizeComp(size.comp);
-    if (size.comp != fctNone)
-        m_scan.setFileSize(size.value);
-}
 
 void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // One list notification per entry instead of one per file.

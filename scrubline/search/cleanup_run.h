@@ -18,6 +18,10 @@ struct RunState {
     int CurrentEntry = 0;
 };
 
+// Sets the scanner's folder, pattern, subfolder flag and conditions from an entry's texts.
+// Throws ConversionError for a condition whose number does not convert.
+void configureScanner(TFileScan& scan, const CleanupEntry& entry);
+
 // One cleanup run over the entry list: searches every entry of the run's kind and fills the results.
 // It changes no file.
 class CleanupRun {
@@ -37,7 +41,6 @@ public:
 
 private:
     void runEntries(const QList<CleanupEntry>& entries, ResultList& results, RunState& state);
-    void configureScan(const CleanupEntry& entry);
     void addFound(const CleanupEntry& entry, ResultList& results);
 
     TFileScan& m_scan;
