@@ -65,7 +65,6 @@ void ResultList::append(const QList<ResultItem>& items) {
     const int last = first + items.size() - 1;
     if (!quiet())
         Q_EMIT rowsAboutToBeInserted(first, last);
-    m_rows.reserve(m_rows.size() + items.size());
     for (const ResultItem& item : items) {
         m_rows.append(Row{item, false});
         addKey(item);
