@@ -104,7 +104,10 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     MyGlobals.Activated = false;
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The lists show rows of members that die before the base class deletes its child widgets.
+    delete takeCentralWidget();
+}
 
 QToolButton* TForm1::addButton(const QString& name, const QString& hint, const QString& icon, int helpNumber) {
     auto* button = new QToolButton(Panel1);

@@ -1,0 +1,606 @@
+#include "common/clock.h"
+#include "common/drive_map.h"
+#include "common/locale_info.h"
+#include "common/posix/hive_registry.h"
+#include "common/posix/host_file_system.h"
+#include "common/posix/lnk_shortcut_reader.h"
+#include "scrubline/model/settings_store.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/help_window.h"
+#include "scrubline/ui/main_window.h"
+#include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/user_prompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace scrubline;
+
+namespace {
+
+// Answers the window's message boxes and remembers what they said.
+class FakePrompts final : public UserPrompts {
+public:
+    void showError(QWidget*, const QString& text) override { errors << text; }
+    bool confirm(QWidget*, const QString& question) override {
+        questions << question;
+        return answer;
+    }
+    void showInformation(QWidget*, const QString& text) override { errors << text; }
+    QStringList errors;
+    QStringList questions;
+    bool answer = true;
+};
+
+// One user's machine: a registry in a temporary folder, drive C: on a temporary tree, a fixed locale.
+struct Machine {
+    Machine() : registry(config.path()) {
+        drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
+        fileSystem = std::make_unique<common::HostFileSystem>(drives);
+        shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
+        store = std::make_unique<SettingsStore>(registry, locale, clock);
+    }
+
+    std::unique_ptr<TForm1> window(const QStringList& arguments = {}) {
+        auto w = std::make_unique<TForm1>(MainWindowServices{
+            *store, *fileSystem, *shortcuts, clock, locale, prompts,
+            [this](const QString& host) { opened << host; }, arguments});
+        return w;
+    }
+
+    void writeFile(const QString& relative, const QByteArray& content = "x") {
+        const QString path = tree.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir tree;
+    common::HiveRegistry registry;
+    common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
+                              QStringLiteral("PM"), QStringLiteral(".")};
+    common::SystemClock clock;
+    common::DriveMap drives;
+    std::unique_ptr<common::HostFileSystem> fileSystem;
+    std::unique_ptr<common::LnkShortcutReader> shortcuts;
+    std::unique_ptr<SettingsStore> store;
+    FakePrompts prompts;
+    QStringList opened;
+};
+
+void showAndWait(TForm1& w) {
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+}
+
+template <typename T>
+T* child(const QWidget& w, const char* name) {
+    T* found = w.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QString panel(const TForm1& w, int n) { return w.statusText(n); }
+
+ResultItem row(const QString& name, const QString& size, const QString& date = QStringLiteral("06/02/98"),
+               const QString& time = QStringLiteral("10:00 AM"), const QString& location = QStringLiteral("C:\\T\\"),
+               const QString& action = QStringLiteral("Delete")) {
+    ResultItem r;
+    r.Name = name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    r.Ext = dot < 0 ? QString() : name.mid(dot);
+    r.Location = location;
+    r.Size = size;
+    r.Date = date;
+    r.Time = time;
+    r.Action = action;
+    return r;
+}
+
+QStringList names(const ResultList& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.at(i).Name;
+    return out;
+}
+
+void clickHeader(TEnhListView* list, int column) {
+    QHeaderView* header = list->reportView()->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void selectRows(TEnhListView* list, const QList<int>& rows) {
+    for (int r : rows)
+        list->selectionModel()->select(list->model().index(r, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QString checkedArrangeItem(const TForm1& w) {
+    for (const char* name : {"Name1", "byExtension1", "byLocation1", "bySize1", "byDate1", "byTime1"}) {
+        if (child<QAction>(w, name)->isChecked())
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+void saveScreenshot(QWidget& w, const QString& mode) {
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(w.grab().save(QStringLiteral(SCREENSHOT_DIR "/main_window_%1.png").arg(mode)));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void firstStartShowsDefaults() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Scrubline"));
+        QCOMPARE(w->size(), QSize(549, 300));
+        QCOMPARE(w->pos(), QPoint(50, 50));
+        QCOMPARE(w->listView()->viewStyle(), ViewStyle::Report);
+        QVERIFY(child<QToolButton>(*w, "EBDetails")->isChecked());
+        QVERIFY(child<QAction>(*w, "Details1")->isChecked());
+        QCOMPARE(w->setupModel().entries().size(), 3);
+        QCOMPARE(w->setupModel().entries().first().Path, QStringLiteral("C:\\Windows"));
+        QCOMPARE(w->setupModel().cellText(2, 1), QStringLiteral("mscreate.dir"));
+        QCOMPARE(panel(*w, 1), QStringLiteral("Ready"));
+        QVERIFY(w->listView()->isVisible());
+        QVERIFY(!w->setupView()->isVisible());
+        QVERIFY(!child<QToolButton>(*w, "EBAdd")->isEnabled());
+        QVERIFY(child<QToolButton>(*w, "EBConfirm")->isVisible());
+        QVERIFY(!child<QToolButton>(*w, "EBNotConfirm")->isVisible());
+        QCOMPARE(w->listView()->columnWidth(1), 40);
+        QCOMPARE(w->listView()->reportView()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ext"));
+        QVERIFY(!child<QToolButton>(*w, "EBSetup")->icon().pixmap(QSize(25, 25)).isNull());
+        saveScreenshot(*w, QStringLiteral("view"));
+    }
+
+    void toolbarHintsGoToTooltipAndStatusPanel() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        auto* start = child<QToolButton>(*w, "EBStart");
+        QCOMPARE(start->toolTip(), QStringLiteral("Execute Cleanup"));
+        QStatusTipEvent tip(start->statusTip());
+        QCoreApplication::sendEvent(start, &tip);
+        QCOMPARE(panel(*w, 0), QStringLiteral("Execute cleanup process"));
+        w->resize(600, 300);
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 400);
+    }
+
+    void setupToggleAndSplitView() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        auto* setup = child<QToolButton>(*w, "EBSetup");
+        auto* split = child<QToolButton>(*w, "EBSplit");
+        auto* setupItem = child<QAction>(*w, "Setup2");
+
+        QTest::mouseClick(setup, Qt::LeftButton);
+        QVERIFY(w->setupView()->isVisible());
+        QVERIFY(!w->listView()->isVisible());
+        QVERIFY(setupItem->isChecked());
+        QVERIFY(child<QToolButton>(*w, "EBAdd")->isEnabled());
+        saveScreenshot(*w, QStringLiteral("setup"));
+
+        setupItem->trigger();
+        QVERIFY(!setup->isChecked());
+        QVERIFY(w->listView()->isVisible());
+        QVERIFY(!w->setupView()->isVisible());
+
+        QTest::mouseClick(split, Qt::LeftButton);
+        QVERIFY(w->setupView()->isVisible());
+        QVERIFY(w->listView()->isVisible());
+        QVERIFY(!setup->isEnabled());
+        QVERIFY(!setupItem->isEnabled());
+        QVERIFY(child<QAction>(*w, "SplitView1")->isChecked());
+        QCOMPARE(w->listView()->height(), 116);
+        saveScreenshot(*w, QStringLiteral("split"));
+
+        child<QAction>(*w, "SplitView1")->trigger();
+        QVERIFY(!split->isChecked());
+        QVERIFY(setup->isEnabled());
+        QVERIFY(w->listView()->isVisible());
+        QVERIFY(!w->setupView()->isVisible());
+    }
+
+    void splitViewSurvivesRestart() {
+        Machine m;
+        {
+            auto w = m.window();
+            showAndWait(*w);
+            QTest::mouseClick(child<QToolButton>(*w, "EBSplit"), Qt::LeftButton);
+            auto* splitter = child<QSplitter>(*w, "Splitter1");
+            const int total = splitter->sizes().at(0) + splitter->sizes().at(1);
+            splitter->setSizes({total - 90, 90});
+            w->Splitter1Moved();
+            QCOMPARE(w->MyGlobals.SplitLoc, 90);
+            w->close();
+        }
+        auto w = m.window();
+        showAndWait(*w);
+        QVERIFY(child<QToolButton>(*w, "EBSplit")->isChecked());
+        QVERIFY(w->setupView()->isVisible());
+        QCOMPARE(w->listView()->height(), 90);
+    }
+
+    void headerSorting_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("expected");
+        // Rows: a 1,000 bytes 12/02/97 11:00 AM; b 999 bytes 01/10/98 02:05 PM; c 12 bytes 06/02/98 09:00 AM.
+        QTest::newRow("Size ascending: 1,000 and 999 compare as text")
+            << 3 << 1 << QStringList{"a.tmp", "c.tmp", "b.tmp"};
+        QTest::newRow("Size again: descending") << 3 << 2 << QStringList{"b.tmp", "c.tmp", "a.tmp"};
+        QTest::newRow("Date by value") << 4 << 1 << QStringList{"a.tmp", "b.tmp", "c.tmp"};
+        QTest::newRow("Time by value") << 5 << 1 << QStringList{"c.tmp", "a.tmp", "b.tmp"};
+        QTest::newRow("Name twice") << 0 << 2 << QStringList{"c.tmp", "b.tmp", "a.tmp"};
+    }
+
+    void headerSorting() {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, expected);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->results().append({row("a.tmp", "1,000", "12/02/97", "11:00 AM"), row("b.tmp", "999", "01/10/98", "02:05 PM"),
+                             row("c.tmp", "12", "06/02/98", "09:00 AM")});
+        for (int i = 0; i < clicks; ++i)
+            clickHeader(w->listView(), column);
+        QCOMPARE(names(w->results()), expected);
+        QHeaderView* header = w->listView()->reportView()->header();
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(header->sortIndicatorOrder(), clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+    void arrangeMenuAndActionColumn() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->results().append({row("x", "1", "06/02/98", "10:00 AM", "C:\\B\\", "Recycle"),
+                             row("y", "1", "06/02/98", "10:00 AM", "C:\\A\\", "Delete"),
+                             row("z", "1", "06/02/98", "10:00 AM", "C:\\C\\", "Archive")});
+        child<QAction>(*w, "byLocation1")->trigger();
+        QCOMPARE(names(w->results()), (QStringList{"y", "x", "z"}));
+        QCOMPARE(checkedArrangeItem(*w), QStringLiteral("byLocation1"));
+        clickHeader(w->listView(), 2);
+        QCOMPARE(names(w->results()), (QStringList{"z", "x", "y"}));
+        clickHeader(w->listView(), 6);
+        QCOMPARE(names(w->results()), (QStringList{"z", "y", "x"}));
+        QCOMPARE(checkedArrangeItem(*w), QStringLiteral("byLocation1"));
+        // A sorted list sorts the rows that arrive.
+        w->results().append(row("w", "1", "06/02/98", "10:00 AM", "C:\\D\\", "Ask"));
+        QCOMPARE(names(w->results()), (QStringList{"z", "w", "y", "x"}));
+    }
+
+    void selectionTextAndCommands() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        QList<ResultItem> rows = {row("a", "1,024"), row("b", "2,048"), row("c", "512")};
+        for (int i = 0; i < 6; ++i)
+            rows << row(QStringLiteral("f%1").arg(i), QStringLiteral("14,000"));
+        rows << row("g", "14,816");
+        w->results().append(rows);
+        const QStringList eight = {"EBArchive", "EBDelete", "EBRecycle", "EBProcess"};
+        const QStringList eightItems = {"Archive1", "Delete1", "Recycle1", "Process2"};
+
+        QTreeView* view = w->listView()->reportView();
+        auto clickRow = [view](int r, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualRect(view->model()->index(r, 1)).center());
+        };
+        clickRow(0, Qt::NoModifier);
+        clickRow(1, Qt::ControlModifier);
+        clickRow(2, Qt::ControlModifier);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 3 of 10 (3.50k of 100.00k)"));
+        for (const QString& name : eight)
+            QVERIFY(child<QToolButton>(*w, name.toLatin1())->isEnabled());
+        for (const QString& name : eightItems)
+            QVERIFY(child<QAction>(*w, name.toLatin1())->isEnabled());
+
+        w->listView()->selectionModel()->clearSelection();
+        w->UpdateResultButtons();
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 0 of 10 (0.00k of 100.00k)"));
+        for (const QString& name : eight)
+            QVERIFY(!child<QToolButton>(*w, name.toLatin1())->isEnabled());
+        for (const QString& name : eightItems)
+            QVERIFY(!child<QAction>(*w, name.toLatin1())->isEnabled());
+    }
+
+    void selectionFollowsSortAndListFlags() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->results().append({row("b", "1"), row("a", "2"), row("c", "3")});
+        selectRows(w->listView(), {0});
+        QVERIFY(w->results().isSelected(0));
+        w->arrangeBy(0);
+        QCOMPARE(names(w->results()), (QStringList{"a", "b", "c"}));
+        QCOMPARE(w->results().selectedRows(), QList<int>{1});
+        QCOMPARE(w->listView()->selectedRows(), QList<int>{1});
+        w->results().setAllSelected(true);
+        QCOMPARE(w->listView()->selectedRows(), (QList<int>{0, 1, 2}));
+    }
+
+    void popupShowsItemsOfFocusedList_data() {
+        QTest::addColumn<bool>("setupList");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("setup list") << true << QStringList{"&Edit", "&Add", "-", "&Remove"};
+        QTest::newRow("results list") << false
+                                      << QStringList{"&Open", "-", "&Archive", "&Recycle", "&Delete", "&Process"};
+    }
+
+    void popupShowsItemsOfFocusedList() {
+        QFETCH(bool, setupList);
+        QFETCH(QStringList, expected);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        QTest::mouseClick(child<QToolButton>(*w, "EBSplit"), Qt::LeftButton);
+        TEnhListView* list = setupList ? w->setupView() : w->listView();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        list->setFocus();
+        QVERIFY(list->hasListFocus());
+        w->PopupMenu1Popup();
+        QStringList shown;
+        for (QAction* a : w->popupMenu()->actions()) {
+            if (a->isVisible())
+                shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        QCOMPARE(shown, expected);
+        QCOMPARE(w->popupMenu()->defaultAction()->text(), expected.first());
+    }
+
+    void keys() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->results().append({row("a", "1"), row("b", "2")});
+        QTreeView* view = w->listView()->reportView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        w->listView()->selectionModel()->clearSelection();
+
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w->results().selectedCount(), 0);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->results().selectedCount(), 2);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 2 of 2 (0.00k of 0.00k)"));
+
+        QTest::keyClick(view, Qt::Key_Period);
+        QCOMPARE(w->results().count(), 2);
+
+        QVERIFY(!w->MyGlobals.Run.Aborted);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->MyGlobals.Run.Aborted);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Search Aborted!!"));
+    }
+
+    void deleteKeyRemovesSelectedEntriesWithoutAsking() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
+        QTreeView* view = w->setupView()->reportView();
+        view->setFocus();
+        selectRows(w->setupView(), {0, 2});
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(w->setupModel().entries().size(), 1);
+        QCOMPARE(w->setupModel().entries().first().Spec, QStringLiteral("*.gid"));
+        QVERIFY(m.prompts.questions.isEmpty());
+        QVERIFY(!child<QToolButton>(*w, "EBDelete")->isEnabled());
+    }
+
+    void viewStylesAndArchiveView() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->results().append({row("a.txt", "1"), row("b.png", "2")});
+        child<QToolButton>(*w, "EBLargeIcons")->click();
+        QCOMPARE(w->listView()->viewStyle(), ViewStyle::Large);
+        QVERIFY(child<QAction>(*w, "Largeicons1")->isChecked());
+        saveScreenshot(*w, QStringLiteral("large_icons"));
+        child<QAction>(*w, "List1")->trigger();
+        QCOMPARE(w->listView()->viewStyle(), ViewStyle::List);
+        QVERIFY(child<QToolButton>(*w, "EBList")->isChecked());
+
+        child<QToolButton>(*w, "EBBackup")->click();
+        QVERIFY(child<QWidget>(*w, "Panel3")->isVisible());
+        QVERIFY(child<QToolButton>(*w, "EBDetails")->isChecked());
+        child<QToolButton>(*w, "EBSmallIcons")->click();
+        QCOMPARE(w->zipView()->viewStyle(), ViewStyle::Small);
+        QCOMPARE(w->listView()->viewStyle(), ViewStyle::List);
+        saveScreenshot(*w, QStringLiteral("archive"));
+
+        // Setup while the archive view is on leaves the archive view first.
+        child<QToolButton>(*w, "EBSetup")->click();
+        QVERIFY(!child<QToolButton>(*w, "EBBackup")->isChecked());
+        QVERIFY(!child<QWidget>(*w, "Panel3")->isVisible());
+        QVERIFY(w->setupView()->isVisible());
+        QVERIFY(child<QToolButton>(*w, "EBList")->isChecked());
+    }
+
+    void confirmationAndButtonStyleToggles() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        child<QToolButton>(*w, "EBConfirm")->click();
+        QVERIFY(!w->confirmOn());
+        QVERIFY(child<QToolButton>(*w, "EBNotConfirm")->isVisible());
+        QVERIFY(!child<QToolButton>(*w, "EBConfirm")->isVisible());
+        child<QAction>(*w, "ConfirmDelete1")->trigger();
+        QVERIFY(w->confirmOn());
+        QVERIFY(child<QToolButton>(*w, "EBConfirm")->isVisible());
+
+        QVERIFY(child<QToolButton>(*w, "EBStart")->autoRaise());
+        w->Office97ButtonsClick();
+        QVERIFY(!child<QToolButton>(*w, "EBStart")->autoRaise());
+        QVERIFY(!child<QWidget>(*w, "Bevel1")->isVisible());
+        QVERIFY(child<QWidget>(*w, "Bevel4")->isVisible());
+        w->close();
+        QVERIFY(!m.store->LoadSettings().Office97);
+    }
+
+    void startupRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("declined");
+        QTest::addColumn<bool>("processed");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("-a") << QStringList{"-a"} << false << true << true;
+        QTest::newRow("/A") << QStringList{"/A"} << false << true << true;
+        QTest::newRow("confirmation declined") << QStringList{"-a"} << true << true << false;
+        QTest::newRow("switch as second parameter") << QStringList{"x", "-a"} << false << false << false;
+        QTest::newRow("other switch") << QStringList{"-b"} << false << false << false;
+    }
+
+    void startupRun() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, declined);
+        QFETCH(bool, processed);
+        QFETCH(bool, closes);
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.writeFile(QStringLiteral("junk/sub/b.tmp"));
+        m.writeFile(QStringLiteral("junk/c.log"));
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {
+            CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup Only"},
+            CleanupEntry{"C:\\junk", "*.log", " ", " ", "Yes", " ", "Recycle", "Manual Only"},
+        };
+        m.store->SaveSettings(settings);
+
+        auto w = m.window(arguments);
+        QStringList disposals;
+        int selectedWhenDisposing = -1;
+        w->setDisposeFiles([&](const QString& mode) {
+            disposals << mode;
+            selectedWhenDisposing = w->results().selectedCount();
+            if (declined)
+                w->MyGlobals.Run.Aborted = true;
+        });
+        showAndWait(*w);
+        w->activateWindow();
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(w->MyGlobals.Run.BootRun, processed);
+        if (processed) {
+            QCOMPARE(disposals, QStringList{"PROCESS"});
+            QCOMPARE(selectedWhenDisposing, 2);
+            QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
+        } else {
+            QVERIFY(disposals.isEmpty());
+            QCOMPARE(w->results().count(), 0);
+        }
+        QCOMPARE(w->isVisible(), !closes);
+        if (!closes)
+            saveScreenshot(*w, QStringLiteral("startup_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+
+    void manualRunListsFilesSortedByName() {
+        Machine m;
+        m.writeFile(QStringLiteral("junk/b.tmp"), "12345");
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Archive", "Manual Only"}};
+        m.store->SaveSettings(settings);
+        auto w = m.window();
+        showAndWait(*w);
+        QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
+        child<QToolButton>(*w, "EBStart")->click();
+        QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
+        QCOMPARE(w->results().at(1).Size, QStringLiteral("5"));
+        QCOMPARE(panel(*w, 1), QStringLiteral("Search Finished!!"));
+        QVERIFY(w->listView()->isVisible());
+        QVERIFY(!child<QToolButton>(*w, "EBSetup")->isChecked());
+        QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
+
+        selectRows(w->listView(), {1});
+        w->ListViewDblClick();
+        QCOMPARE(m.opened, QStringList{m.tree.filePath(QStringLiteral("junk/b.tmp"))});
+    }
+
+    void errorsShowWithFullStopRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Failed to create key X" << "Failed to create key X.";
+        QTest::newRow("digit") << "Code 5" << "Code 5.";
+        QTest::newRow("full stop") << "Erreur en lecture." << "Erreur en lecture.";
+        QTest::newRow("apostrophe") << "Invalid data type for 'Count'" << "Invalid data type for 'Count'";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorsShowWithFullStopRule() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(text), shown);
+    }
+
+    void badStoredNumberIsShownAndWindowStays() {
+        Machine m;
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", ">=x Days", " ", " ", " ", "Delete", "Manual Only"}};
+        m.store->SaveSettings(settings);
+        auto w = m.window();
+        showAndWait(*w);
+        child<QToolButton>(*w, "EBStart")->click();
+        QCOMPARE(m.prompts.errors, QStringList{"'x' is not a valid integer value."});
+        QVERIFY(w->isVisible());
+        QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
+        QCOMPARE(w->setupModel().entries().size(), 1);
+    }
+
+    void helpOpensAtTopic() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        QVERIFY(w->helpWindow());
+        QCOMPARE(w->helpWindow()->currentAnchor(), QStringLiteral("contents"));
+        for (QToolButton* b : w->findChildren<QToolButton*>()) {
+            const int number = b->property("helpNumber").toInt();
+            if (number != 0)
+                QVERIFY2(HelpWindow::hasTopic(number), qPrintable(b->objectName()));
+        }
+        w->showHelpTopic(3050);
+        QCOMPARE(w->helpWindow()->currentAnchor(), QStringLiteral("topic-3050"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
