@@ -4,6 +4,8 @@
 #include "common/posix/hive_registry.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
+#include "common/posix/posix_shell.h"
+#include "scrubline/disposal/archive_writer.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/user_prompts.h"
@@ -35,6 +37,17 @@ public:
     }
 };
 
+// Until the archive store is part of the program, archiving leaves every file where it is and says so.
+class NoArchiveStore final : public scrubline::ArchiveWriter {
+public:
+    QList<common::ShellFailure> archiveFiles(const QList<scrubline::ResultItem>& files) override {
+        QList<common::ShellFailure> kept;
+        for (const scrubline::ResultItem& file : files)
+            kept.append({file.fullPath(), common::ShellFailureReason::Other, QStringLiteral("no archive store")});
+        return kept;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,12 +71,14 @@ int main(int argc, char** argv) {
     }
     const common::HostFileSystem fileSystem(drives);
     const common::LnkShortcutReader shortcuts(fileSystem);
+    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
+    NoArchiveStore archive;
     scrubline::SettingsStore settings(registry, locale, clock);
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     scrubline::TForm1 window(scrubline::MainWindowServices{
-        settings, fileSystem, shortcuts, clock, locale, prompts,
+        settings, fileSystem, shortcuts, shell, archive, clock, locale, prompts,
         [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
     window.show();
     return QApplication::exec();

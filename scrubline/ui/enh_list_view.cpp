@@ -133,6 +133,7 @@ int TEnhListView::columnWidth(int column) const { return m_report->header()->sec
 void TEnhListView::setColumnWidth(int column, int width) { m_report->header()->resizeSection(column, width); }
 
 void TEnhListView::sortBy(int column, bool ascending) {
+    m_resortPending = false;
     m_sortColumn = column;
     m_ascending = ascending;
     m_model.sortRows(column, ascending, m_compare);

@@ -49,6 +49,8 @@ public:
     void columnClick(int column);
     // Sorting again after rows arrive is held back while suspended; resumed lists sort once.
     void setResortSuspended(bool suspended);
+    // Sorts again by the remembered column and direction; nothing when never sorted.
+    void resort();
 
     void selectAll();
     QList<int> selectedRows() const;
@@ -66,7 +68,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void resort();
     void showSortArrow();
     void adopt(QAbstractItemView* view);
 

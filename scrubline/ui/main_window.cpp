@@ -1,13 +1,16 @@
 #include "scrubline/ui/main_window.h"
 
 #include "common/file_system.h"
+#include "scrubline/disposal/disposal.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/about_box.h"
 #include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
+#include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
 #include "scrubline/ui/result_table_model.h"
 #include "scrubline/ui/setup_table_model.h"
@@ -25,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -83,6 +87,10 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     m_shortcutCheck = std::make_unique<ShortcutCheck>(m_services.shortcuts, m_services.fileSystem, *this);
     m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, *this);
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, *this);
+    const common::FileSystem& files = m_services.fileSystem;
+    m_disposal = std::make_unique<Disposal>(
+        m_services.shell, m_services.archive, [&files](const QString& path) { return files.fileExists(path); },
+        m_services.locale, *this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -102,6 +110,9 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
 
     MyGlobals.AddMode = true;
     MyGlobals.Activated = false;
+
+    m_progress = new TForm3(*this, this);
+    m_progress->hide();
 }
 
 TForm1::~TForm1() {
@@ -824,8 +835,10 @@ void TForm1::EBDeleteClick() {
 }
 
 void TForm1::DisposeFiles(const QString& mode) {
-    if (m_disposeFiles)
-        guarded([this, &mode] { m_disposeFiles(mode); });
+    guarded([this, &mode] {
+        const DisposalRequest request{mode, ConfirmDelete1->isChecked(), archiveViewOn(), QString()};
+        m_disposal->DisposeFiles(request, m_results, MyGlobals.Run, MyGlobals.Stats);
+    });
 }
 
 void TForm1::selectAllRows() {
@@ -900,28 +913,60 @@ void TForm1::setStatusText(int panel, const QString& text) {
     label->repaint();
 }
 
-void TForm1::showProgress() {
-    setResultCommandsEnabled(false);
-    SetMainControls(false);
+void TForm1::showProgress() { m_progress->show(); }
+
+void TForm1::hideProgress() { m_progress->hide(); }
+
+void TForm1::setProgressMaximum(int maximum) { m_progress->progressBar1()->setMaximum(maximum); }
+
+void TForm1::setProgressPosition(int position) { m_progress->progressBar1()->setValue(position); }
+
+QString TForm1::progressTitle() const { return m_progress->label3()->text(); }
+
+void TForm1::setProgressTitle(const QString& text) {
+    m_progress->label3()->setText(text);
+    m_progress->label3()->repaint();
 }
 
-void TForm1::hideProgress() { SetMainControls(true); }
+void TForm1::setProgressPath(const QString& path) {
+    m_progress->status()->setFileName(path);
+    m_progress->status()->repaint();
+}
 
-void TForm1::setProgressMaximum(int) {}
+void TForm1::setProgressPhase(const QString& text) {
+    m_progress->label2()->setText(text);
+    m_progress->label2()->repaint();
+}
 
-void TForm1::setProgressPosition(int) {}
+QString TForm1::statusPanel1Text() const { return StatusPanel1->text(); }
 
-QString TForm1::progressTitle() const { return m_progressTitle; }
+QRect TForm1::windowFrame() const { return frameGeometry(); }
 
-void TForm1::setProgressTitle(const QString& text) { m_progressTitle = text; }
-
-void TForm1::setProgressPath(const QString& path) { m_progressPath = path; }
-
-void TForm1::setProgressPhase(const QString& text) { m_progressPhase = text; }
+void TForm1::disableDisposalCommands() { setResultCommandsEnabled(false); }
 
 void TForm1::processEvents() { QCoreApplication::processEvents(); }
 
 void TForm1::sortResultsByName() { arrangeBy(0); }
+
+bool TForm1::confirm(const QString& question) { return m_services.prompts.confirm(this, question); }
+
+void TForm1::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TForm1::disposalFinished() {
+    setResultCommandsEnabled(false);
+    EBStart->setEnabled(true);
+}
+
+void TForm1::resortResults() { ListView->resort(); }
+
+void TForm1::showFailures(const QString& message) { m_services.prompts.showError(this, message); }
+
+void TForm1::rebuildArchiveManager() { UpdateArchiveButtons(); }
 
 void TForm1::shortcutUnreadable(const QString& path, const QString& text) {
     m_unreadableShortcuts << path + QStringLiteral(": ") + text;

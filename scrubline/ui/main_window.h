@@ -2,12 +2,14 @@
 
 #include "scrubline/model/settings_model.h"
 #include "scrubline/model/stat_counters.h"
+#include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/cleanup_run.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
+#include "scrubline/ui/main_window_controls.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -30,11 +32,14 @@ namespace common {
 class Clock;
 class FileSystem;
 class LocaleInfo;
+class Shell;
 class ShortcutReader;
 }  // namespace common
 
 namespace scrubline {
 
+class ArchiveWriter;
+class Disposal;
 class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
@@ -42,6 +47,7 @@ class SetupTableModel;
 class ShortcutCheck;
 class TEnhListView;
 class TFileScan;
+class TForm3;
 class UserPrompts;
 class ZipTableModel;
 
@@ -60,6 +66,8 @@ struct MainWindowServices {
     SettingsStore& settings;
     const common::FileSystem& fileSystem;
     const common::ShortcutReader& shortcuts;
+    common::Shell& shell;
+    ArchiveWriter& archive;
     const common::Clock& clock;
     const common::LocaleInfo& locale;
     UserPrompts& prompts;
@@ -70,17 +78,12 @@ struct MainWindowServices {
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
 // and the modes View, Setup, Split view and Archive view.
-class TForm1 : public QMainWindow, public RunView {
+class TForm1 : public QMainWindow, public RunView, public DisposalView, public MainWindowControls {
     Q_OBJECT
 
 public:
     explicit TForm1(MainWindowServices services, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // The disposal behind Delete, Recycle, Archive and Process; mode is "DELETE", "RECYCLE",
-    // "ARCHIVE" or "PROCESS".
-    using DisposeFilesHook = std::function<void(const QString& mode)>;
-    void setDisposeFiles(DisposeFilesHook hook) { m_disposeFiles = std::move(hook); }
 
     TMyGlobals MyGlobals;
     ResultList& results() { return m_results; }
@@ -110,8 +113,11 @@ public:
     void ListViewDblClick();
     void PopupMenu1Popup();
     void EBDeleteClick();
+    // Deletes, recycles, archives or processes the selected results; mode is "DELETE", "RECYCLE",
+    // "ARCHIVE" or "PROCESS".
+    void DisposeFiles(const QString& mode);
     void SpeedButton3Click();
-    void EBAbortClick();
+    void EBAbortClick() override;
     void EBBackupClick();
     void selectAllRows();
     void Contents1Click();
@@ -121,9 +127,16 @@ public:
     void DisplayHint(const QString& hint);
     // Shows an error that reached the top of a command; the window and its data stay.
     void AppException(const QString& text);
-    void SetMainControls(bool enabled);
+    void SetMainControls(bool enabled) override;
     QString SizeSummary() const;
     QMenu* popupMenu() const { return PopupMenu1; }
+
+    TForm3* progressWindow() const { return m_progress; }
+
+    // MainWindowControls
+    QString statusPanel1Text() const override;
+    QRect windowFrame() const override;
+    void disableDisposalCommands() override;
 
     // RunView
     QString statusText(int panel) const override;
@@ -139,6 +152,14 @@ public:
     void processEvents() override;
     void sortResultsByName() override;
     void shortcutUnreadable(const QString& path, const QString& text) override;
+
+    // DisposalView
+    bool confirm(const QString& question) override;
+    void setBusy(bool busy) override;
+    void disposalFinished() override;
+    void resortResults() override;
+    void showFailures(const QString& message) override;
+    void rebuildArchiveManager() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -162,7 +183,6 @@ private:
     void applyConfirm(bool on);
     void setResultCommandsEnabled(bool enabled);
     void runStartup();
-    void DisposeFiles(const QString& mode);
     // Runs a command; an error it throws is shown and stops only that command.
     void guarded(const std::function<void()>& command);
 
@@ -175,13 +195,11 @@ private:
     std::unique_ptr<ShortcutCheck> m_shortcutCheck;
     std::unique_ptr<ResultAdder> m_adder;
     std::unique_ptr<CleanupRun> m_run;
-    DisposeFilesHook m_disposeFiles;
+    std::unique_ptr<Disposal> m_disposal;
     bool m_shown = false;
     bool m_running = false;
     QStringList m_unreadableShortcuts;
-    QString m_progressTitle;
-    QString m_progressPath;
-    QString m_progressPhase;
+    TForm3* m_progress = nullptr;
 
     ResultTableModel* m_resultModel = nullptr;
     SetupTableModel* m_setupModel = nullptr;

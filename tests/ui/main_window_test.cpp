@@ -4,6 +4,8 @@
 #include "common/posix/hive_registry.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
+#include "common/posix/posix_shell.h"
+#include "scrubline/disposal/archive_writer.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/ui/enh_list_view.h"
@@ -48,18 +50,31 @@ public:
     bool answer = true;
 };
 
+// An archive store that keeps every file where it is.
+class KeepingArchive final : public ArchiveWriter {
+public:
+    QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) override {
+        QList<common::ShellFailure> kept;
+        for (const ResultItem& file : files)
+            kept.append({file.fullPath(), common::ShellFailureReason::Other, QStringLiteral("kept")});
+        return kept;
+    }
+};
+
 // One user's machine: a registry in a temporary folder, drive C: on a temporary tree, a fixed locale.
 struct Machine {
     Machine() : registry(config.path()) {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
+        shell = std::make_unique<common::PosixShell>(
+            [this](const QString& path) { return fileSystem->hostPath(path); });
         store = std::make_unique<SettingsStore>(registry, locale, clock);
     }
 
     std::unique_ptr<TForm1> window(const QStringList& arguments = {}) {
         auto w = std::make_unique<TForm1>(MainWindowServices{
-            *store, *fileSystem, *shortcuts, clock, locale, prompts,
+            *store, *fileSystem, *shortcuts, *shell, archive, clock, locale, prompts,
             [this](const QString& host) { opened << host; }, arguments});
         return w;
     }
@@ -81,6 +96,8 @@ struct Machine {
     common::DriveMap drives;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     std::unique_ptr<common::LnkShortcutReader> shortcuts;
+    std::unique_ptr<common::PosixShell> shell;
+    KeepingArchive archive;
     std::unique_ptr<SettingsStore> store;
     FakePrompts prompts;
     QStringList opened;
@@ -476,24 +493,25 @@ private Q_SLOTS:
 
     void startupRun_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("declined");
+        QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("processed");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("-a") << QStringList{"-a"} << false << true << true;
-        QTest::newRow("/A") << QStringList{"/A"} << false << true << true;
-        QTest::newRow("confirmation declined") << QStringList{"-a"} << true << true << false;
-        QTest::newRow("switch as second parameter") << QStringList{"x", "-a"} << false << false << false;
-        QTest::newRow("other switch") << QStringList{"-b"} << false << false << false;
+        QTest::newRow("-a") << QStringList{"-a"} << true << true << true;
+        QTest::newRow("/A") << QStringList{"/A"} << true << true << true;
+        QTest::newRow("confirmation declined") << QStringList{"-a"} << false << false << false;
+        QTest::newRow("switch as second parameter") << QStringList{"x", "-a"} << true << false << false;
+        QTest::newRow("other switch") << QStringList{"-b"} << true << false << false;
     }
 
     void startupRun() {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, declined);
+        QFETCH(bool, answer);
         QFETCH(bool, processed);
         QFETCH(bool, closes);
         Machine m;
+        m.prompts.answer = answer;
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        m.writeFile(QStringLiteral("junk/sub/b.tmp"));
+        m.writeFile(QStringLiteral("junk/sub/b.tmp"), "1234");
         m.writeFile(QStringLiteral("junk/c.log"));
         SettingsModel settings = m.store->LoadSettings();
         settings.Entries = {
@@ -501,28 +519,28 @@ private Q_SLOTS:
             CleanupEntry{"C:\\junk", "*.log", " ", " ", "Yes", " ", "Recycle", "Manual Only"},
         };
         m.store->SaveSettings(settings);
+        const bool startup = arguments.first().compare(QStringLiteral("-a"), Qt::CaseInsensitive) == 0 ||
+                             arguments.first().compare(QStringLiteral("/a"), Qt::CaseInsensitive) == 0;
 
         auto w = m.window(arguments);
-        QStringList disposals;
-        int selectedWhenDisposing = -1;
-        w->setDisposeFiles([&](const QString& mode) {
-            disposals << mode;
-            selectedWhenDisposing = w->results().selectedCount();
-            if (declined)
-                w->MyGlobals.Run.Aborted = true;
-        });
         showAndWait(*w);
         w->activateWindow();
         QTRY_VERIFY(w->MyGlobals.Activated);
         QCoreApplication::processEvents();
 
-        QCOMPARE(w->MyGlobals.Run.BootRun, processed);
+        QCOMPARE(w->MyGlobals.Run.BootRun, startup);
+        QCOMPARE(m.prompts.questions.size(), startup ? 1 : 0);
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !processed);
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/sub/b.tmp"))), !processed);
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("junk/c.log"))));
         if (processed) {
-            QCOMPARE(disposals, QStringList{"PROCESS"});
-            QCOMPARE(selectedWhenDisposing, 2);
+            QCOMPARE(w->results().count(), 0);
+            QCOMPARE(w->MyGlobals.Stats.DeletedCount, 2);
+            QCOMPARE(m.store->LoadSettings().Stats.DeletedCount, 2);
+        } else if (startup) {
             QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
+            QCOMPARE(w->results().selectedCount(), 2);
         } else {
-            QVERIFY(disposals.isEmpty());
             QCOMPARE(w->results().count(), 0);
         }
         QCOMPARE(w->isVisible(), !closes);
@@ -551,6 +569,15 @@ private Q_SLOTS:
         selectRows(w->listView(), {1});
         w->ListViewDblClick();
         QCOMPARE(m.opened, QStringList{m.tree.filePath(QStringLiteral("junk/b.tmp"))});
+
+        w->UpdateResultButtons();
+        child<QToolButton>(*w, "EBDelete")->click();
+        QCOMPARE(m.prompts.questions.size(), 1);
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("junk/b.tmp"))));
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))));
+        QCOMPARE(names(w->results()), QStringList{"a.tmp"});
+        QCOMPARE(panel(*w, 1), QStringLiteral("Complete!"));
+        QVERIFY(!child<QToolButton>(*w, "EBDelete")->isEnabled());
     }
 
     void errorsShowWithFullStopRule_data() {
