@@ -1,7 +1,6 @@
 #include "scrubline/search/smart_compare.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace scrubline {
@@ -30,9 +29,32 @@ SmartCompare::SmartCompare(const common::LocaleInfo& locale, const QLocale& text
 }
 
 std::optional<double> SmartCompare::readNumber(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!pattern.match(text).hasMatch())
+    // A hand-written scan: this runs once for every distinct text of a sorted column.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i - start;
+    };
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != n)
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);

@@ -73,16 +73,22 @@ QString ResultTableModel::cellText(int row, int column) const { return field(m_l
 QIcon ResultTableModel::rowIcon(int row) const { return m_icons.fileIcon(m_list.at(row).Name); }
 
 void ResultTableModel::sortRows(int column, bool ascending, const SmartCompare& compare) {
-    // Each distinct text is read and ranked once; the rows then sort by the rank of their text,
-    // so texts that compare equal keep their rows in the present order.
-    QHash<QString, int> rankOf;
+    // Each distinct text is read and ranked once. The rows then sort by the rank of their text, found
+    // by the address of the text's characters: equal addresses hold equal texts, and moving a row
+    // keeps the address, so the lookup needs no hashing of the text itself.
+    QHash<QString, int> indexOf;
     std::vector<QString> texts;
+    QHash<const QChar*, int> textOfData;
     for (int row = 0; row < m_list.count(); ++row) {
         const QString& text = field(m_list.at(row), column);
-        if (!rankOf.contains(text)) {
-            rankOf.insert(text, 0);
+        if (textOfData.contains(text.constData()))
+            continue;
+        auto found = indexOf.constFind(text);
+        if (found == indexOf.constEnd()) {
+            found = indexOf.insert(text, int(texts.size()));
             texts.push_back(text);
         }
+        textOfData.insert(text.constData(), found.value());
     }
     std::vector<SmartCompare::Key> keys;
     keys.reserve(texts.size());
@@ -92,15 +98,20 @@ void ResultTableModel::sortRows(int column, bool ascending, const SmartCompare& 
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](int a, int b) { return SmartCompare::compare(keys[a], keys[b]) < 0; });
+    std::vector<int> rankOfText(texts.size());
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && SmartCompare::compare(keys[order[i - 1]], keys[order[i]]) != 0)
             ++rank;
-        rankOf[texts[order[i]]] = rank;
+        rankOfText[order[i]] = rank;
     }
+    QHash<const QChar*, int> rankOf;
+    rankOf.reserve(textOfData.size());
+    for (auto it = textOfData.constBegin(); it != textOfData.constEnd(); ++it)
+        rankOf.insert(it.key(), rankOfText[it.value()]);
     m_list.sort([&rankOf, column, ascending](const ResultItem& a, const ResultItem& b) {
-        const int ra = rankOf.value(field(a, column));
-        const int rb = rankOf.value(field(b, column));
+        const int ra = rankOf.value(field(a, column).constData());
+        const int rb = rankOf.value(field(b, column).constData());
         return ascending ? ra < rb : ra > rb;
     });
 }
