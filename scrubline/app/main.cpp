@@ -5,8 +5,10 @@
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
+#include "common/posix/xdg_autostart.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/model/settings_store.h"
+#include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/user_prompts.h"
 
@@ -74,11 +76,14 @@ int main(int argc, char** argv) {
     common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
     NoArchiveStore archive;
     scrubline::SettingsStore settings(registry, locale, clock);
+    common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
+                                   QStringLiteral("Scrubline"));
+    scrubline::StartupRegistration startup(registry, autostart, QApplication::applicationFilePath());
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     scrubline::TForm1 window(scrubline::MainWindowServices{
-        settings, fileSystem, shortcuts, shell, archive, clock, locale, prompts,
+        settings, startup, fileSystem, shortcuts, shell, archive, clock, locale, prompts,
         [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
     window.show();
     return QApplication::exec();

@@ -2,7 +2,9 @@
 
 #include "common/file_system.h"
 #include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/statistics.h"
 #include "scrubline/model/settings_store.h"
+#include "scrubline/model/startup_registration.h"
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/shortcut_check.h"
@@ -13,6 +15,7 @@
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
 #include "scrubline/ui/result_table_model.h"
+#include "scrubline/ui/stats_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/user_prompts.h"
 
@@ -235,6 +238,7 @@ void TForm1::buildToolbar() {
     connect(EBDetails, &QToolButton::clicked, this, [this] { setViewStyleCommand(ViewStyle::Report); });
     connect(EBSplit, &QToolButton::clicked, this, [this] { EBSplitClick(this); });
     connect(EBBackup, &QToolButton::clicked, this, &TForm1::EBBackupClick);
+    connect(EBStats, &QToolButton::clicked, this, &TForm1::EBStatsClick);
     connect(EBExit, &QToolButton::clicked, this, &TForm1::Exit1Click);
     connect(HelpButton, &QToolButton::clicked, this, [this] {
         HelpButton->setChecked(false);
@@ -404,6 +408,8 @@ void TForm1::buildMenus() {
     connect(Setup2, &QAction::triggered, this, [this] { guarded([this] { Setup2Click(Setup2); }); });
     connect(ConfirmDelete1, &QAction::triggered, this, &TForm1::ConfirmDelete1Click);
     connect(Office97Buttons, &QAction::triggered, this, &TForm1::ApplyButtonStyle);
+    connect(RunduringWin95Boot1, &QAction::triggered, this, &TForm1::RunduringWin95Boot1Click);
+    connect(Statstics1, &QAction::triggered, this, &TForm1::EBStatsClick);
     connect(Largeicons1, &QAction::triggered, this, [this] { setViewStyleCommand(ViewStyle::Large); });
     connect(SmallIcons1, &QAction::triggered, this, [this] { setViewStyleCommand(ViewStyle::Small); });
     connect(List1, &QAction::triggered, this, [this] { setViewStyleCommand(ViewStyle::List); });
@@ -897,6 +903,19 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Exit1Click() { close(); }
+
+void TForm1::EBStatsClick() {
+    Statistics statistics(MyGlobals.Stats, m_services.locale, m_services.clock);
+    TForm4 form(statistics, frameGeometry(), this);
+    form.exec();
+}
+
+void TForm1::RunduringWin95Boot1Click() {
+    // The action has flipped its check mark already; the registration goes by the state before the click.
+    const bool wasChecked = !RunduringWin95Boot1->isChecked();
+    RunduringWin95Boot1->setChecked(wasChecked);
+    guarded([this, wasChecked] { RunduringWin95Boot1->setChecked(m_services.startup.toggle(wasChecked)); });
+}
 
 void TForm1::SetMainControls(bool enabled) {
     for (QWidget* panel : {Panel1, Panel2, Panel3})

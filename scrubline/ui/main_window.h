@@ -43,6 +43,7 @@ class Disposal;
 class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
+class StartupRegistration;
 class SetupTableModel;
 class ShortcutCheck;
 class TEnhListView;
@@ -64,6 +65,7 @@ struct TMyGlobals {
 // What the main window works with; every service outlives the window.
 struct MainWindowServices {
     SettingsStore& settings;
+    StartupRegistration& startup;
     const common::FileSystem& fileSystem;
     const common::ShortcutReader& shortcuts;
     common::Shell& shell;
@@ -123,6 +125,8 @@ public:
     void Contents1Click();
     void showHelpTopic(int number);
     void About1Click();
+    void EBStatsClick();
+    void RunduringWin95Boot1Click();
     void Exit1Click();
     void DisplayHint(const QString& hint);
     // Shows an error that reached the top of a command; the window and its data stay.

@@ -5,8 +5,11 @@
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
+#include "common/posix/xdg_autostart.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/model/settings_store.h"
+#include "scrubline/model/startup_registration.h"
+#include "scrubline/ui/progress_window.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/help_window.h"
@@ -27,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -63,7 +67,10 @@ public:
 
 // One user's machine: a registry in a temporary folder, drive C: on a temporary tree, a fixed locale.
 struct Machine {
-    Machine() : registry(config.path()) {
+    Machine()
+        : registry(config.path()),
+          autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
+          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")) {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
@@ -74,7 +81,7 @@ struct Machine {
 
     std::unique_ptr<TForm1> window(const QStringList& arguments = {}) {
         auto w = std::make_unique<TForm1>(MainWindowServices{
-            *store, *fileSystem, *shortcuts, *shell, archive, clock, locale, prompts,
+            *store, startup, *fileSystem, *shortcuts, *shell, archive, clock, locale, prompts,
             [this](const QString& host) { opened << host; }, arguments});
         return w;
     }
@@ -90,6 +97,8 @@ struct Machine {
     QTemporaryDir config;
     QTemporaryDir tree;
     common::HiveRegistry registry;
+    common::XdgAutostart autostart;
+    StartupRegistration startup;
     common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
                               QStringLiteral("PM"), QStringLiteral(".")};
     common::SystemClock clock;
@@ -101,6 +110,20 @@ struct Machine {
     std::unique_ptr<SettingsStore> store;
     FakePrompts prompts;
     QStringList opened;
+};
+
+// Presses Escape in the progress window as soon as it shows, from the event loop the run keeps turning.
+class EscapeWhenShown final : public QObject {
+public:
+    explicit EscapeWhenShown(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, m_window, [this] { QTest::keyClick(m_window, Qt::Key_Escape); });
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 void showAndWait(TForm1& w) {
@@ -494,18 +517,21 @@ private Q_SLOTS:
     void startupRun_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("escape");
         QTest::addColumn<bool>("processed");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("-a") << QStringList{"-a"} << true << true << true;
-        QTest::newRow("/A") << QStringList{"/A"} << true << true << true;
-        QTest::newRow("confirmation declined") << QStringList{"-a"} << false << false << false;
-        QTest::newRow("switch as second parameter") << QStringList{"x", "-a"} << true << false << false;
-        QTest::newRow("other switch") << QStringList{"-b"} << true << false << false;
+        QTest::newRow("-a") << QStringList{"-a"} << true << false << true << true;
+        QTest::newRow("/A") << QStringList{"/A"} << true << false << true << true;
+        QTest::newRow("confirmation declined") << QStringList{"-a"} << false << false << false << false;
+        QTest::newRow("Esc during the run") << QStringList{"-a"} << true << true << false << false;
+        QTest::newRow("switch as second parameter") << QStringList{"x", "-a"} << true << false << false << false;
+        QTest::newRow("other switch") << QStringList{"-b"} << true << false << false << false;
     }
 
     void startupRun() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, answer);
+        QFETCH(bool, escape);
         QFETCH(bool, processed);
         QFETCH(bool, closes);
         Machine m;
@@ -523,13 +549,17 @@ private Q_SLOTS:
                              arguments.first().compare(QStringLiteral("/a"), Qt::CaseInsensitive) == 0;
 
         auto w = m.window(arguments);
+        std::unique_ptr<EscapeWhenShown> escaper;
+        if (escape)
+            escaper = std::make_unique<EscapeWhenShown>(w->progressWindow());
         showAndWait(*w);
         w->activateWindow();
         QTRY_VERIFY(w->MyGlobals.Activated);
         QCoreApplication::processEvents();
 
         QCOMPARE(w->MyGlobals.Run.BootRun, startup);
-        QCOMPARE(m.prompts.questions.size(), startup ? 1 : 0);
+        QCOMPARE(m.prompts.questions.size(), startup && !escape ? 1 : 0);
+        QCOMPARE(w->MyGlobals.Run.Aborted, escape || !answer);
         QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !processed);
         QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/sub/b.tmp"))), !processed);
         QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("junk/c.log"))));
@@ -546,6 +576,25 @@ private Q_SLOTS:
         QCOMPARE(w->isVisible(), !closes);
         if (!closes)
             saveScreenshot(*w, QStringLiteral("startup_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+
+    void runAtBootTogglesRegistration() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        auto* item = child<QAction>(*w, "RunduringWin95Boot1");
+        auto runValue = [&m] {
+            return m.registry.open(common::RegistryRoot::LocalMachine)
+                ->readText(StartupRegistration::runKey(), StartupRegistration::valueName());
+        };
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QCOMPARE(runValue(), std::optional<QString>(QStringLiteral("/opt/scrubline/scrubline -a")));
+        QVERIFY(m.autostart.isInstalled());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(runValue(), std::optional<QString>());
+        QVERIFY(!m.autostart.isInstalled());
     }
 
     void manualRunListsFilesSortedByName() {
