@@ -166,8 +166,9 @@ int manyResults(const QString& tree) {
 int inChild(const std::function<int()>& work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        const int status = work();
         std::fflush(stdout);
-        ::_exit(work());
+        ::_exit(status);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -1,5 +1,7 @@
 #include "common/file_attributes.h"
 
+#include <ctime>
+
 namespace common {
 
 FileAttributes attributesFor(std::string_view name, bool isFolder, bool ownerWritable) {
@@ -12,10 +14,15 @@ FileAttributes attributesFor(std::string_view name, bool isFolder, bool ownerWri
     return attributes;
 }
 
-QDateTime fileTimeFromEpoch(qint64 secondsSinceEpoch) {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+FileTime fileTimeFromEpoch(qint64 secondsSinceEpoch) {
+    const std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr)
+        return {};
     // The stamp keeps even seconds of the local clock.
-    return local.addSecs(-(local.time().second() % 2));
+    const int second = local.tm_sec - local.tm_sec % 2;
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), QTime(local.tm_hour, local.tm_min, second),
+            secondsSinceEpoch + local.tm_gmtoff - local.tm_sec % 2};
 }
 
 }  // namespace common

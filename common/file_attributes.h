@@ -23,8 +23,16 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FileAttributes)
 // directory from the file type; system and volume label never.
 FileAttributes attributesFor(std::string_view name, bool isFolder, bool ownerWritable);
 
-// A modification time (seconds since the epoch) as the directory entry of a Windows file system shows it:
-// local time, cut to two seconds.
-QDateTime fileTimeFromEpoch(qint64 secondsSinceEpoch);
+// A modification time as the directory entry of a Windows file system shows it: local time, cut to two
+// seconds. localWallSeconds counts the local wall clock as if it were UTC, so ages are plain differences.
+struct FileTime {
+    QDate date;
+    QTime time;
+    qint64 localWallSeconds = 0;
+};
+
+// Converted with the C library directly: a million files would spend most of a scan in QDateTime's
+// time-zone lookups otherwise.
+FileTime fileTimeFromEpoch(qint64 secondsSinceEpoch);
 
 }  // namespace common

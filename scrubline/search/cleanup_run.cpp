@@ -29,7 +29,7 @@ void configureScanner(TFileScan& scan, const CleanupEntry& entry) {
         scan.setFileSize(size.value);
 }
 
-CleanupRun::CleanupRun(TFileScan& scan, const ResultAdder& adder, RunView& view)
+CleanupRun::CleanupRun(TFileScan& scan, ResultAdder& adder, RunView& view)
     : m_scan(scan), m_adder(adder), m_view(view) {}
 
 void CleanupRun::SpeedButton3Click(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
@@ -86,6 +86,7 @@ void CleanupRun::runEntries(const QList<CleanupEntry>& entries, ResultList& resu
 void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // One list notification per entry instead of one per file.
     ResultListUpdate update(results);
+    m_adder.forgetFolders();
     for (const QString& path : m_scan.FileList())
         m_adder.offer(path, entry.Action, entry.Rmv, results);
 }

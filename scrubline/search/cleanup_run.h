@@ -26,7 +26,7 @@ void configureScanner(TFileScan& scan, const CleanupEntry& entry);
 // It changes no file.
 class CleanupRun {
 public:
-    CleanupRun(TFileScan& scan, const ResultAdder& adder, RunView& view);
+    CleanupRun(TFileScan& scan, ResultAdder& adder, RunView& view);
 
     static QString searchingText() { return QStringLiteral("Searching!!"); }
     static QString finishedText() { return QStringLiteral("Search Finished!!"); }
@@ -44,7 +44,7 @@ private:
     void addFound(const CleanupEntry& entry, ResultList& results);
 
     TFileScan& m_scan;
-    const ResultAdder& m_adder;
+    ResultAdder& m_adder;
     RunView& m_view;
 };
 

@@ -166,7 +166,7 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     }
     if (m_fileAgeComp != fctNone) {
         processMessages();
-        const qint64 modified = localWallMs(common::fileTimeFromEpoch(status.modifiedSeconds));
+        const qint64 modified = common::fileTimeFromEpoch(status.modifiedSeconds).localWallSeconds * 1000;
         const qint64 age = (m_ageReference - modified) / msPerDay;  // truncates toward zero
         if (!compare(age, m_fileAge, m_fileAgeComp))
             return;
@@ -196,9 +196,9 @@ QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modif
         line += QStringLiteral("  ") + m_locale.formatGrouped(size).rightJustified(12);
     if (m_showDate) {
         processMessages();
-        const QDateTime stamp = common::fileTimeFromEpoch(modifiedSeconds);
-        const QDate date = stamp.date();
-        const QTime time = stamp.time();
+        const common::FileTime stamp = common::fileTimeFromEpoch(modifiedSeconds);
+        const QDate date = stamp.date;
+        const QTime time = stamp.time;
         const QString dateText = printfNumber(date.year(), 4, 2) + QLatin1Char('/') +
                                  printfNumber(date.month(), 2, 2) + QLatin1Char('/') + printfNumber(date.day(), 2, 2);
         const QString timeText = printfNumber(time.hour(), 2, 2) + QLatin1Char(':') +

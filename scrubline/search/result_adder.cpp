@@ -23,16 +23,28 @@ void ResultAdder::splitPath(const QString& path, ResultItem& item) {
     item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
 }
 
-bool ResultAdder::offer(const QString& path, const QString& action, const QString& rmv, ResultList& results) const {
-    const std::optional<QString> hostPath = m_fileSystem.hostPath(path);
-    if (!hostPath)
+std::optional<QString> ResultAdder::hostFolder(const QString& location) {
+    auto it = m_hostFolders.constFind(location);
+    if (it == m_hostFolders.constEnd())
+        it = m_hostFolders.insert(location, m_fileSystem.hostPath(location));
+    return *it;
+}
+
+bool ResultAdder::offer(const QString& path, const QString& action, const QString& rmv, ResultList& results) {
+    // A file already listed stays out whatever else is true of it, so the cheap test goes first.
+    if (results.IsListed(path))
         return false;
-    const std::optional<common::OpenedFileFacts> facts = common::openForReading(*hostPath);
+    ResultItem item;
+    splitPath(path, item);
+    // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
+    const std::optional<QString> folder = hostFolder(item.Location);
+    if (!folder)
+        return false;
+    const std::optional<common::OpenedFileFacts> facts =
+        common::openForReading(folder->endsWith(u'/') ? *folder + item.Name : *folder + u'/' + item.Name);
     if (!facts)
         return false;
 
-    ResultItem item;
-    splitPath(path, item);
     if (common::toUpperAscii(item.Ext) == QLatin1String(".LNK")) {
         try {
             if (m_shortcuts.ShortcutIsSound(path, rmv))
@@ -43,13 +55,11 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
             return false;
         }
     }
-    if (results.IsListed(path))
-        return false;
 
-    const QDateTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
+    const common::FileTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
     item.Size = m_locale.formatGrouped(facts->size);
-    item.Date = m_locale.formatShortDate(modified.date());
-    item.Time = m_locale.formatTimeAmPm(modified.time());
+    item.Date = m_locale.formatShortDate(modified.date);
+    item.Time = m_locale.formatTimeAmPm(modified.time);
     item.Action = action;
     item.identity = {facts->device, facts->inode};
     results.append(item);

@@ -1,5 +1,9 @@
 #include "common/file_attributes.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +39,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileTimeTest, IsLocalTimeCutToTwoSeconds) {
     const QDateTime local(QDate(1998, 7, 5), QTime(13, 5, 9));
     const qint64 odd = local.toSecsSinceEpoch();
-    const QDateTime cut = common::fileTimeFromEpoch(odd);
-    EXPECT_EQ(cut.timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(cut.time(), QTime(13, 5, 8));
-    EXPECT_EQ(common::fileTimeFromEpoch(odd - 1).time(), QTime(13, 5, 8));
-    EXPECT_EQ(common::fileTimeFromEpoch(odd + 1).time(), QTime(13, 5, 10));
+    const common::FileTime cut = common::fileTimeFromEpoch(odd);
+    EXPECT_EQ(cut.date, QDate(1998, 7, 5));
+    EXPECT_EQ(cut.time, QTime(13, 5, 8));
+    EXPECT_EQ(cut.localWallSeconds, QDateTime(QDate(1998, 7, 5), QTime(13, 5, 8), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(common::fileTimeFromEpoch(odd - 1).time, QTime(13, 5, 8));
+    EXPECT_EQ(common::fileTimeFromEpoch(odd + 1).time, QTime(13, 5, 10));
+}
+
+}  // namespace
+
+namespace {
+
+// The local clock of another zone, summer and winter, as the C library and Qt both see it.
+TEST(FileTimeTest, FollowsTheLocalZoneAndItsDaylightSaving) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        const QTimeZone tz(zone);
+        for (const QDateTime& utc : {QDateTime(QDate(2024, 1, 15), QTime(12, 0, 3), Qt::UTC),
+                                     QDateTime(QDate(2024, 7, 15), QTime(23, 30, 0), Qt::UTC)}) {
+            const QDateTime wall = utc.toTimeZone(tz);
+            const common::FileTime stamp = common::fileTimeFromEpoch(utc.toSecsSinceEpoch());
+            EXPECT_EQ(stamp.date, wall.date()) << zone;
+            EXPECT_EQ(stamp.time, wall.time().addSecs(-(wall.time().second() % 2))) << zone;
+            EXPECT_EQ(stamp.localWallSeconds,
+                      utc.toSecsSinceEpoch() + wall.offsetFromUtc() - wall.time().second() % 2)
+                << zone;
+        }
+    }
+    if (saved)
+        ::setenv("TZ", previous.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace
