@@ -40,6 +40,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <QWhatsThisClickedEvent>
 
 #include <exception>
 
@@ -134,7 +135,10 @@ QToolButton* TForm1::addButton(const QString& name, const QString& hint, const Q
     if (!hint.isEmpty()) {
         button->setToolTip(shortHint(hint));
         button->setStatusTip(longHint(hint));
-        button->setWhatsThis(longHint(hint));
+        button->setWhatsThis(helpNumber == 0 ? longHint(hint)
+                                             : QStringLiteral("%1<br><a href=\"help:%2\">Help</a>")
+                                                   .arg(longHint(hint).toHtmlEscaped())
+                                                   .arg(helpNumber));
     }
     button->setProperty(HelpNumber, helpNumber);
     Panel1->layout()->addWidget(button);
@@ -484,6 +488,13 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         DisplayHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
+    }
+    if (event->type() == QEvent::WhatsThisClicked) {
+        const QString link = static_cast<QWhatsThisClickedEvent*>(event)->href();
+        if (link.startsWith(QLatin1String("help:"))) {
+            showHelpTopic(link.mid(5).toInt());
+            return true;
+        }
     }
     if (event->type() == QEvent::WindowActivate && !MyGlobals.Activated)
         QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);

@@ -14,7 +14,6 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A Yes/No question; true only for Yes.
     virtual bool confirm(QWidget* parent, const QString& question) = 0;
-    virtual void showInformation(QWidget* parent, const QString& text) = 0;
 };
 
 // The real boxes.
@@ -22,7 +21,6 @@ class MessageBoxPrompts final : public UserPrompts {
 public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& question) override;
-    void showInformation(QWidget* parent, const QString& text) override;
 };
 
 // The text an error box shows: a full stop is added when the last character sorts after ".",

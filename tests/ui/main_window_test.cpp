@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWhatsThisClickedEvent>
 
 #include <memory>
 
@@ -48,7 +49,6 @@ public:
         questions << question;
         return answer;
     }
-    void showInformation(QWidget*, const QString& text) override { errors << text; }
     QStringList errors;
     QStringList questions;
     bool answer = true;
@@ -673,7 +673,11 @@ private Q_SLOTS:
             if (number != 0)
                 QVERIFY2(HelpWindow::hasTopic(number), qPrintable(b->objectName()));
         }
-        w->showHelpTopic(3050);
+        // "What's This?" on a button offers its topic; following the link opens the help there.
+        auto* start = child<QToolButton>(*w, "EBStart");
+        QVERIFY(start->whatsThis().contains(QStringLiteral("href=\"help:3050\"")));
+        QWhatsThisClickedEvent clicked(QStringLiteral("help:3050"));
+        QCoreApplication::sendEvent(start, &clicked);
         QCOMPARE(w->helpWindow()->currentAnchor(), QStringLiteral("topic-3050"));
     }
 };
