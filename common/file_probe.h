@@ -13,9 +13,22 @@ struct OpenedFileFacts {
     quint64 inode = 0;
 };
 
-// Opens the regular file at hostPath for reading and closes it again. nullopt when it cannot be opened
-// (gone, no permission, locked) or is not a regular file; a symbolic link is not followed, so a link
-// planted under a junk name is never taken for the file it points to.
-std::optional<OpenedFileFacts> openForReading(const QString& hostPath);
+// A folder held open, so that the files found in it are opened by name without walking their path again.
+class OpenFolder {
+public:
+    explicit OpenFolder(const QString& hostPath);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Opens the regular file of that name for reading and closes it again. nullopt when it cannot be
+    // opened (gone, no permission, locked) or is not a regular file; a symbolic link is not followed, so
+    // a link planted under a junk name is never taken for the file it points to.
+    std::optional<OpenedFileFacts> openForReading(const QString& name) const;
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace common

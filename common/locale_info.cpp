@@ -39,10 +39,9 @@ QString LocaleInfo::formatGrouped(qint64 value) const { return groupThousands(va
 
 QString LocaleInfo::formatTimeAmPm(const QTime& time) const {
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour12, 2, 10, QLatin1Char('0'))
-        .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(time.hour() < 12 ? m_amText : m_pmText);
+    const QChar digits[] = {QChar(u'0' + hour12 / 10), QChar(u'0' + hour12 % 10), QChar(u':'),
+                            QChar(u'0' + time.minute() / 10), QChar(u'0' + time.minute() % 10), QChar(u' ')};
+    return QString(digits, 6) + (time.hour() < 12 ? m_amText : m_pmText);
 }
 
 QString groupThousands(qint64 value, const QString& separator) {

@@ -6,9 +6,12 @@
 
 namespace common {
 
-std::optional<OpenedFileFacts> openForReading(const QString& hostPath) {
-    // O_NONBLOCK: a FIFO or device under a junk name must not stall the run.
-    const int fd = ::open(hostPath.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// O_NONBLOCK: a FIFO or device under a junk name must not stall the run.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+std::optional<OpenedFileFacts> factsOf(int fd) {
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
@@ -17,6 +20,22 @@ std::optional<OpenedFileFacts> openForReading(const QString& hostPath) {
     if (!ok)
         return std::nullopt;
     return OpenedFileFacts{st.st_size, st.st_mtim.tv_sec, st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+OpenFolder::OpenFolder(const QString& hostPath)
+    : m_fd(::open(hostPath.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+OpenFolder::~OpenFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<OpenedFileFacts> OpenFolder::openForReading(const QString& name) const {
+    if (m_fd < 0)
+        return std::nullopt;
+    return factsOf(::openat(m_fd, name.toLocal8Bit().constData(), kReadFlags));
 }
 
 }  // namespace common

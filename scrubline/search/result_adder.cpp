@@ -15,6 +15,13 @@ ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutChe
                          const common::LocaleInfo& locale, RunView& view)
     : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_locale(locale), m_view(view) {}
 
+ResultAdder::~ResultAdder() = default;
+
+void ResultAdder::forgetFolders() {
+    m_openLocation.clear();
+    m_openFolder.reset();
+}
+
 void ResultAdder::splitPath(const QString& path, ResultItem& item) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
     item.Location = path.left(slash + 1);
@@ -23,10 +30,19 @@ void ResultAdder::splitPath(const QString& path, ResultItem& item) {
     item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
 }
 
-std::optional<QString> ResultAdder::hostFolder(const QString& location) {
-    auto it = m_hostFolders.constFind(location);
-    if (it == m_hostFolders.constEnd())
-        it = m_hostFolders.insert(location, m_fileSystem.hostPath(location));
+const common::OpenFolder* ResultAdder::folderOf(const QString& location) {
+    if (location != m_openLocation || !m_openFolder) {
+        const std::optional<QString> hostPath = m_fileSystem.hostPath(location);
+        m_openLocation = location;
+        m_openFolder = hostPath ? std::make_unique<common::OpenFolder>(*hostPath) : nullptr;
+    }
+    return m_openFolder && m_openFolder->isOpen() ? m_openFolder.get() : nullptr;
+}
+
+QString ResultAdder::dateText(const QDate& date) {
+    auto it = m_dateTexts.constFind(date.toJulianDay());
+    if (it == m_dateTexts.constEnd())
+        it = m_dateTexts.insert(date.toJulianDay(), m_locale.formatShortDate(date));
     return *it;
 }
 
@@ -37,11 +53,10 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     ResultItem item;
     splitPath(path, item);
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
-    const std::optional<QString> folder = hostFolder(item.Location);
+    const common::OpenFolder* folder = folderOf(item.Location);
     if (!folder)
         return false;
-    const std::optional<common::OpenedFileFacts> facts =
-        common::openForReading(folder->endsWith(u'/') ? *folder + item.Name : *folder + u'/' + item.Name);
+    const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts)
         return false;
 
@@ -58,7 +73,7 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
 
     const common::FileTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
     item.Size = m_locale.formatGrouped(facts->size);
-    item.Date = m_locale.formatShortDate(modified.date);
+    item.Date = dateText(modified.date);
     item.Time = m_locale.formatTimeAmPm(modified.time);
     item.Action = action;
     item.identity = {facts->device, facts->inode};

@@ -2,13 +2,15 @@
 
 #include "scrubline/search/result_item.h"
 
+#include <QDate>
 #include <QHash>
+#include <memory>
 #include <QString>
-#include <optional>
 
 namespace common {
 class FileSystem;
 class LocaleInfo;
+class OpenFolder;
 }  // namespace common
 
 namespace scrubline {
@@ -23,25 +25,31 @@ class ResultAdder {
 public:
     ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, const common::LocaleInfo& locale,
                 RunView& view);
+    ~ResultAdder();
 
     // Returns whether path was appended. rmv is the Rmv field of the entry that found it.
     bool offer(const QString& path, const QString& action, const QString& rmv, ResultList& results);
 
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
-    void forgetFolders() { m_hostFolders.clear(); }
+    void forgetFolders();
 
     // Splits a full Windows path into the row's Name, Ext and Location.
     static void splitPath(const QString& path, ResultItem& item);
 
 private:
-    std::optional<QString> hostFolder(const QString& location);
+    const common::OpenFolder* folderOf(const QString& location);
+    QString dateText(const QDate& date);
 
     const common::FileSystem& m_fileSystem;
     const ShortcutCheck& m_shortcuts;
     const common::LocaleInfo& m_locale;
     RunView& m_view;
     // The scanner lists many files per folder; each folder's name is looked up on disk once.
-    QHash<QString, std::optional<QString>> m_hostFolders;
+    // A scan lists a folder's files together, so the folder of the last file is kept open.
+    QString m_openLocation;
+    std::unique_ptr<common::OpenFolder> m_openFolder;
+    // Many files share a day; formatting a date by its pattern is slow next to a lookup.
+    QHash<qint64, QString> m_dateTexts;
 };
 
 }  // namespace scrubline

@@ -55,7 +55,13 @@ QList<int> ResultList::selectedRows() const {
 }
 
 void ResultList::append(const ResultItem& item) {
-    append(QList<ResultItem>{item});
+    const int row = m_rows.size();
+    if (!quiet())
+        Q_EMIT rowsAboutToBeInserted(row, row);
+    m_rows.append(Row{item, false});
+    addKey(item);
+    if (!quiet())
+        Q_EMIT rowsInserted(row, row);
 }
 
 void ResultList::append(const QList<ResultItem>& items) {
