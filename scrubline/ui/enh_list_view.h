@@ -5,8 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <optional>
-
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;

@@ -25,8 +25,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -37,7 +35,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWhatsThisClickedEvent>
