@@ -341,6 +341,23 @@ private Q_SLOTS:
         QCOMPARE(names(w->results()), (QStringList{"z", "w", "y", "x"}));
     }
 
+    void sortedSetupListIsSavedInScreenOrder() {
+        Machine m;
+        {
+            auto w = m.window();
+            showAndWait(*w);
+            QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
+            clickHeader(w->setupView(), 1);
+            clickHeader(w->setupView(), 1);
+            QCOMPARE(w->setupModel().cellText(0, 1), QStringLiteral("mscreate.dir"));
+            w->close();
+        }
+        QStringList specs;
+        for (const CleanupEntry& e : m.store->LoadSettings().Entries)
+            specs << e.Spec;
+        QCOMPARE(specs, (QStringList{"mscreate.dir", "*.tmp", "*.gid"}));
+    }
+
     void selectionTextAndCommands() {
         Machine m;
         auto w = m.window();
