@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/file_identity.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -7,13 +9,6 @@
 #include <optional>
 
 namespace common {
-
-// Which file a path named when it was found: device and inode.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // One file handed to the shell: its Windows-form path and, when known, the file it was found as.
 struct ShellFile {

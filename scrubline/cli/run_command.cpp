@@ -1,8 +1,12 @@
 #include "common/posix/host_file_system.h"
+#include "common/posix/posix_shell.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/result_printer.h"
+#include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/disposal_view.h"
+#include "scrubline/disposal/unavailable_archive.h"
 #include "scrubline/model/condition.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
@@ -74,17 +78,123 @@ private:
     std::function<void()> m_cancel;
 };
 
+// The terminal's side of a disposal: one question on the terminal (or the answer given by --yes),
+// failures to standard error.
+class TerminalDisposalView final : public scrubline::DisposalView {
+public:
+    TerminalDisposalView(QTextStream& out, QTextStream& err, bool assumeYes)
+        : m_out(out), m_err(err), m_assumeYes(assumeYes) {}
+
+    bool confirm(const QString& question) override {
+        if (m_assumeYes)
+            return true;
+        m_out << question << " [y/N] ";
+        m_out.flush();
+        QTextStream in(stdin);
+        const QString answer = in.readLine().trimmed();
+        m_declined = answer.compare(QLatin1String("y"), Qt::CaseInsensitive) != 0 &&
+                     answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) != 0;
+        return !m_declined;
+    }
+    void setStatusText(int, const QString&) override {}
+    void setBusy(bool) override {}
+    void showProgress() override {}
+    void hideProgress() override {}
+    void disposalFinished() override {}
+    void resortResults() override {}
+    void showFailures(const QString& message) override {
+        m_failed = true;
+        m_err << message << '\n';
+    }
+    void rebuildArchiveManager() override {}
+
+    bool failed() const { return m_failed; }
+    bool declined() const { return m_declined; }
+
+private:
+    QTextStream& m_out;
+    QTextStream& m_err;
+    const bool m_assumeYes;
+    bool m_failed = false;
+    bool m_declined = false;
+};
+
+scrubline::StatCounters operator-(const scrubline::StatCounters& after, const scrubline::StatCounters& before) {
+    scrubline::StatCounters delta;
+    delta.DeletedCount = after.DeletedCount - before.DeletedCount;
+    delta.RecycledCount = after.RecycledCount - before.RecycledCount;
+    delta.ArchivedCount = after.ArchivedCount - before.ArchivedCount;
+    delta.DeletedSize = after.DeletedSize - before.DeletedSize;
+    delta.RecycledSize = after.RecycledSize - before.RecycledSize;
+    delta.ArchivedSize = after.ArchivedSize - before.ArchivedSize;
+    return delta;
+}
+
+void add(scrubline::StatCounters& counters, const scrubline::StatCounters& delta) {
+    counters.DeletedCount += delta.DeletedCount;
+    counters.RecycledCount += delta.RecycledCount;
+    counters.ArchivedCount += delta.ArchivedCount;
+    counters.DeletedSize += delta.DeletedSize;
+    counters.RecycledSize += delta.RecycledSize;
+    counters.ArchivedSize += delta.ArchivedSize;
+}
+
+// Disposes of every result by its own action and adds what was done to the stored counters.
+int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
+                   const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
+                   scrubline::RunState& state) {
+    results.setAllSelected(true);
+    if (results.isEmpty())
+        return ExitOk;
+    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
+    scrubline::UnavailableArchive archive;
+    TerminalDisposalView view(context.out, context.err, assumeYes);
+    scrubline::Disposal disposal(
+        shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); },
+        environment.locale(), view);
+    scrubline::StatCounters counters = settings.Stats;
+    disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
+    if (state.Aborted || view.declined()) {
+        context.out << "Nothing was disposed of.\n";
+        return ExitOk;
+    }
+    const scrubline::StatCounters done = counters - settings.Stats;
+    const common::LocaleInfo& locale = environment.locale();
+    context.out << "Deleted " << locale.formatGrouped(done.DeletedCount) << " file(s), "
+                << locale.formatGrouped(done.DeletedSize) << " bytes; recycled "
+                << locale.formatGrouped(done.RecycledCount) << " file(s), " << locale.formatGrouped(done.RecycledSize)
+                << " bytes; archived " << locale.formatGrouped(done.ArchivedCount) << " file(s), "
+                << locale.formatGrouped(done.ArchivedSize) << " bytes.\n";
+    context.out.flush();
+    try {
+        // Read again so that settings changed meanwhile by the window or another command are kept.
+        scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+        scrubline::SettingsModel current = store.LoadSettings();
+        add(current.Stats, done);
+        store.SaveSettings(current);
+    } catch (const common::RegistryError& error) {
+        context.err << "scrubline-cli run: the counters were not saved: " << error.text() << '\n';
+        return ExitFailure;
+    }
+    return view.failed() ? ExitFailure : ExitOk;
+}
+
 }  // namespace
 
 int runRun(CliContext& context) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs the stored cleanup entries of a manual run (or of a start-up run with --boot) and prints the files "
-        "found. Changes no file. Ctrl+C stops the run and still prints what was found before."));
+        "found. Without --process it changes no file. Ctrl+C stops the run and still prints what was found before; "
+        "a stopped run disposes of nothing."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("boot"), QStringLiteral("Run the entries of a start-up run.")});
     parser.addOption({QStringLiteral("format"), QStringLiteral("Output format: text, tsv or json."),
                       QStringLiteral("FORMAT"), QStringLiteral("text")});
+    parser.addOption({QStringLiteral("process"),
+                      QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
+                                     "archive), asking once first, and add them to the statistics.")});
+    parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
     if (!parser.parse(QStringList{QStringLiteral("scrubline-cli run")} + context.args)) {
         context.err << "scrubline-cli run: " << parser.errorText() << '\n';
         return ExitUsage;
@@ -96,6 +206,18 @@ int runRun(CliContext& context) {
     const std::optional<ResultFormat> format = parseResultFormat(parser.value(QStringLiteral("format")));
     if (!format || !parser.positionalArguments().isEmpty()) {
         context.err << "scrubline-cli run: the format is text, tsv or json, and no further arguments are taken\n";
+        return ExitUsage;
+    }
+
+    const bool process = parser.isSet(QStringLiteral("process"));
+    const bool assumeYes = parser.isSet(QStringLiteral("yes"));
+    if (assumeYes && !process) {
+        context.err << "scrubline-cli run: --yes goes with --process\n";
+        return ExitUsage;
+    }
+    if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1) {
+        context.err << "scrubline-cli run: --process without a terminal to ask on; add --yes to dispose of the "
+                       "files unasked\n";
         return ExitUsage;
     }
 
@@ -141,6 +263,8 @@ int runRun(CliContext& context) {
     ::sigaction(SIGINT, &previous, nullptr);
 
     printResults(context.out, results, *format, view.statusText(1));
+    if (process && status == ExitOk && !state.Aborted)
+        status = processResults(context, environment, *fileSystem, settings, assumeYes, results, state);
     return status;
 }
 

@@ -19,7 +19,7 @@ const QString kArchive = QStringLiteral("ARCHIVE");
 const QString kProcess = QStringLiteral("PROCESS");
 
 common::ShellFile shellFile(const ResultItem& item) {
-    return common::ShellFile{item.fullPath(), common::FileIdentity{item.identity.device, item.identity.inode}};
+    return common::ShellFile{item.fullPath(), item.identity};
 }
 
 QString failureMessage(const QList<common::ShellFailure>& failures) {

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "common/file_identity.h"
+
 #include <QString>
 
 namespace scrubline {
 
-// Which file on disk a found path was, so the disposal can tell a file swapped in meanwhile.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using common::FileIdentity;
 
 // One row of the results list: one found file, every column as shown.
 struct ResultItem {
@@ -20,7 +17,7 @@ struct ResultItem {
     QString Date;      // the locale's short date
     QString Time;      // "hh:mm AMPM"
     QString Action;    // "Delete", "Recycle" or "Archive"
-    FileIdentity identity;
+    FileIdentity identity;  // which file on disk it was, so the disposal can tell a file swapped in meanwhile
 
     QString fullPath() const { return Location + Name; }
 };
