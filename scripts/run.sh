@@ -1,7 +1,11 @@
 #!/bin/sh
-# Installs, builds and runs the cleaner's main job.
+# Installs, builds and starts the cleaner. With a display it opens the window; without one it runs the
+# stored manual cleanup entries in the terminal and lists what they find (nothing is changed).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 BUILD_DIR=build ./scripts/build.sh
-exec ./build/scrubline/scrubline-cli scan 'C:\tmp' --spec '*.tmp'
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/scrubline/scrubline "$@"
+fi
+exec ./build/scrubline/scrubline-cli run "$@"
