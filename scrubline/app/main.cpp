@@ -6,7 +6,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/archive_writer.h"
+#include "scrubline/disposal/unavailable_archive.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/main_window.h"
@@ -39,17 +39,6 @@ public:
     }
 };
 
-// Until the archive store is part of the program, archiving leaves every file where it is and says so.
-class NoArchiveStore final : public scrubline::ArchiveWriter {
-public:
-    QList<common::ShellFailure> archiveFiles(const QList<scrubline::ResultItem>& files) override {
-        QList<common::ShellFailure> kept;
-        for (const scrubline::ResultItem& file : files)
-            kept.append({file.fullPath(), common::ShellFailureReason::Other, QStringLiteral("no archive store")});
-        return kept;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
     const common::HostFileSystem fileSystem(drives);
     const common::LnkShortcutReader shortcuts(fileSystem);
     common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    NoArchiveStore archive;
+    scrubline::UnavailableArchive archive;
     scrubline::SettingsStore settings(registry, locale, clock);
     common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                    QStringLiteral("Scrubline"));

@@ -6,7 +6,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/archive_writer.h"
+#include "scrubline/disposal/unavailable_archive.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/progress_window.h"
@@ -54,17 +54,6 @@ public:
     bool answer = true;
 };
 
-// An archive store that keeps every file where it is.
-class KeepingArchive final : public ArchiveWriter {
-public:
-    QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) override {
-        QList<common::ShellFailure> kept;
-        for (const ResultItem& file : files)
-            kept.append({file.fullPath(), common::ShellFailureReason::Other, QStringLiteral("kept")});
-        return kept;
-    }
-};
-
 // One user's machine: a registry in a temporary folder, drive C: on a temporary tree, a fixed locale.
 struct Machine {
     Machine()
@@ -106,7 +95,7 @@ struct Machine {
     std::unique_ptr<common::HostFileSystem> fileSystem;
     std::unique_ptr<common::LnkShortcutReader> shortcuts;
     std::unique_ptr<common::PosixShell> shell;
-    KeepingArchive archive;
+    UnavailableArchive archive;
     std::unique_ptr<SettingsStore> store;
     FakePrompts prompts;
     QStringList opened;
