@@ -31,26 +31,7 @@ namespace {
 
 using namespace scrubline;
 
-class QuietView final : public RunView {
-public:
-    QString statusText(int panel) const override { return m_status[panel]; }
-    void setStatusText(int panel, const QString& text) override { m_status[panel] = text; }
-    void showProgress() override {}
-    void hideProgress() override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    QString progressTitle() const override { return m_title; }
-    void setProgressTitle(const QString& text) override { m_title = text; }
-    void setProgressPath(const QString&) override {}
-    void setProgressPhase(const QString&) override {}
-    void processEvents() override {}
-    void sortResultsByName() override {}
-    void shortcutUnreadable(const QString&, const QString&) override {}
-
-private:
-    QString m_status[2];
-    QString m_title;
-};
+using QuietView = QuietRunView;
 
 CleanupEntry entry(const char* spec, const char* age, const char* size) {
     return {QStringLiteral("C:\\"), QString::fromLatin1(spec), QString::fromLatin1(age), QString::fromLatin1(size),

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/locale_info.h"
 #include "common/posix/hive_registry.h"
+#include "scrubline/model/settings_store.h"
 
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     common::HiveRegistry& registry() { return m_registry; }
     const common::LocaleInfo& locale() const { return m_locale; }
     const common::Clock& clock() const { return m_clock; }
+    // The cleaner's settings in the user hive.
+    scrubline::SettingsStore settingsStore() { return {m_registry, m_locale, m_clock}; }
     // The file system seen through the drive map stored in the machine hive.
     std::unique_ptr<common::HostFileSystem> fileSystem();
 

@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 
 #include "common/drive_map.h"
 
@@ -18,11 +19,6 @@ const char* const kUsage =
     "Lists or changes the drive map kept in the machine hive.\n"
     "TYPE is one of removable, fixed, network, cdrom, ramdisk (default fixed).\n"
     "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n";
-
-int usageError(CliContext& context, const QString& message) {
-    context.err << "scrubline-cli drives: " << message << "\n\n" << kUsage;
-    return ExitUsage;
-}
 
 // "X:" in either case; anything else is not a drive.
 std::optional<QChar> driveLetter(const QString& text) {
@@ -50,28 +46,28 @@ void list(CliContext& context, const common::DriveMap& map) {
 }
 
 // Applies one change to the stored map under the hive's lock; returns the exit status.
-int change(CliContext& context, CliEnvironment& environment, const QStringList& args) {
+int change(const CliReporter& report, CliEnvironment& environment, const QStringList& args) {
     const QString& verb = args.at(0);
     if (args.size() < 2)
-        return usageError(context, QStringLiteral("'%1' needs a drive").arg(verb));
+        return report.usageError(QStringLiteral("'%1' needs a drive").arg(verb), kUsage);
     const QString target = args.at(1);
     const auto letter = driveLetter(target);
     const bool share = !letter && isShareRoot(target);
     if (!letter && !share)
-        return usageError(context, QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target));
+        return report.usageError(QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target), kUsage);
 
     auto session = environment.registry().open(common::RegistryRoot::LocalMachine);
     common::DriveMap map;
     map.readFrom(*session);
     if (verb == QLatin1String("map")) {
         if (args.size() < 3 || args.size() > 4)
-            return usageError(context, QStringLiteral("map needs a drive, a host folder and at most a type"));
+            return report.usageError(QStringLiteral("map needs a drive, a host folder and at most a type"), kUsage);
         const QString folder = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
         common::DriveType type = share ? common::DriveType::Remote : common::DriveType::Fixed;
         if (args.size() == 4) {
             const auto named = common::DriveMap::typeFromName(args.at(3));
             if (!named || (share && *named != common::DriveType::Remote))
-                return usageError(context, QStringLiteral("'%1' is not a drive type here").arg(args.at(3)));
+                return report.usageError(QStringLiteral("'%1' is not a drive type here").arg(args.at(3)), kUsage);
             type = *named;
         }
         if (share)
@@ -80,12 +76,10 @@ int change(CliContext& context, CliEnvironment& environment, const QStringList& 
             map.mapLetter(*letter, {folder, type});
     } else {
         if (args.size() != 2)
-            return usageError(context, QStringLiteral("unmap takes one drive"));
+            return report.usageError(QStringLiteral("unmap takes one drive"), kUsage);
         const bool mapped = share ? map.share(target).has_value() : map.letter(*letter).has_value();
-        if (!mapped) {
-            context.err << "scrubline-cli drives: " << target << " is not mapped\n";
-            return ExitFailure;
-        }
+        if (!mapped)
+            return report.failure(target + QStringLiteral(" is not mapped"));
         if (share)
             map.unmapShare(target);
         else
@@ -100,24 +94,24 @@ int change(CliContext& context, CliEnvironment& environment, const QStringList& 
 
 int runDrives(CliContext& context) {
     const QStringList& args = context.args;
+    const CliReporter report(context, "drives");
     if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
         context.out << kUsage;
         return ExitOk;
     }
     if (!args.isEmpty() && args.first() != QLatin1String("map") && args.first() != QLatin1String("unmap"))
-        return usageError(context, QStringLiteral("unknown action '%1'").arg(args.first()));
+        return report.usageError(QStringLiteral("unknown action '%1'").arg(args.first()), kUsage);
     try {
         CliEnvironment environment;
         if (!args.isEmpty())
-            return change(context, environment, args);
+            return change(report, environment, args);
         const common::DriveMap map = common::DriveMap::load(environment.registry());
         for (const QString& problem : map.problems())
             context.err << "scrubline-cli drives: " << problem << '\n';
         list(context, map);
         return ExitOk;
     } catch (const common::RegistryError& error) {
-        context.err << "scrubline-cli drives: " << error.text() << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 
 #include "scrubline/model/entry_choices.h"
 #include "scrubline/model/settings_store.h"
@@ -13,8 +14,6 @@
 namespace cli {
 
 namespace {
-
-const QString kPrefix = QStringLiteral("scrubline-cli entries: ");
 
 // The wizard's number boxes stop at the 32-bit range and never go below 0.
 constexpr qint64 kLargestNumber = std::numeric_limits<qint32>::max();
@@ -171,12 +170,11 @@ int runEntries(CliContext& context) {
         "Entries are written in the texts the entry wizard writes."));
     parser.addHelpOption();
     addEntryOptions(parser);
+    const CliReporter report(context, "entries");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("add, edit or remove"),
                                  QStringLiteral("[add|edit N|remove N...]"));
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli entries")} + context.args)) {
-        context.err << kPrefix << parser.errorText() << '\n';
-        return ExitUsage;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli entries")} + context.args))
+        return report.usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         context.out << parser.helpText();
         return ExitOk;
@@ -208,12 +206,11 @@ int runEntries(CliContext& context) {
         scrubline::EntryChoices checked;
         applyOptions(parser, checked);
     } catch (const Failure& failure) {
-        context.err << kPrefix << failure.text << '\n';
-        return ExitUsage;
+        return report.usageError(failure.text);
     }
 
     CliEnvironment environment;
-    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    scrubline::SettingsStore store = environment.settingsStore();
     try {
         scrubline::SettingsModel settings = store.LoadSettings();
         QList<scrubline::CleanupEntry>& entries = settings.Entries;
@@ -250,14 +247,9 @@ int runEntries(CliContext& context) {
         }
         store.SaveSettings(settings);
     } catch (const Failure& failure) {
-        context.err << kPrefix << failure.text << '\n';
-        return ExitUsage;
+        return report.usageError(failure.text);
     } catch (const common::RegistryError& error) {
-        context.err << kPrefix << error.text();
-        if (!error.detail().isEmpty())
-            context.err << " (" << error.detail() << ')';
-        context.err << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
     return ExitOk;
 }

@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 
 #include "common/posix/xdg_autostart.h"
 #include "scrubline/model/settings_store.h"
@@ -12,8 +13,6 @@
 namespace cli {
 
 namespace {
-
-const QString kPrefix = QStringLiteral("scrubline-cli options: ");
 
 std::optional<bool> onOff(const QString& text) {
     if (text == QLatin1String("on"))
@@ -47,12 +46,11 @@ int runOptions(CliContext& context) {
         "  options boot on|off          registers the cleaner (the program 'scrubline' beside this one) to run\n"
         "                               its start-up entries at login, or removes the registration"));
     parser.addHelpOption();
+    const CliReporter report(context, "options");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set or boot"),
                                  QStringLiteral("[set NAME on|off | boot on|off]"));
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli options")} + context.args)) {
-        context.err << kPrefix << parser.errorText() << '\n';
-        return ExitUsage;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli options")} + context.args))
+        return report.usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         context.out << parser.helpText();
         return ExitOk;
@@ -62,24 +60,19 @@ int runOptions(CliContext& context) {
     std::optional<bool> wanted;
     if (command == QLatin1String("set") && args.size() == 3) {
         scrubline::SettingsModel probe;
-        if (!switchNamed(probe, args[1])) {
-            context.err << kPrefix << "unknown switch '" << args[1] << "': use Confirm, Save or Office97\n";
-            return ExitUsage;
-        }
+        if (!switchNamed(probe, args[1]))
+            return report.usageError(QStringLiteral("unknown switch '%1': use Confirm, Save or Office97").arg(args[1]));
         wanted = onOff(args[2]);
     } else if (command == QLatin1String("boot") && args.size() == 2) {
         wanted = onOff(args[1]);
     } else if (!args.isEmpty()) {
-        context.err << kPrefix << "use 'options', 'options set NAME on|off' or 'options boot on|off'\n";
-        return ExitUsage;
+        return report.usageError(QStringLiteral("use 'options', 'options set NAME on|off' or 'options boot on|off'"));
     }
-    if (!args.isEmpty() && !wanted) {
-        context.err << kPrefix << "'" << args.last() << "' is neither on nor off\n";
-        return ExitUsage;
-    }
+    if (!args.isEmpty() && !wanted)
+        return report.usageError(QStringLiteral("'%1' is neither on nor off").arg(args.last()));
 
     CliEnvironment environment;
-    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    scrubline::SettingsStore store = environment.settingsStore();
     try {
         scrubline::SettingsModel settings = store.LoadSettings();
         if (args.isEmpty()) {
@@ -105,11 +98,7 @@ int runOptions(CliContext& context) {
         }
         store.SaveSettings(settings);
     } catch (const common::RegistryError& error) {
-        context.err << kPrefix << error.text();
-        if (!error.detail().isEmpty())
-            context.err << " (" << error.detail() << ')';
-        context.err << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
     return ExitOk;
 }

@@ -3,6 +3,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 #include "scrubline/cli/result_printer.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/disposal_view.h"
@@ -30,29 +31,20 @@ void onInterrupt(int) { g_interrupted = 1; }
 
 // The terminal's side of a run: texts kept, progress to standard error when it is a terminal,
 // Ctrl+C turned into the Cancel button.
-class TerminalRunView final : public scrubline::RunView {
+class TerminalRunView final : public scrubline::QuietRunView {
 public:
     TerminalRunView(QTextStream& err, scrubline::ResultList& results, const scrubline::SmartCompare& compare)
         : m_err(err), m_results(results), m_compare(compare), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
 
     void setCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
 
-    QString statusText(int panel) const override { return m_status[panel]; }
-    void setStatusText(int panel, const QString& text) override { m_status[panel] = text; }
-    void showProgress() override {}
-    void hideProgress() override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    QString progressTitle() const override { return m_title; }
     void setProgressTitle(const QString& text) override {
-        m_title = text;
+        QuietRunView::setProgressTitle(text);
         if (m_showProgress && !text.trimmed().isEmpty()) {
             m_err << text << '\n';
             m_err.flush();
         }
     }
-    void setProgressPath(const QString&) override {}
-    void setProgressPhase(const QString&) override {}
     void processEvents() override {
         if (g_interrupted && m_cancel) {
             g_interrupted = 0;
@@ -73,8 +65,6 @@ private:
     scrubline::ResultList& m_results;
     const scrubline::SmartCompare& m_compare;
     const bool m_showProgress;
-    QString m_status[2];
-    QString m_title;
     std::function<void()> m_cancel;
 };
 
@@ -168,13 +158,12 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     context.out.flush();
     try {
         // Read again so that settings changed meanwhile by the window or another command are kept.
-        scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+        scrubline::SettingsStore store = environment.settingsStore();
         scrubline::SettingsModel current = store.LoadSettings();
         add(current.Stats, done);
         store.SaveSettings(current);
     } catch (const common::RegistryError& error) {
-        context.err << "scrubline-cli run: the counters were not saved: " << error.text() << '\n';
-        return ExitFailure;
+        return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }
     return view.failed() ? ExitFailure : ExitOk;
 }
@@ -195,42 +184,34 @@ int runRun(CliContext& context) {
                       QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli run")} + context.args)) {
-        context.err << "scrubline-cli run: " << parser.errorText() << '\n';
-        return ExitUsage;
-    }
+    const CliReporter report(context, "run");
+    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli run")} + context.args))
+        return report.usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         context.out << parser.helpText();
         return ExitOk;
     }
     const std::optional<ResultFormat> format = parseResultFormat(parser.value(QStringLiteral("format")));
-    if (!format || !parser.positionalArguments().isEmpty()) {
-        context.err << "scrubline-cli run: the format is text, tsv or json, and no further arguments are taken\n";
-        return ExitUsage;
-    }
+    if (!format || !parser.positionalArguments().isEmpty())
+        return report.usageError(
+            QStringLiteral("the format is text, tsv or json, and no further arguments are taken"));
 
     const bool process = parser.isSet(QStringLiteral("process"));
     const bool assumeYes = parser.isSet(QStringLiteral("yes"));
-    if (assumeYes && !process) {
-        context.err << "scrubline-cli run: --yes goes with --process\n";
-        return ExitUsage;
-    }
-    if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1) {
-        context.err << "scrubline-cli run: --process without a terminal to ask on; add --yes to dispose of the "
-                       "files unasked\n";
-        return ExitUsage;
-    }
+    if (assumeYes && !process)
+        return report.usageError(QStringLiteral("--yes goes with --process"));
+    if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1)
+        return report.usageError(QStringLiteral(
+            "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
 
     CliEnvironment environment;
     scrubline::SettingsModel settings;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {
-        settings = scrubline::SettingsStore(environment.registry(), environment.locale(), environment.clock())
-                       .LoadSettings();
+        settings = environment.settingsStore().LoadSettings();
         fileSystem = environment.fileSystem();
     } catch (const common::RegistryError& error) {
-        context.err << "scrubline-cli run: " << error.text() << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
 
     scrubline::ResultList results;
@@ -257,8 +238,7 @@ int runRun(CliContext& context) {
         run.SpeedButton3Click(settings.Entries, results, state);
         view.processEvents();  // a Ctrl+C during the last adding phase still counts as a stop
     } catch (const scrubline::ConversionError& error) {
-        context.err << "scrubline-cli run: " << error.text() << '\n';
-        status = ExitFailure;
+        status = report.failure(error.text());
     }
     ::sigaction(SIGINT, &previous, nullptr);
 

@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 
 #include "common/posix/host_file_system.h"
 #include "scrubline/model/condition.h"
@@ -27,9 +28,9 @@ const char* const kUsage =
     "  --show-date        append the date and time to each line\n"
     "  --show-attr        append the attribute letters to each line\n";
 
-int usageError(CliContext& context, const QString& message) {
-    context.err << "scrubline-cli scan: " << message << "\n\n" << kUsage;
-    return ExitUsage;
+QString noCondition(const QString& text, const char* kind, const char* example) {
+    return QStringLiteral("'%1' is not %2 condition such as \"%3\"")
+        .arg(text, QLatin1String(kind), QLatin1String(example));
 }
 
 std::optional<scrubline::TFileType> parseTypes(const QString& list) {
@@ -66,15 +67,16 @@ int runScan(CliContext& context) {
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     parser.addOptions({spec, noSubdirs, age, size, types, contains, caseSense, showSize, showDate, showAttr, help});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const CliReporter report(context, "scan");
     if (!parser.parse(QStringList{QStringLiteral("scan")} + context.args))
-        return usageError(context, parser.errorText());
+        return report.usageError(parser.errorText(), kUsage);
     if (parser.isSet(help)) {
         context.out << kUsage;
         return ExitOk;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return usageError(context, QStringLiteral("only one DIRECTORY may be given"));
+        return report.usageError(QStringLiteral("only one DIRECTORY may be given"), kUsage);
     const QString directory = positional.isEmpty() ? QStringLiteral("C:\\") : positional.first();
 
     CliEnvironment environment;
@@ -82,8 +84,7 @@ int runScan(CliContext& context) {
     try {
         fileSystem = environment.fileSystem();
     } catch (const common::RegistryError& error) {
-        context.err << "scrubline-cli scan: " << error.text() << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
     scrubline::TFileScan scan(*fileSystem, environment.clock(), environment.locale());
     scan.setDirectory(directory);
@@ -95,26 +96,25 @@ int runScan(CliContext& context) {
         if (parser.isSet(age)) {
             const scrubline::Condition condition = scrubline::parseAgeCondition(parser.value(age));
             if (condition.comp == scrubline::fctNone)
-                return usageError(context, QStringLiteral("'%1' is not an age condition such as \">=30 Days\"")
-                                               .arg(parser.value(age)));
+                return report.usageError(noCondition(parser.value(age), "an age", ">=30 Days"), kUsage);
             scan.setFileAgeComp(condition.comp);
             scan.setFileAge(condition.value);
         }
         if (parser.isSet(size)) {
             const scrubline::Condition condition = scrubline::parseSizeCondition(parser.value(size));
             if (condition.comp == scrubline::fctNone)
-                return usageError(context, QStringLiteral("'%1' is not a size condition such as \"> 1,000 KBytes\"")
-                                               .arg(parser.value(size)));
+                return report.usageError(noCondition(parser.value(size), "a size", "> 1,000 KBytes"), kUsage);
             scan.setFileSizeComp(condition.comp);
             scan.setFileSize(condition.value);
         }
     } catch (const scrubline::ConversionError& error) {
-        return usageError(context, error.text());
+        return report.usageError(error.text(), kUsage);
     }
     if (parser.isSet(types)) {
         const auto parsed = parseTypes(parser.value(types));
         if (!parsed)
-            return usageError(context, QStringLiteral("'%1' is not a list of file types").arg(parser.value(types)));
+            return report.usageError(QStringLiteral("'%1' is not a list of file types").arg(parser.value(types)),
+                                     kUsage);
         scan.setFileType(*parsed);
     }
     scan.setSearchString(parser.value(contains));

@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
 
 #include "scrubline/disposal/statistics.h"
 #include "scrubline/model/settings_store.h"
@@ -37,21 +38,20 @@ void print(CliContext& context, const scrubline::Statistics& stats) {
 }  // namespace
 
 int runStats(CliContext& context) {
+    const CliReporter report(context, "stats");
     bool reset = false;
     for (const QString& arg : context.args) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             context.out << kUsage;
             return ExitOk;
         }
-        if (arg != QLatin1String("--reset")) {
-            context.err << "scrubline-cli stats: unknown argument '" << arg << "'\n\n" << kUsage;
-            return ExitUsage;
-        }
+        if (arg != QLatin1String("--reset"))
+            return report.usageError(QStringLiteral("unknown argument '%1'").arg(arg), kUsage);
         reset = true;
     }
 
     CliEnvironment environment;
-    scrubline::SettingsStore store(environment.registry(), environment.locale(), environment.clock());
+    scrubline::SettingsStore store = environment.settingsStore();
     try {
         scrubline::SettingsModel settings = store.LoadSettings();
         scrubline::Statistics stats(settings.Stats, environment.locale(), environment.clock());
@@ -61,11 +61,7 @@ int runStats(CliContext& context) {
         }
         print(context, stats);
     } catch (const common::RegistryError& error) {
-        context.err << "scrubline-cli stats: " << error.text();
-        if (!error.detail().isEmpty())
-            context.err << " (" << error.detail() << ')';
-        context.err << '\n';
-        return ExitFailure;
+        return report.registryFailure(error);
     }
     return ExitOk;
 }

@@ -28,4 +28,26 @@ public:
     virtual void shortcutUnreadable(const QString& path, const QString& text) = 0;
 };
 
+// A run view without a window: it keeps the texts a run reads back and ignores the rest.
+class QuietRunView : public RunView {
+public:
+    QString statusText(int panel) const override { return m_status[panel]; }
+    void setStatusText(int panel, const QString& text) override { m_status[panel] = text; }
+    void showProgress() override {}
+    void hideProgress() override {}
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void setProgressPhase(const QString&) override {}
+    QString progressTitle() const override { return m_title; }
+    void setProgressTitle(const QString& text) override { m_title = text; }
+    void setProgressPath(const QString&) override {}
+    void processEvents() override {}
+    void sortResultsByName() override {}
+    void shortcutUnreadable(const QString&, const QString&) override {}
+
+private:
+    QString m_status[2];
+    QString m_title;
+};
+
 }  // namespace scrubline
