@@ -1,12 +1,12 @@
 #include "common/posix/hive_registry.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
+#include "support/cli_process.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,24 +20,8 @@ class EntryCommandsTest : public testing::Test {
 protected:
     QTemporaryDir m_config;
 
-    struct Run {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    Run cli(const QStringList& args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_config.path());
-        env.insert("LC_ALL", "C");
-        env.remove("LANG");
-        process.setProcessEnvironment(env);
-        process.start(SCRUBLINE_CLI_PATH, args);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    using Run = CliResult;
+    Run cli(const QStringList& args) { return runCli(m_config.path(), args); }
 
     QList<CleanupEntry> storedEntries() {
         HiveRegistry registry(m_config.path());

@@ -1,18 +1,12 @@
+#include "support/cli_process.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // Runs scrubline-cli with its registry files in a temporary folder, and drive T: mapped to another.
 class ScanCommandTest : public ::testing::Test {
@@ -22,18 +16,7 @@ protected:
         ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("T:"), m_tree.path()}).exitCode, 0);
     }
 
-    CliResult run(const QStringList& args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(SCRUBLINE_CLI_PATH), args);
-        if (!process.waitForFinished(30000))
-            return {};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    CliResult run(const QStringList& args) { return runCli(m_config.path(), args); }
 
     void makeFile(const QString& relative, qint64 size) {
         const QString path = m_tree.filePath(relative);

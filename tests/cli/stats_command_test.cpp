@@ -2,12 +2,12 @@
 #include "common/clock.h"
 #include "common/locale_info.h"
 #include "scrubline/model/settings_store.h"
+#include "support/cli_process.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,24 +36,8 @@ protected:
         return store(registry).LoadSettings();
     }
 
-    struct Run {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    Run cli(const QStringList& args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_config.path());
-        env.insert("LC_ALL", "C");
-        env.remove("LANG");
-        process.setProcessEnvironment(env);
-        process.start(SCRUBLINE_CLI_PATH, args);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    using Run = CliResult;
+    Run cli(const QStringList& args) { return runCli(m_config.path(), args); }
 
     QString today() const { return m_locale.formatShortDate(QDate::currentDate()); }
 };

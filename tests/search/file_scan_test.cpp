@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/locale_info.h"
 #include "common/posix/host_file_system.h"
+#include "support/fixed_clock.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
 
@@ -18,15 +19,6 @@ using common::DriveMap;
 using common::DriveType;
 using scrubline::TFileScan;
 using scrubline::TFileType;
-
-class FixedClock final : public common::Clock {
-public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime now() const override { return m_now; }
-
-private:
-    QDateTime m_now;
-};
 
 // An even second away from any daylight-saving change, so file times need no cut.
 const QDateTime kNow(QDate(2024, 6, 12), QTime(12, 0, 0));
