@@ -28,6 +28,14 @@ const char* const kUsage =
     "  --show-date        append the date and time to each line\n"
     "  --show-attr        append the attribute letters to each line\n";
 
+// A drive (T: or T:\Temp) or a share (\\server\share) names one folder; a path without either, such as
+// \Temp, names the same folder on every drive.
+bool namesOneFolder(const QString& directory) {
+    const bool drive = directory.size() >= 2 && directory.at(1) == QLatin1Char(':') &&
+                       directory.at(0).toUpper() >= QLatin1Char('A') && directory.at(0).toUpper() <= QLatin1Char('Z');
+    return drive || directory.startsWith(QLatin1String("\\\\"));
+}
+
 QString noCondition(const QString& text, const char* kind, const char* example) {
     return QStringLiteral("'%1' is not %2 condition such as \"%3\"")
         .arg(text, QLatin1String(kind), QLatin1String(example));
@@ -88,7 +96,7 @@ int runScan(CliContext& context) {
     }
     scrubline::TFileScan scan(*fileSystem, environment.clock(), environment.locale());
     scan.setDirectory(directory);
-    scan.setSearchAllDrives(!directory.contains(QLatin1String(":\\")));
+    scan.setSearchAllDrives(!namesOneFolder(directory));
     if (parser.isSet(spec))
         scan.setFileSpecs(parser.value(spec));
     scan.setIncSubDir(!parser.isSet(noSubdirs));

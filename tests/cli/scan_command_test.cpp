@@ -62,6 +62,31 @@ TEST_F(ScanCommandTest, ADirectoryWithoutDriveIsSearchedOnEveryDrive) {
               QStringLiteral("B:\\scrubline-probe-folder\\a.tmp\nT:\\scrubline-probe-folder\\a.tmp\n"));
 }
 
+struct DirectoryCase {
+    const char* directory;
+    const char* lines;
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.directory; }
+
+// A drive letter or a share names one folder, whatever follows it; only the rest is searched on every drive.
+class ScanDirectoryTest : public ScanCommandTest, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(ScanDirectoryTest, ADriveOrAShareNamesOneFolder) {
+    makeFile(QStringLiteral("Sub/a.tmp"), 1);
+    ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("\\\\srv\\share"), m_tree.path()})
+                  .exitCode,
+              0);
+    const CliResult result = run({QStringLiteral("scan"), QString::fromLatin1(GetParam().directory)});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QString::fromLatin1(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScanDirectoryTest,
+                         ::testing::Values(DirectoryCase{"T:", "T:\\Sub\\a.tmp\n"},
+                                           DirectoryCase{"t:\\sub\\", "t:\\sub\\a.tmp\n"},
+                                           DirectoryCase{"\\\\srv\\share\\Sub", "\\\\srv\\share\\Sub\\a.tmp\n"}));
+
 TEST_F(ScanCommandTest, DrivesListsChangesAndRefusesBadOnes) {
     EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("r:"), m_tree.path(),
                    QStringLiteral("ramdisk")})
