@@ -12,12 +12,14 @@
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/user_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -174,6 +177,8 @@ QString checkedArrangeItem(const TForm1& w) {
 }
 
 void saveScreenshot(QWidget& w, const QString& mode) {
+    // Layouts settle from posted events; the picture shows the window as the user would see it.
+    QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(w.grab().save(QStringLiteral(SCREENSHOT_DIR "/main_window_%1.png").arg(mode)));
 }
@@ -633,6 +638,77 @@ private Q_SLOTS:
         QCOMPARE(names(w->results()), QStringList{"a.tmp"});
         QCOMPARE(panel(*w, 1), QStringLiteral("Complete!"));
         QVERIFY(!child<QToolButton>(*w, "EBDelete")->isEnabled());
+    }
+
+    void stopDuringALongRun_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc in the progress window") << QStringLiteral("escape");
+        QTest::newRow("Cancel button") << QStringLiteral("cancel");
+        QTest::newRow("Enter on the default button") << QStringLiteral("enter");
+        QTest::newRow("Esc in the main window") << QStringLiteral("main escape");
+    }
+
+    // Stops the second of three entries while it walks a tree large enough to outlast several event rounds:
+    // the first entry's files stay, the second adds nothing, the third never runs.
+    void stopDuringALongRun() {
+        QFETCH(QString, how);
+        Machine m;
+        m.writeFile(QStringLiteral("first/a.tmp"));
+        for (int folder = 0; folder < 20; ++folder) {
+            const QString dir = m.tree.filePath(QStringLiteral("big/d%1").arg(folder));
+            QVERIFY(QDir().mkpath(dir));
+            for (int file = 0; file < 300; ++file)
+                QVERIFY(QFile(dir + QStringLiteral("/f%1.tmp").arg(file)).open(QIODevice::WriteOnly));
+        }
+        m.writeFile(QStringLiteral("third/c.tmp"));
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {
+            CleanupEntry{"C:\\first", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
+            CleanupEntry{"C:\\big", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
+            CleanupEntry{"C:\\third", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
+        };
+        m.store->SaveSettings(settings);
+        auto w = m.window();
+        showAndWait(*w);
+
+        TForm3* progress = w->progressWindow();
+        int rounds = 0;
+        QString pathShown;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!progress->isVisible())
+                return;
+            ++rounds;
+            const QString path = progress->status()->fileName();
+            if (!pathShown.isEmpty() || !path.startsWith(QLatin1String("C:\\big\\")))
+                return;
+            pathShown = path;
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else if (how == QLatin1String("enter"))
+                QTest::keyClick(progress, Qt::Key_Return);
+            else if (how == QLatin1String("cancel"))
+                QTest::mouseClick(progress->button1(), Qt::LeftButton);
+            else {
+                // The user clicks the main window first: the progress window had the focus.
+                QApplication::setActiveWindow(w.get());
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            }
+        });
+        watch.start();
+        child<QToolButton>(*w, "EBStart")->click();
+        watch.stop();
+
+        QVERIFY2(!pathShown.isEmpty(), "the path line never showed a file of the long entry");
+        QVERIFY(pathShown.endsWith(QLatin1String(".tmp")));
+        QVERIFY(rounds >= 2);
+        QVERIFY(w->MyGlobals.Run.Aborted);
+        QCOMPARE(names(w->results()), QStringList{"a.tmp"});
+        QCOMPARE(panel(*w, 1), QStringLiteral("Search Aborted!!"));
+        QVERIFY(!progress->isVisible());
+        QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
+        QVERIFY(child<QToolButton>(*w, "EBStart")->isEnabled());
     }
 
     void errorsShowWithFullStopRule_data() {
