@@ -14,6 +14,7 @@
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_sort.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
 
@@ -52,9 +53,7 @@ public:
         }
     }
     void sortResultsByName() override {
-        m_results.sort([this](const scrubline::ResultItem& a, const scrubline::ResultItem& b) {
-            return m_compare.compare(a.Name, b.Name) < 0;
-        });
+        scrubline::sortResults(m_results, 0, true, m_compare);
     }
     void shortcutUnreadable(const QString& path, const QString& text) override {
         m_err << "scrubline-cli: " << path << ": " << text << '\n';
