@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 
 #include "scrubline/model/entry_choices.h"
@@ -173,12 +174,8 @@ int runEntries(CliContext& context) {
     const CliReporter report(context, "entries");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("add, edit or remove"),
                                  QStringLiteral("[add|edit N|remove N...]"));
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli entries")} + context.args))
-        return report.usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        context.out << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> status = parseCommandLine(parser, context, "entries"))
+        return *status;
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
     const bool anyEntryOption = std::any_of(parser.optionNames().begin(), parser.optionNames().end(),

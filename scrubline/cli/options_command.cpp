@@ -1,5 +1,6 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 
 #include "common/posix/xdg_autostart.h"
@@ -49,12 +50,8 @@ int runOptions(CliContext& context) {
     const CliReporter report(context, "options");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set or boot"),
                                  QStringLiteral("[set NAME on|off | boot on|off]"));
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli options")} + context.args))
-        return report.usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        context.out << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> status = parseCommandLine(parser, context, "options"))
+        return *status;
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     std::optional<bool> wanted;

@@ -3,6 +3,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 #include "scrubline/cli/result_printer.h"
 #include "scrubline/disposal/disposal.h"
@@ -184,12 +185,8 @@ int runRun(CliContext& context) {
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
     const CliReporter report(context, "run");
-    if (!parser.parse(QStringList{QStringLiteral("scrubline-cli run")} + context.args))
-        return report.usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        context.out << parser.helpText();
-        return ExitOk;
-    }
+    if (const std::optional<int> status = parseCommandLine(parser, context, "run"))
+        return *status;
     const std::optional<ResultFormat> format = parseResultFormat(parser.value(QStringLiteral("format")));
     if (!format || !parser.positionalArguments().isEmpty())
         return report.usageError(

@@ -123,11 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("T:\\other")},
                       QStringList{QStringLiteral("--spec")}));
 
-TEST_F(ScanCommandTest, HelpExitsWithZero) {
-    for (const QString& command : {QStringLiteral("scan"), QStringLiteral("drives")}) {
-        const CliResult result = run({command, QStringLiteral("--help")});
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: scrubline-cli ") + command));
+TEST_F(ScanCommandTest, HelpNamesTheCommandAndExitsWithZero) {
+    for (const char* command : {"scan", "drives", "entries", "options", "run", "stats"}) {
+        const CliResult result = run({QString::fromLatin1(command), QStringLiteral("--help")});
+        EXPECT_EQ(result.exitCode, 0) << command;
+        EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: scrubline-cli %1").arg(QLatin1String(command))))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
     }
 }
 
