@@ -108,6 +108,12 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     buildPopup();
     buildStatusBar();
     buildKeys();
+    // The column widths and status panels are sized for an 11-pixel dialog font; the desktop's larger
+    // default elided times, actions and the default entries' names.
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(11);
+    central->setFont(dialogFont);
+    statusBar()->setFont(dialogFont);
 
     MyGlobals.AddMode = true;
     MyGlobals.Activated = false;
@@ -956,8 +962,10 @@ void TForm1::setProgressTitle(const QString& text) {
 }
 
 void TForm1::setProgressPath(const QString& path) {
+    // The scanner sets every file it finds; painting each one at once made a run on X11 several times
+    // slower. The line is painted at the next event round, which the scanner turns every 25 ms.
     m_progress->status()->setFileName(path);
-    m_progress->status()->repaint();
+    m_progress->status()->update();
 }
 
 void TForm1::setProgressPhase(const QString& text) {

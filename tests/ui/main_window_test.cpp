@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(w->listView()->reportView()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ext"));
         QVERIFY(!child<QToolButton>(*w, "EBSetup")->icon().pixmap(QSize(25, 25)).isNull());
         saveScreenshot(*w, QStringLiteral("view"));
+    }
+
+    void defaultColumnsHoldTheirTexts_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("result Ext") << QStringLiteral("ListView") << 1 << QStringLiteral(".html");
+        QTest::newRow("result Size") << QStringLiteral("ListView") << 3 << QStringLiteral("99,999,999");
+        QTest::newRow("result Date") << QStringLiteral("ListView") << 4 << QStringLiteral("12/28/98");
+        QTest::newRow("result Time") << QStringLiteral("ListView") << 5 << QStringLiteral("12:58 PM");
+        QTest::newRow("result Action") << QStringLiteral("ListView") << 6 << QStringLiteral("Recycle");
+        QTest::newRow("entry spec") << QStringLiteral("LVSetup") << 1 << QStringLiteral("mscreate.dir");
+        QTest::newRow("entry age") << QStringLiteral("LVSetup") << 2 << QStringLiteral(">=30 Days");
+        QTest::newRow("entry action") << QStringLiteral("LVSetup") << 6 << QStringLiteral("Archive");
+        QTest::newRow("archive time") << QStringLiteral("ZipView") << 5 << QStringLiteral("12:58 PM");
+    }
+
+    // The widths a list starts with hold the texts its rows carry, without eliding them.
+    void defaultColumnsHoldTheirTexts() {
+        QFETCH(QString, list);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        auto* view = child<TEnhListView>(*w, list.toLatin1().constData());
+        QTreeView* report = view->reportView();
+        const int margins = 2 * (report->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, report) + 1);
+        const int needed = report->fontMetrics().horizontalAdvance(text) + margins;
+        QVERIFY2(needed <= view->columnWidth(column),
+                 qPrintable(QStringLiteral("%1 needs %2 pixels of %3").arg(text).arg(needed).arg(view->columnWidth(column))));
     }
 
     void toolbarHintsGoToTooltipAndStatusPanel() {
