@@ -321,6 +321,15 @@ TEST_F(FileScanTest, StopScanFromTheHookKeepsTheLinesFoundSoFar) {
     EXPECT_EQ(calls, 1);
 }
 
+// Folders without a single match still give Cancel its chance before their subfolders are walked.
+TEST_F(FileScanTest, StopReachesAWalkThroughFoldersWithoutMatches) {
+    makeFile(QStringLiteral("a/b/c/hit.tmp"));
+    makeFile(QStringLiteral("a/b/other.log"));
+    m_scan->setProcessMessages([&] { m_scan->setStopScan(true); }, 0);
+    EXPECT_EQ(scan(QStringLiteral("T:\\"), QStringLiteral("*.tmp")), QStringList());
+    EXPECT_TRUE(m_scan->StopScan());
+}
+
 TEST_F(FileScanTest, AppendItemsKeepsEarlierLines) {
     makeFile(QStringLiteral("a/one.tmp"));
     makeFile(QStringLiteral("b/two.tmp"));
