@@ -87,7 +87,9 @@ SettingsModel SettingsStore::LoadSettings() {
     model.Boot = settings.isOn(QStringLiteral("Boot"), false);
     model.Split = settings.isOn(QStringLiteral("Split"), false);
 
-    qint64 count = files.integer64(QStringLiteral("Count"), 0);
+    // The number of entries is a plain integer: a count past its range is not a number and brings
+    // back the defaults instead of billions of entries.
+    int count = files.integer(QStringLiteral("Count"), 0);
     if (count < 1) {
         writeDefaultEntries(*session);
         count = 3;
@@ -111,7 +113,7 @@ SettingsModel SettingsStore::LoadSettings() {
     model.ZipStyle = viewStyleFromWord(settings.text(QStringLiteral("ZipStyle"), QStringLiteral("Report")));
 
     const QString blank = QStringLiteral(" ");
-    for (qint64 n = 1; n <= count; ++n) {
+    for (int n = 1; n <= count; ++n) {
         CleanupEntry entry;
         entry.Path = files.text(numbered("Path", n), QStringLiteral("C:\\"));
         entry.Spec = files.text(numbered("Spec", n), blank);

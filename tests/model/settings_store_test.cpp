@@ -178,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredValueCase{"counter_word", "Stats", "DeletedSize", "many", 0, deletedSize},
                     StoredValueCase{"count_word_gives_defaults", "Files", "Count", "five", 3, entryCount},
                     StoredValueCase{"count_negative_gives_defaults", "Files", "Count", "-4", 3, entryCount},
+                    StoredValueCase{"count_beyond_int_gives_defaults", "Files", "Count", "5000000000", 3,
+                                    entryCount},
                     StoredValueCase{"count_bounds_entries", "Files", "Count", "5", 5, entryCount}),
     [](const testing::TestParamInfo<StoredValueCase>& info) { return std::string(info.param.label); });
 
