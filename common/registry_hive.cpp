@@ -189,6 +189,36 @@ HiveFormatError::HiveFormatError(int line, const QString& reason)
       m_line(line),
       m_reason(reason) {}
 
+std::optional<QString> HiveValue::text() const {
+    if (isText)
+        return data;
+    static const QString prefix = QStringLiteral("hex(2):");
+    if (!data.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    QString digits = data.mid(prefix.size());
+    digits.remove(QLatin1Char('\\'));
+    QByteArray bytes;
+    for (const QString& part : digits.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString hex = part.trimmed();
+        bool ok = false;
+        const uint byte = hex.toUInt(&ok, 16);
+        if (hex.size() != 2 || !ok)
+            return std::nullopt;
+        bytes.append(char(byte));
+    }
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString out;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const char16_t unit = char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8));
+        // The stored text ends at its terminating NUL.
+        if (unit == 0)
+            break;
+        out += QChar(unit);
+    }
+    return out;
+}
+
 RegistryHive::RegistryHive(QString rootName) : m_rootName(std::move(rootName)), m_root(std::make_unique<Key>()) {}
 RegistryHive::~RegistryHive() = default;
 RegistryHive::RegistryHive(RegistryHive&&) noexcept = default;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct HiveValue {
     QString name;  // empty for the default value "@"
     bool isText = true;
     QString data;
+
+    // The text of a text value or of an expandable text ("hex(2):" UTF-16 bytes, read unexpanded as
+    // the registry hands it out); nullopt for every other type and for bytes that are no such text.
+    std::optional<QString> text() const;
 };
 
 // The keys and values of one hive in memory, with the registry export format as its text form:

@@ -177,9 +177,10 @@ public:
         const HiveValue* value = m_hive.value(key, name);
         if (!value)
             return std::nullopt;
-        if (!value->isText)
+        std::optional<QString> text = value->text();
+        if (!text)
             throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
-        return value->data;
+        return text;
     }
 
     void createKey(const QString& key) override {

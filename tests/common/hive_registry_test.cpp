@@ -101,7 +101,8 @@ TEST_F(HiveRegistryTest, ValueOfAnotherTypeReadsAsInvalidDataTypeAndSurvivesRewr
     auto session = m_registry.open(RegistryRoot::CurrentUser);
     const QString settings = "Software\\Velloran Software\\CleanUp\\Settings";
     EXPECT_EQ(errorText([&] { session->readText(settings, "width"); }), "Invalid data type for 'width'");
-    EXPECT_EQ(errorText([&] { session->readText(settings, "Style"); }), "Invalid data type for 'Style'");
+    // An expandable text is text to a reader, unexpanded.
+    EXPECT_EQ(session->readText(settings, "Style"), "R");
     EXPECT_EQ(session->readText(settings, "Top"), "50");
     session->writeText(settings, "Left", "50");
     session->commit();

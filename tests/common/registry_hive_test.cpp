@@ -119,6 +119,37 @@ TEST(RegistryHiveText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
     EXPECT_TRUE(hive.serialise().contains("\"Counter\"=dword:00000001\n"));
 }
 
+struct StoredTextCase {
+    const char* label;
+    bool isText;
+    const char* data;
+    std::optional<QString> text;
+};
+
+class HiveValueText : public testing::TestWithParam<StoredTextCase> {};
+
+// Text and expandable text read as text; every other type, and bytes that are no UTF-16 text, do not.
+TEST_P(HiveValueText, ReadsTextAndExpandableTextOnly) {
+    const StoredTextCase& c = GetParam();
+    EXPECT_EQ((HiveValue{"v", c.isText, QString::fromUtf8(c.data)}.text()), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, HiveValueText,
+    testing::Values(StoredTextCase{"text", true, "C:\\Temp", QString("C:\\Temp")},
+                    StoredTextCase{"expand", false, "hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00", QString("%TEMP%")},
+                    StoredTextCase{"expand_continued", false, "hex(2):52,00,\\\n  65,00,00,00", QString("Re")},
+                    StoredTextCase{"expand_upper_case", false, "HEX(2):4C,00,00,00", QString("L")},
+                    StoredTextCase{"expand_empty", false, "hex(2):", QString("")},
+                    StoredTextCase{"expand_no_terminator", false, "hex(2):41,00,42,00", QString("AB")},
+                    StoredTextCase{"expand_non_ascii", false, "hex(2):03,26,00,00", QString::fromUtf8("☃")},
+                    StoredTextCase{"expand_odd_bytes", false, "hex(2):41,00,42", std::nullopt},
+                    StoredTextCase{"expand_bad_digit", false, "hex(2):4g,00", std::nullopt},
+                    StoredTextCase{"dword", false, "dword:00000001", std::nullopt},
+                    StoredTextCase{"binary", false, "hex:41,00", std::nullopt},
+                    StoredTextCase{"multi_string", false, "hex(7):41,00,00,00,00,00", std::nullopt}),
+    [](const testing::TestParamInfo<StoredTextCase>& info) { return std::string(info.param.label); });
+
 struct DamagedCase {
     const char* label;
     const char* text;
