@@ -54,7 +54,8 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
     const auto letter = driveLetter(target);
     const bool share = !letter && isShareRoot(target);
     if (!letter && !share)
-        return report.usageError(QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target), kUsage);
+        return report.usageError(
+            QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target), kUsage);
 
     auto session = environment.registry().open(common::RegistryRoot::LocalMachine);
     common::DriveMap map;

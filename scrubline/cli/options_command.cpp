@@ -58,7 +58,8 @@ int runOptions(CliContext& context) {
     if (command == QLatin1String("set") && args.size() == 3) {
         scrubline::SettingsModel probe;
         if (!switchNamed(probe, args[1]))
-            return report.usageError(QStringLiteral("unknown switch '%1': use Confirm, Save or Office97").arg(args[1]));
+            return report.usageError(
+                QStringLiteral("unknown switch '%1': use Confirm, Save or Office97").arg(args[1]));
         wanted = onOff(args[2]);
     } else if (command == QLatin1String("boot") && args.size() == 2) {
         wanted = onOff(args[1]);

@@ -117,19 +117,7 @@ TEST_F(RunCommandTest, ProcessAsksOnceAndADeclineKeepsEverything) {
 
     // On a terminal (script gives it one) the question is asked once; "n" keeps the file, "y" deletes it.
     const auto onTerminal = [this](const QByteArray& answer) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_config.path());
-        env.insert("LC_ALL", "C");
-        for (const QString& key : m_env.keys())
-            env.insert(key, m_env.value(key));
-        process.setProcessEnvironment(env);
-        process.start("script", {"-qec", QStringLiteral(SCRUBLINE_CLI_PATH) + " run --process", "/dev/null"});
-        process.waitForStarted();
-        process.write(answer);
-        process.closeWriteChannel();
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return runCliOnTerminal(m_config.path(), {"run", "--process"}, m_env, answer).out;
     };
     const QString declined = onTerminal("n\n");
     EXPECT_TRUE(declined.contains("Process the selected file(s)?")) << declined.toStdString();

@@ -13,19 +13,24 @@ struct CliResult {
     QString err;
 };
 
-// Runs scrubline-cli in the C locale with its registry files under configDir. extraEnv adds to or
-// overrides the environment; input is written to its standard input, which is then closed.
-inline CliResult runCli(const QString& configDir, const QStringList& args,
-                        const QProcessEnvironment& extraEnv = QProcessEnvironment(), const QByteArray& input = {}) {
-    QProcess process;
+// The environment of scrubline-cli in the tests: the C locale, the registry files under configDir, and
+// extraEnv added to or overriding the rest.
+inline QProcessEnvironment cliEnvironment(const QString& configDir, const QProcessEnvironment& extraEnv) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     env.remove(QStringLiteral("LANG"));
     for (const QString& key : extraEnv.keys())
         env.insert(key, extraEnv.value(key));
+    return env;
+}
+
+// Runs program with input written to its standard input, which is then closed.
+inline CliResult runProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const QByteArray& input) {
+    QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(SCRUBLINE_CLI_PATH), args);
+    process.start(program, args);
     if (!process.waitForStarted(30000))
         return {};
     process.write(input);
@@ -34,4 +39,23 @@ inline CliResult runCli(const QString& configDir, const QStringList& args,
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs scrubline-cli with its registry files under configDir (see cliEnvironment).
+inline CliResult runCli(const QString& configDir, const QStringList& args,
+                        const QProcessEnvironment& extraEnv = QProcessEnvironment(), const QByteArray& input = {}) {
+    return runProcess(QStringLiteral(SCRUBLINE_CLI_PATH), args, cliEnvironment(configDir, extraEnv), input);
+}
+
+// The same with a terminal as its standard input and output, through script(1), for commands that ask
+// there; everything it writes arrives in out.
+inline CliResult runCliOnTerminal(const QString& configDir, const QStringList& args,
+                                  const QProcessEnvironment& extraEnv = QProcessEnvironment(),
+                                  const QByteArray& input = {}) {
+    QStringList words;
+    for (const QString& word : QStringList{QStringLiteral(SCRUBLINE_CLI_PATH)} + args)
+        words << QStringLiteral("'%1'").arg(QString(word).replace(QLatin1Char('\''), QLatin1String("'\\''")));
+    return runProcess(QStringLiteral("script"), {QStringLiteral("-qec"), words.join(QLatin1Char(' ')),
+                                                 QStringLiteral("/dev/null")},
+                      cliEnvironment(configDir, extraEnv), input);
 }
