@@ -510,6 +510,10 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     guarded([this] { FormShow(); });
+    // A desktop may keep a window started at login from becoming active; the start-up work must not
+    // wait for the first click.
+    if (!MyGlobals.Activated)
+        QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
 }
 
 void TForm1::FormShow() {

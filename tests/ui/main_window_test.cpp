@@ -119,6 +119,13 @@ private:
     QWidget* m_window;
 };
 
+// Keeps a window from learning that it became active, as a desktop that withholds the focus would.
+class ActivationWithheld final : public QObject {
+public:
+    explicit ActivationWithheld(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
 void showAndWait(TForm1& w) {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -595,8 +602,8 @@ private Q_SLOTS:
         std::unique_ptr<EscapeWhenShown> escaper;
         if (escape)
             escaper = std::make_unique<EscapeWhenShown>(w->progressWindow());
-        showAndWait(*w);
-        w->activateWindow();
+        // The start-up work may close the window before it is ever exposed.
+        w->show();
         QTRY_VERIFY(w->MyGlobals.Activated);
         QCoreApplication::processEvents();
 
@@ -619,6 +626,21 @@ private Q_SLOTS:
         QCOMPARE(w->isVisible(), !closes);
         if (!closes)
             saveScreenshot(*w, QStringLiteral("startup_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+
+    // A desktop that keeps a window started at login from taking the focus must not keep the start-up
+    // run from happening.
+    void startupRunNeedsNoActivation() {
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Bootup Only"}};
+        m.store->SaveSettings(settings);
+        auto w = m.window({QStringLiteral("-a")});
+        ActivationWithheld withheld(w.get());
+        w->show();
+        QTRY_VERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))));
+        QTRY_VERIFY(!w->isVisible());
     }
 
     void runAtBootTogglesRegistration() {
