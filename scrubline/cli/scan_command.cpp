@@ -36,9 +36,23 @@ bool namesOneFolder(const QString& directory) {
     return drive || directory.startsWith(QLatin1String("\\\\"));
 }
 
-QString noCondition(const QString& text, const char* kind, const char* example) {
-    return QStringLiteral("'%1' is not %2 condition such as \"%3\"")
-        .arg(text, QLatin1String(kind), QLatin1String(example));
+// A value no condition can be read from, with the text that says why.
+struct BadCondition {
+    QString text;
+};
+
+scrubline::Condition conditionOf(const QString& text, scrubline::Condition (*parse)(const QString&), const char* kind,
+                                 const char* example) {
+    scrubline::Condition condition;
+    try {
+        condition = parse(text);
+    } catch (const scrubline::ConversionError& error) {
+        throw BadCondition{error.text()};
+    }
+    if (condition.comp == scrubline::fctNone)
+        throw BadCondition{QStringLiteral("'%1' is not %2 condition such as \"%3\"")
+                               .arg(text, QLatin1String(kind), QLatin1String(example))};
+    return condition;
 }
 
 std::optional<scrubline::TFileType> parseTypes(const QString& list) {
@@ -102,21 +116,18 @@ int runScan(CliContext& context) {
     scan.setIncSubDir(!parser.isSet(noSubdirs));
     try {
         if (parser.isSet(age)) {
-            const scrubline::Condition condition = scrubline::parseAgeCondition(parser.value(age));
-            if (condition.comp == scrubline::fctNone)
-                return report.usageError(noCondition(parser.value(age), "an age", ">=30 Days"), kUsage);
+            const auto condition = conditionOf(parser.value(age), scrubline::parseAgeCondition, "an age", ">=30 Days");
             scan.setFileAgeComp(condition.comp);
             scan.setFileAge(condition.value);
         }
         if (parser.isSet(size)) {
-            const scrubline::Condition condition = scrubline::parseSizeCondition(parser.value(size));
-            if (condition.comp == scrubline::fctNone)
-                return report.usageError(noCondition(parser.value(size), "a size", "> 1,000 KBytes"), kUsage);
+            const auto condition =
+                conditionOf(parser.value(size), scrubline::parseSizeCondition, "a size", "> 1,000 KBytes");
             scan.setFileSizeComp(condition.comp);
             scan.setFileSize(condition.value);
         }
-    } catch (const scrubline::ConversionError& error) {
-        return report.usageError(error.text(), kUsage);
+    } catch (const BadCondition& bad) {
+        return report.usageError(bad.text, kUsage);
     }
     if (parser.isSet(types)) {
         const auto parsed = parseTypes(parser.value(types));
