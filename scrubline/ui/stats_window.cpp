@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
@@ -14,6 +15,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QValueAxis>
+
+#include <utility>
 
 namespace scrubline {
 
@@ -41,6 +44,17 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
         l->setPalette(palette);
     }
     return l;
+}
+
+// The largest point size, up to the font's own, at which text fits in width; long 64-bit totals would
+// otherwise be cut off at the label's edge.
+QFont fittedFont(QFont font, const QString& text, int width) {
+    qreal size = font.pointSizeF();
+    while (size > 5 && QFontMetrics(font).horizontalAdvance(text) > width) {
+        size -= 0.5;
+        font.setPointSizeF(size);
+    }
+    return font;
 }
 
 QToolButton* headButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
@@ -73,24 +87,24 @@ TForm4::TForm4(Statistics& statistics, const QRect& mainFrame, QWidget* parent)
     Bevel1->setGeometry(8, 8, 233, 134);
 
     // Numbers and bytes line up under their buttons; row names right-aligned against the numbers.
-    const int countX = 92, countW = 56, bytesX = 150, bytesW = 84;
+    const int labelX = 12, labelW = 70, countX = 84, countW = 50, bytesX = 136, bytesW = 100;
     SpeedButton1 = headButton(this, "SpeedButton1", QStringLiteral("Files:"), QRect(countX, 14, countW, 22));
     SpeedButton2 = headButton(this, "SpeedButton2", QStringLiteral("Bytes:"), QRect(bytesX, 14, bytesW, 22));
 
     const Qt::Alignment right = Qt::AlignRight;
     const Qt::Alignment centre = Qt::AlignHCenter;
-    label(this, "Label3", QStringLiteral("Deleted:"), QRect(14, 42, 74, 18), right, true, Statistics::kDeletedColour);
-    label(this, "Label4", QStringLiteral("Recycled:"), QRect(14, 62, 74, 18), right, true,
+    label(this, "Label3", QStringLiteral("Deleted:"), QRect(labelX, 42, labelW, 18), right, true, Statistics::kDeletedColour);
+    label(this, "Label4", QStringLiteral("Recycled:"), QRect(labelX, 62, labelW, 18), right, true,
           Statistics::kRecycledColour);
-    label(this, "Label5", QStringLiteral("Archived:"), QRect(14, 82, 74, 18), right, true,
+    label(this, "Label5", QStringLiteral("Archived:"), QRect(labelX, 82, labelW, 18), right, true,
           Statistics::kArchivedColour);
     auto* shape1 = new QFrame(this);
     shape1->setObjectName(QStringLiteral("Shape1"));
     shape1->setFrameShape(QFrame::HLine);
     shape1->setFrameShadow(QFrame::Plain);
     shape1->setLineWidth(1);
-    shape1->setGeometry(14, 104, 220, 1);
-    label(this, "Label12", QStringLiteral("Total:"), QRect(14, 110, 74, 18), right, true);
+    shape1->setGeometry(labelX, 104, bytesX + bytesW - labelX, 1);
+    label(this, "Label12", QStringLiteral("Total:"), QRect(labelX, 110, labelW, 18), right, true);
 
     const char* countNames[] = {"Label6", "Label7", "Label8", "Label13"};
     const char* bytesNames[] = {"Label9", "Label10", "Label11", "Label14"};
@@ -174,8 +188,10 @@ void TForm4::showNumbers() {
     const QStringList counts = m_statistics.countTexts();
     const QStringList bytes = m_statistics.byteTexts();
     for (int i = 0; i < 4; ++i) {
-        m_counts[i]->setText(counts[i]);
-        m_bytes[i]->setText(bytes[i]);
+        for (auto [label, text] : {std::pair{m_counts[i], counts[i]}, std::pair{m_bytes[i], bytes[i]}}) {
+            label->setText(text);
+            label->setFont(fittedFont(font(), text, label->width()));
+        }
     }
 }
 
@@ -187,12 +203,15 @@ void TForm4::showChart(const QList<StatBar>& bars) {
     auto* series = static_cast<QBarSeries*>(Chart1->chart()->series().constFirst());
     series->clear();
     qint64 highest = 0;
+    // Each value is written centred over its bar and must stay inside the bar's share of the chart.
+    const int slotWidth = (Chart1->width() - 24) / int(qMax(qsizetype(1), bars.size()));
     for (const StatBar& bar : bars) {
         auto* set = new QBarSet(bar.label);
         set->append(double(bar.value));
         set->setColor(fromWindowsColour(bar.colour));
         set->setBorderColor(Qt::black);
         set->setLabelColor(Qt::black);
+        set->setLabelFont(fittedFont(set->labelFont(), QString::number(bar.value), slotWidth));
         series->append(set);
         highest = std::max(highest, bar.value);
     }

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -13,6 +14,8 @@
 using scrubline::StatCounters;
 using scrubline::Statistics;
 using scrubline::TForm4;
+
+Q_DECLARE_METATYPE(StatCounters)
 
 namespace {
 
@@ -79,6 +82,42 @@ private Q_SLOTS:
         QCOMPARE(bars(form), QStringList({"Deleted=2", "Recycled=1", "Archived=0"}));
         QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
         QCOMPARE(bars(form), QStringList({"Deleted=3500", "Recycled=300", "Archived=0"}));
+    }
+
+    void longTotalsFitTheirPlaces_data()
+    {
+        QTest::addColumn<StatCounters>("counters");
+        QTest::newRow("tens of gigabytes") << StatCounters{"03/05/24", 123456, 7, 99999, 98765432109LL, 123456789, 0};
+        QTest::newRow("terabytes") << StatCounters{"03/05/24", 3, 3, 3, 0, 12345678901234LL, 99999999999999LL};
+        QTest::newRow("negative stored") << StatCounters{"03/05/24", -2147483648LL, 0, 0, -2147483648LL, 0, 0};
+    }
+
+    // Every number is shown whole: nothing is cut off at the edge of its label or of its bar's share
+    // of the chart.
+    void longTotalsFitTheirPlaces()
+    {
+        QFETCH(StatCounters, counters);
+        Statistics statistics(counters, m_locale, m_clock);
+        TForm4 form(statistics, QRect(100, 80, 640, 480));
+        QVERIFY(showAndWait(form));
+        for (const QString& name : kCounts + kBytes) {
+            const auto* label = form.findChild<QLabel*>(name);
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(name + ": " + label->text()));
+        }
+        const auto* view = form.findChild<QChartView*>(QStringLiteral("Chart1"));
+        const int share = int(view->chart()->plotArea().width()) / 3;
+        for (int chart = 0; chart < 2; ++chart) {
+            QTest::mouseClick(form.findChild<QToolButton*>(chart == 0 ? QStringLiteral("SpeedButton1")
+                                                                      : QStringLiteral("SpeedButton2")),
+                              Qt::LeftButton);
+            const auto* series = qobject_cast<QBarSeries*>(view->chart()->series().constFirst());
+            for (const QBarSet* set : series->barSets()) {
+                const QString value = QString::number(set->at(0), 'f', 0);
+                QVERIFY2(QFontMetrics(set->labelFont()).horizontalAdvance(value) <= share,
+                         qPrintable(set->label() + ": " + value));
+            }
+        }
     }
 
     void barsCarryTheirColours()
