@@ -31,8 +31,6 @@ namespace {
 
 using namespace scrubline;
 
-using QuietView = QuietRunView;
-
 CleanupEntry entry(const char* spec, const char* age, const char* size) {
     return {QStringLiteral("C:\\"), QString::fromLatin1(spec), QString::fromLatin1(age), QString::fromLatin1(size),
             QStringLiteral("Yes"), QStringLiteral(" "), QStringLiteral("Delete"), QStringLiteral("Manual Only")};
@@ -75,7 +73,7 @@ struct Rig {
 
     common::SystemClock clock;
     common::LocaleInfo locale;
-    QuietView view;
+    QuietRunView view;
     common::HostFileSystem fileSystem;
     common::LnkShortcutReader reader;
     ShortcutCheck shortcuts;
