@@ -477,14 +477,19 @@ void TForm1::buildStatusBar() {
 }
 
 void TForm1::buildKeys() {
-    auto key = [this](const QKeySequence& sequence, void (TForm1::*handler)()) {
+    auto key = [this](const QKeySequence& sequence, void (TForm1::*handler)(), bool duringWork) {
         auto* shortcut = new QShortcut(sequence, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
+        connect(shortcut, &QShortcut::activated, this, [this, handler, duringWork] {
+            // While the progress window has disabled the controls, a run or disposal is in progress:
+            // only Esc may reach it, never a second disposal on the list being worked on.
+            if (duringWork || Panel1->isEnabled())
+                (this->*handler)();
+        });
     };
-    key(QKeySequence(Qt::Key_Delete), &TForm1::EBDeleteClick);
-    key(QKeySequence(Qt::CTRL | Qt::Key_A), &TForm1::selectAllRows);
-    key(QKeySequence(Qt::Key_Escape), &TForm1::EBAbortClick);
+    key(QKeySequence(Qt::Key_Delete), &TForm1::EBDeleteClick, false);
+    key(QKeySequence(Qt::CTRL | Qt::Key_A), &TForm1::selectAllRows, false);
+    key(QKeySequence(Qt::Key_Escape), &TForm1::EBAbortClick, true);
 }
 
 bool TForm1::event(QEvent* event) {

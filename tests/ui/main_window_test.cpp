@@ -700,6 +700,7 @@ private Q_SLOTS:
         QTest::newRow("Cancel button") << QStringLiteral("cancel");
         QTest::newRow("Enter on the default button") << QStringLiteral("enter");
         QTest::newRow("Esc in the main window") << QStringLiteral("main escape");
+        QTest::newRow("Delete ignored, then Esc") << QStringLiteral("main delete");
     }
 
     // Stops the second of three entries while it walks a tree large enough to outlast several event rounds:
@@ -747,6 +748,11 @@ private Q_SLOTS:
             else {
                 // The user clicks the main window first: the progress window had the focus.
                 QApplication::setActiveWindow(w.get());
+                if (how == QLatin1String("main delete")) {
+                    w->listView()->setFocus();
+                    selectRows(w->listView(), {0});
+                    QTest::keyClick(w.get(), Qt::Key_Delete);
+                }
                 QTest::keyClick(w.get(), Qt::Key_Escape);
             }
         });
@@ -760,6 +766,8 @@ private Q_SLOTS:
         QVERIFY(w->MyGlobals.Run.Aborted);
         QCOMPARE(names(w->results()), QStringList{"a.tmp"});
         QCOMPARE(panel(*w, 1), QStringLiteral("Search Aborted!!"));
+        QVERIFY(m.prompts.questions.isEmpty());
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("first/a.tmp"))));
         QVERIFY(!progress->isVisible());
         QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
         QVERIFY(child<QToolButton>(*w, "EBStart")->isEnabled());
