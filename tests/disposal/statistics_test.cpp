@@ -1,7 +1,10 @@
 #include "scrubline/disposal/statistics.h"
 
+#include "common/posix/hive_registry.h"
+#include "scrubline/model/settings_store.h"
 #include "support/qt_printers.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace scrubline {
@@ -88,6 +91,44 @@ TEST(StatisticsTest, ResetStartsTodayWithZeros) {
     EXPECT_EQ(stats.countTexts(), QStringList({"0", "0", "0", "0"}));
     EXPECT_EQ(stats.byteTexts(), QStringList({"0", "0", "0", "0"}));
 }
+
+// The period lives in the registry between runs: what the window leaves in the counters is what the
+// next start reads, with or without a Reset in between.
+class StatisticsAtExitTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StatisticsAtExitTest, ExitWritesThePeriodTheWindowLeft) {
+    const bool reset = GetParam();
+    QTemporaryDir config;
+    common::HiveRegistry registry(config.path());
+    const QString stats = SettingsStore::programKey() + "\\Stats";
+    {
+        auto session = registry.open(common::RegistryRoot::CurrentUser);
+        const QStringList names{"RunDate",     "DeletedCount", "RecycledCount", "ArchivedCount",
+                                "DeletedSize", "RecycledSize", "ArchivedSize"};
+        const QStringList values{"01/02/24", "5", "6", "7", "5000000000", "9", "10"};
+        for (int i = 0; i < names.size(); ++i)
+            session->writeText(stats, names[i], values[i]);
+        session->commit();
+    }
+    SettingsStore store(registry, kUs, kClock);
+    SettingsModel model = store.LoadSettings();
+    model.Save = false;  // the counters are written whether or not the layout is
+    Statistics statistics(model.Stats, kUs, kClock);
+    if (reset)
+        statistics.Reset();
+    store.SaveSettings(model);
+
+    auto session = registry.open(common::RegistryRoot::CurrentUser);
+    QStringList stored;
+    for (const char* name : {"RunDate", "DeletedCount", "RecycledCount", "ArchivedCount", "DeletedSize",
+                             "RecycledSize", "ArchivedSize"})
+        stored << session->readText(stats, name).value_or("(missing)");
+    EXPECT_EQ(stored, reset ? QStringList({"03/15/24", "0", "0", "0", "0", "0", "0"})
+                            : QStringList({"01/02/24", "5", "6", "7", "5000000000", "9", "10"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResetOrNot, StatisticsAtExitTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AfterReset" : "WithoutReset"); });
 
 }  // namespace
 }  // namespace scrubline
