@@ -54,6 +54,16 @@ std::optional<Resolution> resolve(const DriveMap& map, const QString& windowsPat
     }
     Resolution result{QFile::encodeName(base), true};
     struct stat st {};
+    // Nearly always every name is spelled as on disk: one lstat of the whole path settles it.
+    QByteArray exactPath = result.hostPath;
+    bool plain = true;
+    for (const QString& name : path->names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        plain = plain && !encoded.contains('\0');
+        exactPath = joined(exactPath, encoded);
+    }
+    if (plain && !path->names.isEmpty() && ::lstat(exactPath.constData(), &st) == 0)
+        return Resolution{exactPath, true};
     if (::stat(result.hostPath.constData(), &st) != 0)
         result.found = false;
     for (const QString& name : path->names) {
