@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +92,20 @@ int threeEntries(const QString& tree) {
                                       entry("*.tmp", " ", "> 1,000 KBytes")};
     qint64 lines = 0;
     rig.scanOnly(entries, &lines);  // warms the tree
-    const qint64 scanMs = rig.scanOnly(entries, &lines);
-    QElapsedTimer timer;
-    timer.start();
-    rig.run.SpeedButton3Click(entries, rig.results, rig.state);
-    const qint64 runMs = timer.elapsed();
-    std::printf("three entries: scanner passes %lld ms (%lld lines), run %lld ms, %d results, ratio %.2f "
+    // Passes and runs alternate, five of each, so both meet the same machine; medians are compared.
+    std::vector<qint64> scans, runs;
+    for (int round = 0; round < 5; ++round) {
+        scans.push_back(rig.scanOnly(entries, &lines));
+        QElapsedTimer timer;
+        timer.start();
+        rig.run.SpeedButton3Click(entries, rig.results, rig.state);
+        runs.push_back(timer.elapsed());
+    }
+    std::sort(scans.begin(), scans.end());
+    std::sort(runs.begin(), runs.end());
+    const qint64 scanMs = scans[2];
+    const qint64 runMs = runs[2];
+    std::printf("three entries (median of 5): scanner passes %lld ms (%lld lines), run %lld ms, %d results, ratio %.2f "
                 "(goal <= 1.30), peak %ld KiB\n",
                 static_cast<long long>(scanMs), static_cast<long long>(lines), static_cast<long long>(runMs),
                 rig.results.count(), scanMs > 0 ? double(runMs) / double(scanMs) : 0.0, peakKiB());

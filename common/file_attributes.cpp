@@ -25,4 +25,12 @@ FileTime fileTimeFromEpoch(qint64 secondsSinceEpoch) {
             secondsSinceEpoch + local.tm_gmtoff - local.tm_sec % 2};
 }
 
+qint64 localWallMSecs(qint64 msecsSinceEpoch) {
+    const std::time_t seconds = static_cast<std::time_t>(msecsSinceEpoch / 1000);
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr)
+        return msecsSinceEpoch;
+    return msecsSinceEpoch + qint64(local.tm_gmtoff) * 1000;
+}
+
 }  // namespace common

@@ -35,4 +35,7 @@ struct FileTime {
 // time-zone lookups otherwise.
 FileTime fileTimeFromEpoch(qint64 secondsSinceEpoch);
 
+// An instant on the local wall clock counted as if it were UTC, in milliseconds.
+qint64 localWallMSecs(qint64 msecsSinceEpoch);
+
 }  // namespace common

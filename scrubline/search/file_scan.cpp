@@ -20,10 +20,6 @@ constexpr qint64 blockSize = 30'000;
 
 const QString errorPrefix = QStringLiteral("*** Error Scanning: ");
 
-qint64 localWallMs(const QDateTime& time) {
-    return time.toMSecsSinceEpoch() + qint64(time.offsetFromUtc()) * 1000;
-}
-
 // printf's "%<width>.<precision>d" for a non-negative number.
 QString printfNumber(int value, int width, int precision) {
     return QString::number(value).rightJustified(precision, QLatin1Char('0')).rightJustified(width);
@@ -101,8 +97,9 @@ void TFileScan::scanAllDrives(Walk& walk) {
 }
 
 void TFileScan::scanDirectory(Walk& walk, const QString& folder, const common::FolderListing* given) {
-    const QDateTime now = m_clock.now().toLocalTime();
-    m_ageReference = localWallMs(now) + ageAllowanceMs;
+    // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
+    if (m_fileAgeComp != fctNone)
+        m_ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
     const QString path = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
 
     std::unique_ptr<common::FolderListing> opened;

@@ -68,6 +68,9 @@ TEST(FileTimeTest, FollowsTheLocalZoneAndItsDaylightSaving) {
             EXPECT_EQ(stamp.localWallSeconds,
                       utc.toSecsSinceEpoch() + wall.offsetFromUtc() - wall.time().second() % 2)
                 << zone;
+            EXPECT_EQ(common::localWallMSecs(utc.toMSecsSinceEpoch() + 999),
+                      utc.toMSecsSinceEpoch() + 999 + wall.offsetFromUtc() * 1000LL)
+                << zone;
         }
     }
     if (saved)
