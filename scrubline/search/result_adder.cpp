@@ -46,9 +46,18 @@ QString ResultAdder::dateText(const QDate& date) {
     return *it;
 }
 
+QString ResultAdder::timeText(const QTime& time) {
+    const int minute = time.hour() * 60 + time.minute();
+    auto it = m_timeTexts.constFind(minute);
+    if (it == m_timeTexts.constEnd())
+        it = m_timeTexts.insert(minute, m_locale.formatTimeAmPm(time));
+    return *it;
+}
+
 bool ResultAdder::offer(const QString& path, const QString& action, const QString& rmv, ResultList& results) {
     // A file already listed stays out whatever else is true of it, so the cheap test goes first.
-    if (results.IsListed(path))
+    const QString key = ResultList::listKey(path);
+    if (results.isListedKey(key))
         return false;
     ResultItem item;
     splitPath(path, item);
@@ -56,6 +65,7 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     const common::OpenFolder* folder = folderOf(item.Location);
     if (!folder)
         return false;
+    item.Location = m_openLocation;  // the rows of one folder share one copy of its name
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts)
         return false;
@@ -74,10 +84,10 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     const common::FileTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
     item.Size = m_locale.formatGrouped(facts->size);
     item.Date = dateText(modified.date);
-    item.Time = m_locale.formatTimeAmPm(modified.time);
+    item.Time = timeText(modified.time);
     item.Action = action;
     item.identity = {facts->device, facts->inode};
-    results.append(item);
+    results.append(item, key);
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
 private:
     const common::OpenFolder* folderOf(const QString& location);
     QString dateText(const QDate& date);
+    QString timeText(const QTime& time);
 
     const common::FileSystem& m_fileSystem;
     const ShortcutCheck& m_shortcuts;
@@ -48,8 +49,10 @@ private:
     // A scan lists a folder's files together, so the folder of the last file is kept open.
     QString m_openLocation;
     std::unique_ptr<common::OpenFolder> m_openFolder;
-    // Many files share a day; formatting a date by its pattern is slow next to a lookup.
+    // Many files share a day, and a day has 1,440 minutes: looked-up texts are quicker than formatting,
+    // and rows that share one text share its memory.
     QHash<qint64, QString> m_dateTexts;
+    QHash<int, QString> m_timeTexts;
 };
 
 }  // namespace scrubline

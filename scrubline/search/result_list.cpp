@@ -8,9 +8,7 @@ namespace scrubline {
 
 ResultList::ResultList(QObject* parent) : QObject(parent) {}
 
-QString ResultList::keyOf(const ResultItem& item) {
-    return common::toUpperAscii(item.fullPath());
-}
+QString ResultList::keyOf(const ResultItem& item) { return listKey(item.fullPath()); }
 
 void ResultList::addKey(const ResultItem& item) {
     ++m_keys[keyOf(item)];
@@ -54,12 +52,14 @@ QList<int> ResultList::selectedRows() const {
     return rows;
 }
 
-void ResultList::append(const ResultItem& item) {
+void ResultList::append(const ResultItem& item) { append(item, keyOf(item)); }
+
+void ResultList::append(const ResultItem& item, const QString& key) {
     const int row = m_rows.size();
     if (!quiet())
         Q_EMIT rowsAboutToBeInserted(row, row);
     m_rows.append(Row{item, false});
-    addKey(item);
+    ++m_keys[key];
     if (!quiet())
         Q_EMIT rowsInserted(row, row);
 }
@@ -145,9 +145,7 @@ void ResultList::sort(const std::function<bool(const ResultItem&, const ResultIt
         Q_EMIT layoutChanged();
 }
 
-bool ResultList::IsListed(const QString& path) const {
-    return m_keys.contains(common::toUpperAscii(path));
-}
+QString ResultList::listKey(const QString& path) { return common::toUpperAscii(path); }
 
 void ResultList::beginUpdate() {
     if (m_updateDepth++ == 0)

@@ -41,7 +41,12 @@ public:
     void sort(const std::function<bool(const ResultItem&, const ResultItem&)>& less);
 
     // Whether Location + Name of some row equals path, letters a to z compared without case.
-    bool IsListed(const QString& path) const;
+    bool IsListed(const QString& path) const { return isListedKey(listKey(path)); }
+    // The same in two steps, for a caller that tests a path and may then append it: the key is folded once.
+    static QString listKey(const QString& path);
+    bool isListedKey(const QString& key) const { return m_keys.contains(key); }
+    // key must be listKey(item.fullPath()).
+    void append(const ResultItem& item, const QString& key);
 
     // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
     void beginUpdate();
