@@ -17,7 +17,6 @@ public:
     ResultTableModel(ResultList& list, const FileIconProvider& icons, QObject* parent);
 
     static QList<ColumnSpec> columnSpecs();
-    static const QString& field(const ResultItem& item, int column);
 
     ResultList& list() const { return m_list; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
