@@ -63,7 +63,10 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
     if (verb == QLatin1String("map")) {
         if (args.size() < 3 || args.size() > 4)
             return report.usageError(QStringLiteral("map needs a drive, a host folder and at most a type"), kUsage);
-        const QString folder = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
+        // Links on the way to the host folder are resolved once, here: the disposal walks the folders of a
+        // path without following links, and would take a linked drive root for a folder swapped for a link.
+        const QFileInfo host(args.at(2));
+        const QString folder = host.exists() ? host.canonicalFilePath() : QDir::cleanPath(host.absoluteFilePath());
         common::DriveType type = share ? common::DriveType::Remote : common::DriveType::Fixed;
         if (args.size() == 4) {
             const auto named = common::DriveMap::typeFromName(args.at(3));

@@ -103,6 +103,18 @@ TEST_F(RunCommandTest, ProcessDisposesOfEachFileByItsActionAndCountsIt) {
     EXPECT_TRUE(stats.out.contains("2,500")) << stats.out.toStdString();
 }
 
+TEST_F(RunCommandTest, ADriveMappedThroughALinkIsDisposedOfAsAnyOther) {
+    const QString link = m_home.filePath("drive-link");
+    ASSERT_TRUE(QFile::link(m_drive.path(), link));
+    ASSERT_EQ(cli({"drives", "map", "C:", link, "fixed"}).exitCode, 0);
+    EXPECT_TRUE(cli({"drives"}).out.contains(QFileInfo(m_drive.path()).canonicalFilePath()));
+    write("del.a");
+    useEntries({{"--path", "C:\\", "--spec", "*.a", "--action", "Delete"}});
+    const CliResult processed = cli({"run", "--process", "--yes"});
+    EXPECT_EQ(processed.exitCode, 0) << processed.err.toStdString();
+    EXPECT_FALSE(onDrive("del.a"));
+}
+
 TEST_F(RunCommandTest, ProcessAsksOnceAndADeclineKeepsEverything) {
     write("del.a");
     useEntries({{"--path", "C:\\", "--spec", "*.a", "--action", "Delete"}});
