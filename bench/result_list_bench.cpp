@@ -33,19 +33,6 @@ public:
     QList<common::ShellFailure> archiveFiles(const QList<ResultItem>&) override { return {}; }
 };
 
-class QuietView final : public DisposalView {
-public:
-    bool confirm(const QString&) override { return true; }
-    void setStatusText(int, const QString&) override {}
-    void setBusy(bool) override {}
-    void showProgress() override {}
-    void hideProgress() override {}
-    void disposalFinished() override {}
-    void resortResults() override {}
-    void showFailures(const QString&) override {}
-    void rebuildArchiveManager() override {}
-};
-
 ResultItem row(int i) {
     ResultItem item;
     item.Location = QStringLiteral("C:\\Bench\\Folder%1\\").arg(i % 100);
@@ -93,7 +80,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir root;
     NoShell shell;
     NoArchive archive;
-    QuietView view;
+    QuietDisposalView view;
     const common::LocaleInfo locale(QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
                                     QStringLiteral("PM"), QStringLiteral("."));
     const QString host = root.path();

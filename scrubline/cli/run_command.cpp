@@ -70,7 +70,7 @@ private:
 
 // The terminal's side of a disposal: one question on the terminal (or the answer given by --yes),
 // failures to standard error.
-class TerminalDisposalView final : public scrubline::DisposalView {
+class TerminalDisposalView final : public scrubline::QuietDisposalView {
 public:
     TerminalDisposalView(QTextStream& out, QTextStream& err, bool assumeYes)
         : m_out(out), m_err(err), m_assumeYes(assumeYes) {}
@@ -86,17 +86,10 @@ public:
                      answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) != 0;
         return !m_declined;
     }
-    void setStatusText(int, const QString&) override {}
-    void setBusy(bool) override {}
-    void showProgress() override {}
-    void hideProgress() override {}
-    void disposalFinished() override {}
-    void resortResults() override {}
     void showFailures(const QString& message) override {
         m_failed = true;
         m_err << message << '\n';
     }
-    void rebuildArchiveManager() override {}
 
     bool failed() const { return m_failed; }
     bool declined() const { return m_declined; }

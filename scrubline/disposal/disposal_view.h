@@ -28,4 +28,18 @@ public:
     virtual void rebuildArchiveManager() = 0;
 };
 
+// A view that shows nothing and answers Yes: the base of the terminal's view and of benchmarks.
+class QuietDisposalView : public DisposalView {
+public:
+    bool confirm(const QString&) override { return true; }
+    void setStatusText(int, const QString&) override {}
+    void setBusy(bool) override {}
+    void showProgress() override {}
+    void hideProgress() override {}
+    void disposalFinished() override {}
+    void resortResults() override {}
+    void showFailures(const QString&) override {}
+    void rebuildArchiveManager() override {}
+};
+
 }  // namespace scrubline
