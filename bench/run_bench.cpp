@@ -106,9 +106,10 @@ int threeEntries(const QString& tree) {
     const qint64 scanMs = scans[2];
     const qint64 runMs = runs[2];
     std::printf("three entries (median of 5): scanner passes %lld ms (%lld lines), run %lld ms, %d results, ratio %.2f "
-                "(goal <= 1.30), peak %ld KiB\n",
+                "(goal <= 1.30), %.0f found files offered per second, peak %ld KiB\n",
                 static_cast<long long>(scanMs), static_cast<long long>(lines), static_cast<long long>(runMs),
-                rig.results.count(), scanMs > 0 ? double(runMs) / double(scanMs) : 0.0, peakKiB());
+                rig.results.count(), scanMs > 0 ? double(runMs) / double(scanMs) : 0.0,
+                runMs > 0 ? double(lines) * 1000.0 / double(runMs) : 0.0, peakKiB());
     return 0;
 }
 
