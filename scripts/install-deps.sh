@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config git \
   libzip-dev zip unzip liblnk-dev libbfio-dev libglib2.0-dev libcurl4-openssl-dev libsodium-dev \
   libgtest-dev libgmock-dev googletest \
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core \
-  nginx tinyproxy xvfb xauth procps time findutils"
+  nginx tinyproxy xvfb xauth procps time findutils tzdata bsdutils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
