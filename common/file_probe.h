@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace common {
@@ -22,12 +23,17 @@ public:
     OpenFolder& operator=(const OpenFolder&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // The subfolder of that name, opened relative to this one without following a link; null when it
+    // cannot be opened.
+    std::unique_ptr<OpenFolder> openChild(const QString& name) const;
     // Opens the regular file of that name for reading and closes it again. nullopt when it cannot be
     // opened (gone, no permission, locked) or is not a regular file; a symbolic link is not followed, so
     // a link planted under a junk name is never taken for the file it points to.
     std::optional<OpenedFileFacts> openForReading(const QString& name) const;
 
 private:
+    explicit OpenFolder(int fd) : m_fd(fd) {}
+
     int m_fd = -1;
 };
 

@@ -32,6 +32,15 @@ OpenFolder::~OpenFolder() {
         ::close(m_fd);
 }
 
+std::unique_ptr<OpenFolder> OpenFolder::openChild(const QString& name) const {
+    if (m_fd < 0)
+        return nullptr;
+    const int fd = ::openat(m_fd, name.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<OpenFolder>(new OpenFolder(fd));
+}
+
 std::optional<OpenedFileFacts> OpenFolder::openForReading(const QString& name) const {
     if (m_fd < 0)
         return std::nullopt;

@@ -17,10 +17,7 @@ ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutChe
 
 ResultAdder::~ResultAdder() = default;
 
-void ResultAdder::forgetFolders() {
-    m_openLocation.clear();
-    m_openFolder.reset();
-}
+void ResultAdder::forgetFolders() { m_openFolders.clear(); }
 
 void ResultAdder::splitPath(const QString& path, ResultItem& item) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
@@ -31,12 +28,30 @@ void ResultAdder::splitPath(const QString& path, ResultItem& item) {
 }
 
 const common::OpenFolder* ResultAdder::folderOf(const QString& location) {
-    if (location != m_openLocation || !m_openFolder) {
+    if (!m_openFolders.empty() && m_openFolders.back().location == location)
+        return m_openFolders.back().folder.get();
+    while (!m_openFolders.empty() && !location.startsWith(m_openFolders.back().location))
+        m_openFolders.pop_back();
+    if (m_openFolders.empty()) {
+        // The folder as the entry names it may differ in letter case from the disk: looked up by name.
         const std::optional<QString> hostPath = m_fileSystem.hostPath(location);
-        m_openLocation = location;
-        m_openFolder = hostPath ? std::make_unique<common::OpenFolder>(*hostPath) : nullptr;
+        if (!hostPath)
+            return nullptr;
+        auto folder = std::make_unique<common::OpenFolder>(*hostPath);
+        if (!folder->isOpen())
+            return nullptr;
+        m_openFolders.push_back({location, std::move(folder)});
+        return m_openFolders.back().folder.get();
     }
-    return m_openFolder && m_openFolder->isOpen() ? m_openFolder.get() : nullptr;
+    // Below an open folder every name came from a listing, so it is spelled as on disk.
+    const QString rest = location.mid(m_openFolders.back().location.size());
+    for (const QString& name : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        auto child = m_openFolders.back().folder->openChild(name);
+        if (!child)
+            return nullptr;
+        m_openFolders.push_back({m_openFolders.back().location + name + QLatin1Char('\\'), std::move(child)});
+    }
+    return m_openFolders.back().folder.get();
 }
 
 QString ResultAdder::dateText(const QDate& date) {
@@ -65,7 +80,7 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     const common::OpenFolder* folder = folderOf(item.Location);
     if (!folder)
         return false;
-    item.Location = m_openLocation;  // the rows of one folder share one copy of its name
+    item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts)
         return false;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <memory>
+#include <vector>
 #include <QString>
 
 namespace common {
@@ -46,9 +47,14 @@ private:
     const common::LocaleInfo& m_locale;
     RunView& m_view;
     // The scanner lists many files per folder; each folder's name is looked up on disk once.
-    // A scan lists a folder's files together, so the folder of the last file is kept open.
-    QString m_openLocation;
-    std::unique_ptr<common::OpenFolder> m_openFolder;
+    // A scan lists a folder's files together and its subfolders after them, so the folders from the
+    // scan's root down to the last file's folder are kept open: the next folder is then most often opened
+    // by one name relative to an open one.
+    struct OpenLocation {
+        QString location;
+        std::unique_ptr<common::OpenFolder> folder;
+    };
+    std::vector<OpenLocation> m_openFolders;
     // Many files share a day, and a day has 1,440 minutes: looked-up texts are quicker than formatting,
     // and rows that share one text share its memory.
     QHash<qint64, QString> m_dateTexts;

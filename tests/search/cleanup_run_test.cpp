@@ -147,6 +147,18 @@ TEST_F(CleanupRunTest, AFileFoundTwiceIsListedOnceWithTheFirstEntrysAction) {
     EXPECT_EQ(listed(), (QStringList{"C:\\Windows\\a.tmp|Recycle"}));
 }
 
+TEST_F(CleanupRunTest, FilesDeepInTheTreeAndInSiblingFoldersAreAllOpened) {
+    const QStringList files{"Temp/top.tmp",     "Temp/a/one.tmp",   "Temp/a/b/c/deep.tmp", "Temp/a/b2/side.tmp",
+                            "Temp/d/other.tmp", "Temp/d/e/last.tmp"};
+    for (const QString& file : files)
+        write(file);
+    // The entry spells the folder in another letter case than the disk; the names below it come from listings.
+    run({entry(QStringLiteral("C:\\TEMP"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\TEMP\\a\\b2\\side.tmp|Delete", "C:\\TEMP\\a\\b\\c\\deep.tmp|Delete",
+                                     "C:\\TEMP\\a\\one.tmp|Delete", "C:\\TEMP\\d\\e\\last.tmp|Delete",
+                                     "C:\\TEMP\\d\\other.tmp|Delete", "C:\\TEMP\\top.tmp|Delete"}));
+}
+
 TEST_F(CleanupRunTest, RowsCarryTheColumnsOfTheFoundFile) {
     write(QStringLiteral("Temp/Report.Old.tmp"), QByteArray(1234567, 'x'));
     write(QStringLiteral("Temp/empty.tmp"));
