@@ -7,36 +7,21 @@
 namespace scrubline {
 namespace {
 
+enum class Kind { Age, Size };
+
 struct ParseCase {
+    Kind kind;
     const char* text;
     TFileCompType comp;
-    qint64 value;
+    qint64 value;  // days or bytes; not compared without an operator
 };
 
-class AgeParse : public testing::TestWithParam<ParseCase> {};
+class ConditionParseTable : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(AgeParse, GivesOperatorAndDays) {
+TEST_P(ConditionParseTable, GivesOperatorAndNumber) {
     const ParseCase& c = GetParam();
-    const Condition parsed = parseAgeCondition(QString::fromUtf8(c.text));
-    EXPECT_EQ(parsed.comp, c.comp) << c.text;
-    if (c.comp != fctNone) {
-        EXPECT_EQ(parsed.value, c.value) << c.text;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, AgeParse,
-                         testing::Values(ParseCase{">=30 Days", fctGreaterThanOrEqual, 30},
-                                         ParseCase{"= 0 Days", fctEqual, 0}, ParseCase{"> 7 Days", fctGreaterThan, 7},
-                                         ParseCase{"< 2 Days", fctLessThan, 2},
-                                         ParseCase{"<=365 Days", fctLessThanOrEqual, 365},
-                                         ParseCase{"  ", fctNone, 0}, ParseCase{" ", fctNone, 0},
-                                         ParseCase{"", fctNone, 0}, ParseCase{"30 Days", fctNone, 0}));
-
-class SizeParse : public testing::TestWithParam<ParseCase> {};
-
-TEST_P(SizeParse, GivesOperatorAndBytes) {
-    const ParseCase& c = GetParam();
-    const Condition parsed = parseSizeCondition(QString::fromUtf8(c.text));
+    const QString text = QString::fromUtf8(c.text);
+    const Condition parsed = c.kind == Kind::Age ? parseAgeCondition(text) : parseSizeCondition(text);
     EXPECT_EQ(parsed.comp, c.comp) << c.text;
     if (c.comp != fctNone) {
         EXPECT_EQ(parsed.value, c.value) << c.text;
@@ -44,13 +29,21 @@ TEST_P(SizeParse, GivesOperatorAndBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, SizeParse,
-    testing::Values(ParseCase{"> 1,024 KBytes", fctGreaterThan, 1024000}, ParseCase{"> 1,024 Bytes", fctGreaterThan, 1024},
-                    ParseCase{"<=999 Bytes", fctLessThanOrEqual, 999}, ParseCase{"= 0 Bytes", fctEqual, 0},
+    Texts, ConditionParseTable,
+    testing::Values(ParseCase{Kind::Age, ">=30 Days", fctGreaterThanOrEqual, 30},
+                    ParseCase{Kind::Age, "= 0 Days", fctEqual, 0}, ParseCase{Kind::Age, "> 7 Days", fctGreaterThan, 7},
+                    ParseCase{Kind::Age, "< 2 Days", fctLessThan, 2},
+                    ParseCase{Kind::Age, "<=365 Days", fctLessThanOrEqual, 365},
+                    ParseCase{Kind::Age, "  ", fctNone, 0}, ParseCase{Kind::Age, " ", fctNone, 0},
+                    ParseCase{Kind::Age, "", fctNone, 0}, ParseCase{Kind::Age, "30 Days", fctNone, 0},
+                    ParseCase{Kind::Size, "> 1,024 KBytes", fctGreaterThan, 1024000},
+                    ParseCase{Kind::Size, "> 1,024 Bytes", fctGreaterThan, 1024},
+                    ParseCase{Kind::Size, "<=999 Bytes", fctLessThanOrEqual, 999},
+                    ParseCase{Kind::Size, "= 0 Bytes", fctEqual, 0},
                     // Sizes beyond 32 bits keep their value.
-                    ParseCase{">=5,000,000 KBytes", fctGreaterThanOrEqual, 5000000000LL},
-                    ParseCase{">=8,000,000,000 Bytes", fctGreaterThanOrEqual, 8000000000LL},
-                    ParseCase{"  ", fctNone, 0}, ParseCase{" ", fctNone, 0}));
+                    ParseCase{Kind::Size, ">=5,000,000 KBytes", fctGreaterThanOrEqual, 5000000000LL},
+                    ParseCase{Kind::Size, ">=8,000,000,000 Bytes", fctGreaterThanOrEqual, 8000000000LL},
+                    ParseCase{Kind::Size, "  ", fctNone, 0}, ParseCase{Kind::Size, " ", fctNone, 0}));
 
 TEST(ConditionParse, OperatorWithoutNumberIsAConversionErrorNamingTheText) {
     const struct {
