@@ -178,8 +178,10 @@ int runEntries(CliContext& context) {
         return *status;
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
-    const bool anyEntryOption = std::any_of(parser.optionNames().begin(), parser.optionNames().end(),
-                                            [](const QString& name) { return name != QLatin1String("help"); });
+    // One copy of the names: begin() and end() of two copies would walk two different lists.
+    const QStringList given = parser.optionNames();
+    const bool anyEntryOption =
+        std::any_of(given.begin(), given.end(), [](const QString& name) { return name != QLatin1String("help"); });
     try {
         if (command.isEmpty() || command == QLatin1String("remove")) {
             if (anyEntryOption)

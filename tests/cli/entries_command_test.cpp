@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"edit_past_end", {"entries", "edit", "4"}, "'4' is no entry number; the list holds 3 entries"},
         BadInput{"remove_one_bad_of_two", {"entries", "remove", "1", "x"}, "'x' is no entry number"},
         BadInput{"remove_nothing", {"entries", "remove"}, "needs the numbers"},
+        BadInput{"list_with_an_entry_option", {"entries", "--path", "\\T"}, "options belong to add and edit"},
+        BadInput{"remove_with_an_entry_option", {"entries", "remove", "1", "--rmv"}, "options belong to add and edit"},
         BadInput{"unknown_command", {"entries", "sort"}, "unknown command 'sort'"},
         BadInput{"unknown_option", {"entries", "add", "--path", "\\T", "--spec", "*", "--colour", "red"}, "colour"},
         BadInput{"unknown_switch", {"options", "set", "Recycle", "off"}, "unknown switch 'Recycle'"},
