@@ -80,6 +80,9 @@ QString LnkShortcutReader::storedTarget(const QString& windowsPath) const
     if (!found || !QFileInfo::exists(*found))
         throw ShortcutError(ShortcutError::notFoundText());
     const QString& hostPath = *found;
+    // liblnk opens the path itself and would wait forever on a FIFO or a device named like a shortcut.
+    if (!QFileInfo(hostPath).isFile())
+        throw ShortcutError(ShortcutError::readFailedText());
 
     LnkFile file;
     if (!file.open(hostPath)) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace common {
 namespace {
@@ -101,6 +102,8 @@ TEST_F(LnkShortcutReaderTest, ReportsUnreadableShortcutsWithTheirTexts)
     badHeader[0] = 0x4D;
     writeRaw(QStringLiteral("bad-header.lnk"), badHeader);
     ASSERT_TRUE(QDir(m_drive.path()).mkdir(QStringLiteral("folder.lnk")));
+    // Opening a FIFO for reading waits for a writer: the reader must turn it away, not hang.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(hostPath(QStringLiteral("pipe.lnk"))).constData(), 0600), 0);
 
     const QString readFailed = QStringLiteral("Erreur en lecture.");
     EXPECT_EQ(errorText(QStringLiteral("C:\\empty.lnk")), readFailed);
@@ -108,6 +111,7 @@ TEST_F(LnkShortcutReaderTest, ReportsUnreadableShortcutsWithTheirTexts)
     EXPECT_EQ(errorText(QStringLiteral("C:\\truncated.lnk")), readFailed);
     EXPECT_EQ(errorText(QStringLiteral("C:\\bad-header.lnk")), readFailed);
     EXPECT_EQ(errorText(QStringLiteral("C:\\folder.lnk")), readFailed);
+    EXPECT_EQ(errorText(QStringLiteral("C:\\pipe.lnk")), readFailed);
 
     const QString notFound = QString::fromUtf8("Lien non trouv\u00e9.");
     EXPECT_EQ(errorText(QStringLiteral("C:\\gone.lnk")), notFound);
