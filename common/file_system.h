@@ -16,8 +16,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // The drive type of "X:\", "X:" or "\\server\share\". A mapped root whose host folder is missing has
-    // no root folder (type 1).
+    // The drive type of "X:\", "X:" or "\\server\share\". A mapped letter has its mapped type even while
+    // its host folder is missing (a removable drive without its medium); a share whose host folder is
+    // missing cannot be reached and has no root folder (type 1), as an unmapped letter.
     virtual DriveType driveType(const QString& root) const = 0;
     // The host path the Windows path names: existing components in their real letter case, the rest as
     // written. nullopt when the drive or share is not mapped or the path has no root.

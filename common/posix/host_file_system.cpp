@@ -110,24 +110,18 @@ DriveType HostFileSystem::driveType(const QString& root) const {
     const std::optional<WindowsPath> path = splitWindowsPath(root);
     if (!path || !path->names.isEmpty())
         return DriveType::NoRootDir;
-    DriveType type = DriveType::Remote;
-    QString folder;
-    if (path->isShare()) {
-        const auto shareFolder = m_driveMap.share(path->shareRoot);
-        if (!shareFolder)
-            return DriveType::NoRootDir;
-        folder = *shareFolder;
-    } else {
+    if (!path->isShare()) {
+        // A drive letter keeps its type while its medium is out or its network is away, as a removable
+        // drive without a disk does: an unplugged stick's mount folder simply vanishes here.
         const auto mapping = m_driveMap.letter(path->letter);
-        if (!mapping)
-            return DriveType::NoRootDir;
-        folder = mapping->hostFolder;
-        type = mapping->type;
+        return mapping ? mapping->type : DriveType::NoRootDir;
     }
+    // A share is network only while it answers, that is while its host folder is there.
+    const auto shareFolder = m_driveMap.share(path->shareRoot);
     struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!shareFolder || ::stat(QFile::encodeName(*shareFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return DriveType::NoRootDir;
-    return type;
+    return DriveType::Remote;
 }
 
 std::optional<QString> HostFileSystem::hostPath(const QString& windowsPath) const {

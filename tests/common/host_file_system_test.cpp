@@ -88,7 +88,8 @@ TEST_F(HostFileSystemTest, DriveTypesFollowTheMapAndTheHostFolder) {
     EXPECT_EQ(m_fs->driveType(QStringLiteral("t:")), DriveType::Fixed);
     EXPECT_EQ(m_fs->driveType(QStringLiteral("R:\\")), DriveType::Removable);
     EXPECT_EQ(m_fs->driveType(QStringLiteral("Q:\\")), DriveType::NoRootDir);
-    EXPECT_EQ(m_fs->driveType(QStringLiteral("M:\\")), DriveType::NoRootDir);
+    // The mapped type stays while the host folder is missing, as a drive without its medium.
+    EXPECT_EQ(m_fs->driveType(QStringLiteral("M:\\")), DriveType::Fixed);
     EXPECT_EQ(m_fs->driveType(QStringLiteral("T:\\Temp")), DriveType::NoRootDir);
     EXPECT_EQ(m_fs->driveType(QStringLiteral("\\\\srv\\data\\")), DriveType::Remote);
     EXPECT_EQ(m_fs->driveType(QStringLiteral("\\\\srv\\gone")), DriveType::NoRootDir);

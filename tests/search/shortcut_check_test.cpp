@@ -130,7 +130,8 @@ const SoundCase kSoundCases[] = {
     // The type comes from the machine now, not from what the shortcut recorded.
     {"recorded_removable_now_fixed", local(R"(C:\gone.txt)", 2), false, false},
     {"missing_on_unmapped_letter", local(R"(X:\gone.txt)"), false, false},
-    {"missing_on_letter_whose_folder_is_gone", local(R"(H:\gone.txt)", 2), false, false},
+    // A removable drive whose medium is out keeps its type: its shortcuts are not reported.
+    {"missing_on_removable_letter_whose_folder_is_gone", local(R"(H:\gone.txt)", 2), true, false},
     {"unc_existing_file", unc(R"(\\server\share)", "present.txt"), true, true},
     {"unc_share_root", unc(R"(\\server\share)", ""), true, true},
     {"unc_missing_on_reachable_share", unc(R"(\\server\share)", R"(dir\gone.txt)"), true, false},
