@@ -19,32 +19,24 @@ ResultAdder::~ResultAdder() = default;
 
 void ResultAdder::forgetFolders() { m_openFolders.clear(); }
 
-void ResultAdder::splitPath(const QString& path, ResultItem& item) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    item.Location = path.left(slash + 1);
-    item.Name = path.mid(slash + 1);
-    const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
-    item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
-}
-
-const common::OpenFolder* ResultAdder::folderOf(const QString& location) {
+const common::OpenFolder* ResultAdder::folderOf(QStringView location) {
     if (!m_openFolders.empty() && m_openFolders.back().location == location)
         return m_openFolders.back().folder.get();
     while (!m_openFolders.empty() && !location.startsWith(m_openFolders.back().location))
         m_openFolders.pop_back();
     if (m_openFolders.empty()) {
         // The folder as the entry names it may differ in letter case from the disk: looked up by name.
-        const std::optional<QString> hostPath = m_fileSystem.hostPath(location);
+        const std::optional<QString> hostPath = m_fileSystem.hostPath(location.toString());
         if (!hostPath)
             return nullptr;
         auto folder = std::make_unique<common::OpenFolder>(*hostPath);
         if (!folder->isOpen())
             return nullptr;
-        m_openFolders.push_back({location, std::move(folder)});
+        m_openFolders.push_back({location.toString(), std::move(folder)});
         return m_openFolders.back().folder.get();
     }
     // Below an open folder every name came from a listing, so it is spelled as on disk.
-    const QString rest = location.mid(m_openFolders.back().location.size());
+    const QString rest = location.mid(m_openFolders.back().location.size()).toString();
     for (const QString& name : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
         auto child = m_openFolders.back().folder->openChild(name);
         if (!child)
@@ -74,13 +66,16 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     const QString key = ResultList::listKey(path);
     if (results.isListedKey(key))
         return false;
-    ResultItem item;
-    splitPath(path, item);
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
-    const common::OpenFolder* folder = folderOf(item.Location);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1));
     if (!folder)
         return false;
+    ResultItem item;
     item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
+    item.Name = path.mid(slash + 1);
+    const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
+    item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts)
         return false;

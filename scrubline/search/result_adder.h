@@ -34,11 +34,8 @@ public:
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
     void forgetFolders();
 
-    // Splits a full Windows path into the row's Name, Ext and Location.
-    static void splitPath(const QString& path, ResultItem& item);
-
 private:
-    const common::OpenFolder* folderOf(const QString& location);
+    const common::OpenFolder* folderOf(QStringView location);
     QString dateText(const QDate& date);
     QString timeText(const QTime& time);
 
