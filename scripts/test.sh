@@ -4,6 +4,7 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 BUILD_DIR=build ./scripts/build.sh
+./scripts/check-install-list.sh build
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_DIR=build-sanitize ./scripts/build.sh -DSCRUBLINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
