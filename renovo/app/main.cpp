@@ -1,0 +1,98 @@
+#include "common/posix/detached_program_starter.h"
+#include "common/posix/hive_registry.h"
+#include "renovo/command_line.h"
+#include "renovo/curl_http_client.h"
+#include "renovo/installer_store.h"
+#include "renovo/terminal_check.h"
+#include "renovo/ui/main_window.h"
+#include "renovo/update_check.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Errors that escape an event handler stop that handler and are written to standard error only.
+template <typename Base>
+class QuietApplication final : public Base {
+public:
+    QuietApplication(int& argc, char** argv) : Base(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return Base::notify(receiver, event);
+        } catch (const std::exception& problem) {
+            renovo::reportQuietError(QString::fromLocal8Bit(problem.what()));
+            return false;
+        }
+    }
+};
+
+renovo::UpdaterSettings loadSettings(common::Registry& registry) {
+    try {
+        return renovo::UpdaterSettings::load(registry);
+    } catch (const std::exception& problem) {
+        renovo::reportQuietError(QString::fromLocal8Bit(problem.what()));
+        return {};
+    }
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int runTerminal(int argc, char** argv, const QStringList& arguments) {
+    QString problem;
+    const auto request = renovo::parseTerminalRequest(arguments, problem);
+    if (!request) {
+        std::fprintf(stderr, "renovo: %s\n%s", problem.toLocal8Bit().constData(),
+                     renovo::terminalUsage().toLocal8Bit().constData());
+        return 2;
+    }
+    QuietApplication<QCoreApplication> app(argc, argv);
+    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    common::DetachedProgramStarter starter;
+    renovo::CurlHttpClient http;
+    renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
+    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(request->positionals),
+                              loadSettings(registry));
+    renovo::TerminalCheck terminal(check, store, starter, request->install, stdout);
+    QObject::connect(&terminal, &renovo::TerminalCheck::done, &app, [](int status) { QCoreApplication::exit(status); });
+    terminal.start();
+    return QCoreApplication::exec();
+}
+
+int runWindow(int argc, char** argv, const QStringList& arguments) {
+    QuietApplication<QApplication> app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Renovo!"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Renovo!"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    common::DetachedProgramStarter starter;
+    renovo::CurlHttpClient http;
+    renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
+    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(arguments),
+                              loadSettings(registry));
+    renovo::TForm1 window(check);
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (arguments.value(0) == QLatin1String("--help")) {
+        std::fputs(renovo::terminalUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (renovo::wantsTerminal(arguments))
+        return runTerminal(argc, argv, arguments);
+    return runWindow(argc, argv, arguments);
+}

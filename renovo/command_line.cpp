@@ -1,0 +1,63 @@
+#include "renovo/command_line.h"
+
+namespace renovo {
+
+namespace {
+
+QString unquoted(QString argument) {
+    if (argument.size() >= 2 && argument.startsWith(QLatin1Char('"')) && argument.endsWith(QLatin1Char('"')))
+        return argument.mid(1, argument.size() - 2);
+    return argument;
+}
+
+}  // namespace
+
+Invocation Invocation::fromArguments(const QStringList& arguments) {
+    const QString product = unquoted(arguments.value(0));
+    const QString version = unquoted(arguments.value(1));
+    Invocation invocation{product + QLatin1Char(' ') + version, version};
+    if (invocation.heading == QLatin1String(" ")) {
+        invocation.versionText = QStringLiteral("1.0");
+        invocation.heading = QStringLiteral("Renovo! ") + invocation.versionText;
+    }
+    return invocation;
+}
+
+bool wantsTerminal(const QStringList& arguments) {
+    return !arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"));
+}
+
+std::optional<TerminalRequest> parseTerminalRequest(const QStringList& arguments, QString& error) {
+    TerminalRequest request;
+    bool check = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--check"))
+            check = true;
+        else if (argument == QLatin1String("--install"))
+            request.install = true;
+        else if (argument.startsWith(QLatin1String("--")) && request.positionals.isEmpty())
+            error = QStringLiteral("unknown option %1").arg(argument);
+        else
+            request.positionals << argument;
+        if (!error.isEmpty())
+            return std::nullopt;
+    }
+    if (!check && !request.install)
+        error = QStringLiteral("--check or --install is needed");
+    else if (request.positionals.size() > 2)
+        error = QStringLiteral("too many arguments: %1").arg(request.positionals.mid(2).join(QLatin1Char(' ')));
+    if (!error.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+QString terminalUsage() {
+    return QStringLiteral(
+        "usage: renovo [PRODUCT [VERSION]]                  the update window\n"
+        "       renovo --check [--install] [PRODUCT [VERSION]]\n"
+        "Checks the update server for a newer PRODUCT than VERSION (without them: for Renovo 1.0),\n"
+        "downloads and verifies its installer; --install also starts it.\n"
+        "Exit status: 0 up to date or installer ready, 1 failed, 2 bad arguments.\n");
+}
+
+}  // namespace renovo

@@ -1,0 +1,63 @@
+#include "renovo/terminal_check.h"
+
+#include "renovo/installer_store.h"
+
+#include <QTimer>
+
+namespace renovo {
+
+TerminalCheck::TerminalCheck(UpdateCheck& check, InstallerStore& store, common::ProgramStarter& starter, bool install,
+                             std::FILE* out, QObject* parent)
+    : QObject(parent), m_check(check), m_store(store), m_starter(starter), m_install(install), m_out(out) {
+    connect(&m_check, &UpdateCheck::changed, this, [this] { print(m_check.display()); });
+    connect(&m_check, &UpdateCheck::finished, this, &TerminalCheck::finish);
+}
+
+void TerminalCheck::start() {
+    m_shown = m_check.display();
+    line(m_shown.heading);
+    const UpdaterSettings& settings = m_check.settings();
+    try {
+        m_check.check(settings.useProxy, settings.proxy, settings.proxyPort);
+    } catch (const std::exception& problem) {
+        reportQuietError(QString::fromLocal8Bit(problem.what()));
+        QTimer::singleShot(0, this, [this] { Q_EMIT done(1); });
+    }
+}
+
+void TerminalCheck::print(const UpdaterDisplay& now) {
+    // The first step is shown once the memo no longer covers it.
+    if (m_shown.welcomeVisible && !now.welcomeVisible)
+        line(now.rows[0]);
+    for (size_t row = 0; row < now.rows.size(); ++row) {
+        const bool visible = now.rowVisible[row] && !now.welcomeVisible;
+        const bool wasVisible = m_shown.rowVisible[row] && !m_shown.welcomeVisible;
+        if (visible && ((!wasVisible && row > 0) || now.rows[row] != m_shown.rows[row]))
+            line(now.rows[row]);
+    }
+    if (now.progressVisible && now.progress != m_shown.progress)
+        line(now.countText);
+    if (now.leaveCaption != m_shown.leaveCaption)
+        line(now.leaveCaption);
+    m_shown = now;
+}
+
+void TerminalCheck::line(const QString& text) {
+    std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(m_out);
+}
+
+void TerminalCheck::finish(CheckOutcome outcome) {
+    if (outcome == CheckOutcome::Failed) {
+        Q_EMIT done(1);
+        return;
+    }
+    if (outcome == CheckOutcome::InstallerReady && m_install && !m_store.startSetup(m_starter)) {
+        reportQuietError(QStringLiteral("cannot start %1").arg(m_store.setupPath()));
+        Q_EMIT done(1);
+        return;
+    }
+    Q_EMIT done(0);
+}
+
+}  // namespace renovo

@@ -1,0 +1,250 @@
+#include "renovo/update_check.h"
+
+#include "common/program_starter.h"
+#include "common/registry.h"
+#include "renovo/decimal_number.h"
+#include "renovo/http_client.h"
+#include "renovo/installer_signature.h"
+#include "renovo/installer_store.h"
+#include "renovo/version_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace renovo {
+
+namespace {
+
+std::runtime_error error(const QString& text) {
+    return std::runtime_error(text.toStdString());
+}
+
+std::optional<HttpProxy> proxyFrom(bool useProxy, const QString& proxy, const QString& proxyPort) {
+    if (!useProxy)
+        return std::nullopt;
+    bool whole = false;
+    const int port = proxyPort.toInt(&whole);
+    if (!whole)
+        throw error(QStringLiteral("'%1' is not a valid integer value").arg(proxyPort));
+    if (port < 1 || port > 65535)
+        throw error(QStringLiteral("'%1' is not a port number").arg(proxyPort));
+    return HttpProxy{proxy, port};
+}
+
+}  // namespace
+
+void reportQuietError(const QString& text) {
+    std::fprintf(stderr, "renovo: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+UpdateCheck::UpdateCheck(Services services, const Invocation& invocation, UpdaterSettings settings, QObject* parent)
+    : QObject(parent), m_services(services), m_settings(std::move(settings)), m_versionText(invocation.versionText) {
+    m_display.heading = invocation.heading;
+    connect(&m_services.http, &HttpClient::connected, this, [this] {
+        handle([this] {
+            m_display.rows[0] = QStringLiteral("Connected.");
+            m_display.rowVisible[1] = true;
+        });
+    });
+    connect(&m_services.http, &HttpClient::invalidHost, this, [this](const QString& reason) {
+        handle([this, reason] {
+            m_display.rows[0] = QStringLiteral("Connection failed!  Verify Internet connection.");
+            failed(reason);
+        });
+    });
+    connect(&m_services.http, &HttpClient::connectionFailed, this, [this](const QString& reason) {
+        handle([this, reason] {
+            m_display.rows[0] = QStringLiteral("Connection failed!  Try again later.");
+            failed(reason);
+        });
+    });
+    connect(&m_services.http, &HttpClient::packetReceived, this, [this](qint64 received, qint64 total) {
+        // The signature is part of the download it verifies, not a transfer to show.
+        if (total <= 0 || (m_current && m_current->step == Step::Signature))
+            return;
+        handle([this, received, total] {
+            m_display.progress = int(std::clamp<qint64>(received * 100 / total, 0, 100));
+            m_display.countText = QStringLiteral("%1 of %2 retrieved").arg(received).arg(total);
+        });
+    });
+    connect(&m_services.http, &HttpClient::succeeded, this, [this](const QByteArray& body) {
+        const Job job = *m_current;
+        handle([this, job, body] {
+            if (job.step == Step::Version)
+                onVersion(body);
+            else if (job.step == Step::Installer)
+                onInstaller();
+            else
+                onSignature(body);
+        });
+    });
+    connect(&m_services.http, &HttpClient::failed, this, [this](int status, const QString& reason) {
+        handle([this, status, reason] { onFailed(status, reason); });
+    });
+}
+
+UpdateCheck::~UpdateCheck() {
+    m_services.http.abort();
+    dropDownload();
+}
+
+void UpdateCheck::check(bool useProxy, const QString& proxy, const QString& proxyPort) {
+    if (m_checking || !m_display.checkEnabled)
+        return;
+    m_services.http.setProxy(proxyFrom(useProxy, proxy, proxyPort));
+    if (!m_settings.server.startsWith(QLatin1String("http://")) && !m_settings.server.startsWith(QLatin1String("https://")))
+        throw error(QStringLiteral("the update server '%1' is no http:// or https:// address").arg(m_settings.server));
+    m_display.welcomeVisible = false;
+    m_display.checkEnabled = false;
+    for (const Product& product : productsFor(m_display.heading))
+        m_queue << Job{Step::Version, product};
+    if (m_queue.isEmpty())
+        failed(QStringLiteral("no product of the update server is named in '%1'").arg(m_display.heading));
+    m_checking = true;
+    Q_EMIT changed();
+    runNext();
+}
+
+void UpdateCheck::leave(bool useProxy, const QString& proxy, const QString& proxyPort) {
+    UpdaterSettings stored = m_settings;
+    stored.useProxy = useProxy;
+    stored.proxy = proxy;
+    stored.proxyPort = proxyPort;
+    // Leaving goes on when the settings cannot be written: the user asked to go.
+    try {
+        stored.saveProxy(m_services.registry);
+    } catch (const std::exception& problem) {
+        reportQuietError(QString::fromLocal8Bit(problem.what()));
+    }
+    if (m_display.leaveCaption == QLatin1String("&Install") && !m_services.store.startSetup(m_services.starter))
+        reportQuietError(QStringLiteral("cannot start %1").arg(m_services.store.setupPath()));
+    m_services.http.abort();
+    m_queue.clear();
+    dropDownload();
+}
+
+QString UpdateCheck::urlOf(const QString& serverPath) const {
+    QString base = m_settings.server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + serverPath;
+}
+
+void UpdateCheck::runNext() {
+    if (m_services.http.busy())
+        return;
+    m_current.reset();
+    if (m_queue.isEmpty()) {
+        if (m_checking) {
+            m_checking = false;
+            const CheckOutcome outcome = m_failed                ? CheckOutcome::Failed
+                                         : m_ready               ? CheckOutcome::InstallerReady
+                                         : m_upToDate            ? CheckOutcome::UpToDate
+                                                                 : CheckOutcome::Failed;
+            Q_EMIT finished(outcome);
+        }
+        return;
+    }
+    const Job job = m_queue.takeFirst();
+    m_current = job;
+    handle([this, job] {
+        switch (job.step) {
+        case Step::Version:
+            m_services.http.get(urlOf(job.product.versionPath));
+            break;
+        case Step::Installer:
+            m_download = m_services.store.createDownload();
+            m_services.http.get(urlOf(job.product.installerPath), m_download);
+            break;
+        case Step::Signature:
+            m_services.http.get(urlOf(job.product.installerPath) + QStringLiteral(".sig"));
+            break;
+        }
+    });
+}
+
+void UpdateCheck::handle(const std::function<void()>& handling) {
+    try {
+        handling();
+    } catch (const std::exception& problem) {
+        reportQuietError(QString::fromLocal8Bit(problem.what()));
+        m_failed = true;
+        m_queue.clear();
+    }
+    Q_EMIT changed();
+    runNext();
+}
+
+void UpdateCheck::onVersion(const QByteArray& body) {
+    const std::optional<DecimalNumber> newest = readVersionFile(body);
+    if (!newest)
+        throw error(QStringLiteral("the version file of %1 is not one number: '%2'")
+                        .arg(m_current->product.key, QString::fromLatin1(body.left(80))));
+    m_display.rows[1] = QStringLiteral("Current version is ") + newest->hundredthText();
+    const std::optional<DecimalNumber> installed = DecimalNumber::parse(m_versionText);
+    if (!installed)
+        throw error(QStringLiteral("'%1' is not a valid version number").arg(m_versionText));
+    if (newest->exceedsHundredTimes(*installed)) {
+        m_display.rows[2] = QStringLiteral("Downloading updates...");
+        m_display.rowVisible[2] = true;
+        m_display.progressVisible = true;
+        // The installers come before the version files still waiting, as each row is acted on in turn.
+        const QList<Product> products = productsFor(m_display.heading);
+        for (qsizetype i = products.size() - 1; i >= 0; --i)
+            m_queue.prepend(Job{Step::Installer, products[i]});
+    } else {
+        m_display.rows[2] = QStringLiteral("No new updates.");
+        m_display.rowVisible[2] = true;
+        m_upToDate = true;
+    }
+}
+
+void UpdateCheck::onInstaller() {
+    m_queue.prepend(Job{Step::Signature, m_current->product});
+}
+
+void UpdateCheck::onSignature(const QByteArray& signature) {
+    const auto verdict = InstallerSignature::verifyFile(m_download, signature, m_settings.publicKey);
+    if (verdict != InstallerSignature::Result::Valid) {
+        dropDownload();
+        m_display.rows[2] = signatureInvalidText();
+        if (verdict == InstallerSignature::Result::BadKey)
+            throw error(QStringLiteral("the setting \"Public Key\" is not a 32-byte key in base64"));
+        throw error(QStringLiteral("the signature of %1 does not verify").arg(urlOf(m_current->product.installerPath)));
+    }
+    m_services.store.keep(m_download);
+    m_download.clear();
+    m_ready = true;
+    m_display.rows[2] = QStringLiteral("Download complete.");
+    m_display.leaveCaption = QStringLiteral("&Install");
+}
+
+void UpdateCheck::onFailed(int status, const QString& reason) {
+    if (m_current && m_current->step == Step::Signature) {
+        dropDownload();
+        m_display.rows[2] = signatureMissingText();
+    } else {
+        dropDownload();
+        m_display.rows[1] = QStringLiteral("Can not find version data!  Try again later.");
+    }
+    const QString url = m_current ? urlOf(m_current->step == Step::Version ? m_current->product.versionPath
+                                                                            : m_current->product.installerPath)
+                                  : QString();
+    failed(status ? QStringLiteral("%1: HTTP status %2").arg(url).arg(status) : QStringLiteral("%1: %2").arg(url, reason));
+}
+
+void UpdateCheck::failed(const QString& reason) {
+    reportQuietError(reason);
+    m_failed = true;
+}
+
+void UpdateCheck::dropDownload() {
+    if (m_download.isEmpty())
+        return;
+    m_services.store.discard(m_download);
+    m_download.clear();
+}
+
+}  // namespace renovo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "renovo/command_line.h"
+#include "renovo/product_table.h"
+#include "renovo/updater_display.h"
+#include "renovo/updater_settings.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace common {
+class ProgramStarter;
+class Registry;
+}  // namespace common
+
+namespace renovo {
+
+class HttpClient;
+class InstallerStore;
+
+enum class CheckOutcome { UpToDate, InstallerReady, Failed };
+
+// One update check, driven by the HTTP client's events: the version file of every product the
+// heading names, then, when the server has a newer one, its installer and the installer's
+// signature. What it shows is display(), announced by changed().
+//
+// An error inside an event stops that event where it struck and stops the check: what is shown
+// stays as it was, and the error is written to standard error.
+class UpdateCheck : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        HttpClient& http;
+        InstallerStore& store;
+        common::Registry& registry;
+        common::ProgramStarter& starter;
+    };
+
+    UpdateCheck(Services services, const Invocation& invocation, UpdaterSettings settings, QObject* parent = nullptr);
+    ~UpdateCheck() override;
+
+    const UpdaterDisplay& display() const { return m_display; }
+    const UpdaterSettings& settings() const { return m_settings; }
+    bool installerReady() const { return m_ready; }
+
+    // The check button, with the proxy controls' values. A proxy port that is not a whole number
+    // (with the proxy on) changes nothing and is reported.
+    void check(bool useProxy, const QString& proxy, const QString& proxyPort);
+    // The lower right button: stores the proxy controls' values, starts the installer when the
+    // button reads "&Install", and stops any transfer. The window closes afterwards.
+    void leave(bool useProxy, const QString& proxy, const QString& proxyPort);
+
+    static QString signatureMissingText() { return QStringLiteral("Signature missing!  Download discarded."); }
+    static QString signatureInvalidText() { return QStringLiteral("Signature invalid!  Download discarded."); }
+
+Q_SIGNALS:
+    void changed();
+    // When the last request of a check has ended.
+    void finished(renovo::CheckOutcome outcome);
+
+private:
+    enum class Step { Version, Installer, Signature };
+    struct Job {
+        Step step;
+        Product product;
+    };
+
+    void runNext();
+    QString urlOf(const QString& serverPath) const;
+    // Runs one event's handling; an error stops it and the rest of the check.
+    void handle(const std::function<void()>& handling);
+    void onVersion(const QByteArray& body);
+    void onInstaller();
+    void onSignature(const QByteArray& signature);
+    void onFailed(int status, const QString& reason);
+    void failed(const QString& reason);
+    void dropDownload();
+
+    Services m_services;
+    UpdaterSettings m_settings;
+    QString m_versionText;
+    UpdaterDisplay m_display;
+    QList<Job> m_queue;
+    std::optional<Job> m_current;
+    QString m_download;  // the installer file being received, until kept or dropped
+    bool m_checking = false;
+    bool m_failed = false;
+    bool m_upToDate = false;
+    bool m_ready = false;
+};
+
+// Writes an error that the updater does not show to standard error.
+void reportQuietError(const QString& text);
+
+}  // namespace renovo

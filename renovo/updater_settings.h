@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace common {
+class Registry;
+}
+
+namespace renovo {
+
+// The updater's values under HKEY_LOCAL_MACHINE "Software\Velloran Software\Renovo", all text.
+struct UpdaterSettings {
+    bool useProxy = false;                              // "Use Proxy": a whole number, non-zero = yes
+    QString proxy = QStringLiteral("255.255.255.0");    // "Proxy"
+    QString proxyPort = QStringLiteral("80");           // "Proxy Port"
+    QString server = defaultServer();                   // "Server": the update server's base address
+    QString publicKey = defaultPublicKey();             // "Public Key": 32 bytes in base64
+
+    static QString registryKey() { return QStringLiteral("Software\\Velloran Software\\Renovo"); }
+    static QString defaultServer();
+    static QString defaultPublicKey();
+
+    // Reads every value with its default. Throws RegistryError when the hive cannot be read.
+    static UpdaterSettings load(common::Registry& registry);
+    // Writes the three proxy values (creating the key) and commits; "Server" and "Public Key" are
+    // the deployment's and left as they are. Throws RegistryError.
+    void saveProxy(common::Registry& registry) const;
+};
+
+}  // namespace renovo
