@@ -35,7 +35,9 @@ void TerminalCheck::print(const UpdaterDisplay& now) {
         if (visible && ((!wasVisible && row > 0) || now.rows[row] != m_shown.rows[row]))
             line(now.rows[row]);
     }
-    if (now.progressVisible && now.progress != m_shown.progress)
+    // The count once per step of the bar, and its last value.
+    if (now.progressVisible && now.countText != m_shown.countText &&
+        (now.progress != m_shown.progress || now.progress == 100))
         line(now.countText);
     if (now.leaveCaption != m_shown.leaveCaption)
         line(now.leaveCaption);

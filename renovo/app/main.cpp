@@ -63,7 +63,8 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
     renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(request->positionals),
                               loadSettings(registry));
     renovo::TerminalCheck terminal(check, store, starter, request->install, stdout);
-    QObject::connect(&terminal, &renovo::TerminalCheck::done, &app, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(&terminal, &renovo::TerminalCheck::done, &app, [](int status) { QCoreApplication::exit(status); },
+                     Qt::QueuedConnection);
     terminal.start();
     return QCoreApplication::exec();
 }

@@ -151,8 +151,13 @@ void TForm1::build() {
     Memo1->setReadOnly(true);
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setBackgroundRole(QPalette::Window);
-    Memo1->viewport()->setAutoFillBackground(false);
+    // Opaque in the window's colour, so that it hides the first step until the check starts.
+    QPalette memoColours = Memo1->palette();
+    memoColours.setColor(QPalette::Base, memoColours.color(QPalette::Window));
+    Memo1->setPalette(memoColours);
+    QFont memoFont = Memo1->font();
+    memoFont.setPixelSize(10);
+    Memo1->setFont(memoFont);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(kWelcome.join(QLatin1Char('\n')));

@@ -1,0 +1,230 @@
+// renovo --check against a real nginx: what it shows, what it requests, what it leaves in its cache.
+#include "support/qt_printers.h"
+#include "support/update_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kConnected{"Connecting to server...", "Connected.", "Checking for updates..."};
+
+QByteArray installerBytes(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 3);
+    return bytes;
+}
+
+struct ServerCase {
+    const char* name;
+    QStringList arguments;
+    QMap<QString, QByteArray> versionFiles;  // server path -> content
+    QStringList installers;                  // server paths given a signed 1000-byte installer
+    const char* base;                        // "", "/moved" or "/chunked" before the server paths
+    QStringList lines;                       // standard output
+    int exitCode;
+    QStringList requests;
+};
+
+void PrintTo(const ServerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenovoCheckTest : public testing::TestWithParam<ServerCase> {
+protected:
+    UpdateServer m_server;
+};
+
+TEST_P(RenovoCheckTest, ShowsRequestsAndExits) {
+    const ServerCase& c = GetParam();
+    ASSERT_TRUE(m_server.nginx().running()) << m_server.nginx().errors().toStdString();
+    for (auto file = c.versionFiles.begin(); file != c.versionFiles.end(); ++file)
+        m_server.nginx().put(file.key(), file.value());
+    for (const QString& path : c.installers)
+        m_server.publishInstaller(path, installerBytes(1000));
+    m_server.configure({{"Server", m_server.nginx().baseUrl() + QString::fromLatin1(c.base)}});
+
+    const RenovoRun run = m_server.run(QStringList{"--check"} + c.arguments);
+
+    EXPECT_EQ(run.lines, c.lines) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_EQ(m_server.nginx().requests(), c.requests);
+    const bool ready = c.lines.contains("&Install");
+    EXPECT_EQ(QFile::exists(m_server.cacheFolder() + "/setup.exe"), ready);
+    if (ready) {
+        QFile setup(m_server.cacheFolder() + "/setup.exe");
+        ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(setup.readAll(), installerBytes(1000));
+        EXPECT_TRUE(setup.permissions() & QFile::ExeOwner);
+    }
+    // No partial download is ever left behind.
+    EXPECT_EQ(QDir(m_server.cacheFolder()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+const QStringList kScrubUpToDate = QStringList{"Scrubline 3.1"} + kConnected +
+                                   QStringList{"Current version is 3.1", "No new updates."};
+const QStringList kScrubDownloaded = QStringList{"Scrubline 3.1"} + kConnected +
+                                     QStringList{"Current version is 3.11", "Downloading updates...",
+                                                 "1000 of 1000 retrieved", "Download complete.", "&Install"};
+const QStringList kScrubDownloadRequests{"/renovo/scrubline.nfo", "/renovo/scrublineu.exe", "/renovo/scrublineu.exe.sig"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenovoCheckTest,
+    testing::Values(
+        ServerCase{"EqualVersionIsUpToDate", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "310"}}, {}, "",
+                   kScrubUpToDate, 0, {"/renovo/scrubline.nfo"}},
+        ServerCase{"NewerVersionDownloads", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "311"}},
+                   {"/renovo/scrublineu.exe"}, "", kScrubDownloaded, 0, kScrubDownloadRequests},
+        ServerCase{"BlanksAroundTheNumber", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "  311 "}},
+                   {"/renovo/scrublineu.exe"}, "", kScrubDownloaded, 0, kScrubDownloadRequests},
+        ServerCase{"TrailingLineBreakIsUnreadable", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "311\n"}},
+                   {"/renovo/scrublineu.exe"}, "", QStringList{"Scrubline 3.1"} + kConnected, 1,
+                   {"/renovo/scrubline.nfo"}},
+        ServerCase{"MissingVersionFile", {"Scrubline", "3.1"}, {}, {}, "",
+                   QStringList{"Scrubline 3.1"} + kConnected +
+                       QStringList{"Can not find version data!  Try again later."},
+                   1, {"/renovo/scrubline.nfo"}},
+        ServerCase{"MissingInstaller", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "311"}}, {}, "",
+                   QStringList{"Scrubline 3.1"} + kConnected +
+                       QStringList{"Current version is 3.11", "Downloading updates...",
+                                   "Can not find version data!  Try again later."},
+                   1, {"/renovo/scrubline.nfo", "/renovo/scrublineu.exe"}},
+        ServerCase{"NoArgumentsChecksRenovo", {}, {{"/renovo/renovo.nfo", "101"}}, {"/renovo/renovo.exe"}, "",
+                   QStringList{"Renovo! 1.0"} + kConnected +
+                       QStringList{"Current version is 1.01", "Downloading updates...", "1000 of 1000 retrieved",
+                                   "Download complete.", "&Install"},
+                   0, {"/renovo/renovo.nfo", "/renovo/renovo.exe", "/renovo/renovo.exe.sig"}},
+        ServerCase{"TwoKeysInTableOrder", {"Renovo for Scrubline", "3.1"},
+                   {{"/renovo/scrubline.nfo", "310"}, {"/renovo/renovo.nfo", "250"}}, {}, "",
+                   QStringList{"Renovo for Scrubline 3.1"} + kConnected +
+                       QStringList{"Current version is 3.1", "No new updates.", "Current version is 2.5"},
+                   0, {"/renovo/scrubline.nfo", "/renovo/renovo.nfo"}},
+        ServerCase{"NoKeyRequestsNothing", {"Cleaner", "3.1"}, {{"/renovo/scrubline.nfo", "311"}}, {}, "",
+                   {"Cleaner 3.1", "Connecting to server..."}, 1, {}},
+        ServerCase{"UnreadableInstalledVersion", {"Scrubline", "3,1"}, {{"/renovo/scrubline.nfo", "311"}}, {}, "",
+                   QStringList{"Scrubline 3,1"} + kConnected + QStringList{"Current version is 3.11"}, 1,
+                   {"/renovo/scrubline.nfo"}},
+        ServerCase{"RedirectFollowed", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "310"}}, {}, "/moved",
+                   kScrubUpToDate, 0, {"/moved/renovo/scrubline.nfo", "/renovo/scrubline.nfo"}},
+        ServerCase{"NoContentLengthLeavesCountUnchanged", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "311"}},
+                   {"/renovo/scrublineu.exe"}, "/chunked",
+                   QStringList{"Scrubline 3.1"} + kConnected +
+                       QStringList{"Current version is 3.11", "Downloading updates...", "Download complete.", "&Install"},
+                   0,
+                   {"/chunked/renovo/scrubline.nfo", "/chunked/renovo/scrublineu.exe",
+                    "/chunked/renovo/scrublineu.exe.sig"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RenovoSignatureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.nginx().running());
+        m_server.nginx().put("/renovo/scrubline.nfo", "311");
+        m_server.configure();
+    }
+
+    // Runs the check over an older setup.exe, which a rejected download must leave as it was.
+    RenovoRun checkOverOldSetup() {
+        QDir().mkpath(m_server.cacheFolder());
+        QFile old(m_server.cacheFolder() + "/setup.exe");
+        old.open(QIODevice::WriteOnly);
+        old.write("old");
+        old.close();
+        return m_server.run({"--check", "Scrubline", "3.1"});
+    }
+
+    void expectRejected(const RenovoRun& run, const char* text) {
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_FALSE(run.lines.isEmpty());
+        EXPECT_EQ(run.lines.last(), text);
+        EXPECT_FALSE(run.lines.contains("&Install"));
+        QFile setup(m_server.cacheFolder() + "/setup.exe");
+        ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(setup.readAll(), "old");
+        EXPECT_EQ(QDir(m_server.cacheFolder()).entryList(QDir::Files), QStringList{"setup.exe"});
+    }
+
+    UpdateServer m_server;
+};
+
+TEST_F(RenovoSignatureTest, SignatureOfOtherBytesDiscardsTheDownload) {
+    m_server.nginx().put("/renovo/scrublineu.exe", installerBytes(1000));
+    m_server.nginx().put("/renovo/scrublineu.exe.sig", m_server.sign(installerBytes(999)));
+    expectRejected(checkOverOldSetup(), "Signature invalid!  Download discarded.");
+}
+
+TEST_F(RenovoSignatureTest, MissingSignatureDiscardsTheDownload) {
+    m_server.nginx().put("/renovo/scrublineu.exe", installerBytes(1000));
+    expectRejected(checkOverOldSetup(), "Signature missing!  Download discarded.");
+}
+
+TEST_F(RenovoSignatureTest, SignatureByAnotherKeyDiscardsTheDownload) {
+    m_server.publishInstaller("/renovo/scrublineu.exe", installerBytes(1000));
+    UpdateServer other;
+    m_server.configure({{"Public Key", other.publicKey()}});
+    expectRejected(checkOverOldSetup(), "Signature invalid!  Download discarded.");
+}
+
+TEST_F(RenovoSignatureTest, InstallStartsTheVerifiedInstallerInItsFolder) {
+    const QString marker = m_server.home() + "/installer-ran";
+    const QByteArray script = "#!/bin/sh\necho \"$PWD $#\" > '" + marker.toUtf8() + "'\n";
+    m_server.publishInstaller("/renovo/scrublineu.exe", script);
+
+    const RenovoRun run = m_server.run({"--check", "--install", "Scrubline", "3.1"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile ran(marker);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly)) << "the installer did not run";
+    EXPECT_EQ(ran.readAll().trimmed(), (m_server.cacheFolder() + " 0").toUtf8());
+}
+
+TEST(RenovoTerminal, BadArgumentsExitWithTwo) {
+    UpdateServer server;
+    for (const QStringList& arguments : {QStringList{"--check", "a", "b", "c"}, QStringList{"--what"}}) {
+        const RenovoRun run = server.run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains("usage:")) << run.err.toStdString();
+        EXPECT_TRUE(run.lines.isEmpty());
+    }
+}
+
+TEST(RenovoTerminal, RefusedConnectionAndUnknownHost) {
+    UpdateServer server;
+    const struct {
+        QString base;
+        const char* text;
+    } cases[] = {{QStringLiteral("http://127.0.0.1:%1").arg(freeLoopbackPort()), "Connection failed!  Try again later."},
+                 {QStringLiteral("http://renovo-update.invalid"), "Connection failed!  Verify Internet connection."}};
+    for (const auto& c : cases) {
+        server.configure({{"Server", c.base}});
+        const RenovoRun run = server.run({"--check", "Scrubline", "3.1"});
+        EXPECT_EQ(run.lines, (QStringList{"Scrubline 3.1", "Connecting to server...", c.text})) << c.base.toStdString();
+        EXPECT_EQ(run.exitCode, 1);
+    }
+}
+
+TEST(RenovoTerminal, ProxyFromTheSettingsCarriesTheRequests) {
+    UpdateServer server;
+    TinyProxy proxy;
+    ASSERT_TRUE(proxy.running());
+    server.nginx().put("/renovo/scrubline.nfo", "310");
+    server.configure({{"Use Proxy", "1"}, {"Proxy", "127.0.0.1"}, {"Proxy Port", QString::number(proxy.port())}});
+
+    const RenovoRun run = server.run({"--check", "Scrubline", "3.1"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.lines.last(), "No new updates.");
+    EXPECT_TRUE(proxy.log().contains("GET " + server.nginx().baseUrl() + "/renovo/scrubline.nfo"))
+        << proxy.log().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "support/loopback_servers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int boundSocket(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int portOf(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+void writeText(const QString& path, const QString& text) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+int freeLoopbackPort() {
+    const int fd = boundSocket(0);
+    const int port = fd >= 0 ? portOf(fd) : 0;
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+bool waitForListener(int port) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(port);
+        const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (up)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+NginxServer::NginxServer() {
+    const QString prefix = m_dir.path();
+    QDir(prefix).mkpath(QStringLiteral("www"));
+    QDir(prefix).mkpath(QStringLiteral("tmp"));
+    m_port = freeLoopbackPort();
+    writeText(prefix + QStringLiteral("/nginx.conf"), QStringLiteral(R"(daemon off;
+master_process off;
+worker_processes 1;
+pid %1/nginx.pid;
+error_log %1/error.log;
+events { worker_connections 64; }
+http {
+  access_log %1/access.log;
+  client_body_temp_path %1/tmp/body;
+  proxy_temp_path %1/tmp/proxy;
+  fastcgi_temp_path %1/tmp/fastcgi;
+  uwsgi_temp_path %1/tmp/uwsgi;
+  scgi_temp_path %1/tmp/scgi;
+  default_type application/octet-stream;
+  server {
+    listen 127.0.0.1:%2;
+    root %1/www;
+    location /moved/ { rewrite ^/moved/(.*)$ /$1 redirect; }
+    # The substitution filter drops Content-Length, so these replies come chunked.
+    location /chunked/ { rewrite ^/chunked/(.*)$ /$1 break; sub_filter_types *; sub_filter 'never-in-a-reply' 'x'; }
+  }
+}
+)").arg(prefix).arg(m_port));
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("nginx"), {QStringLiteral("-e"), prefix + QStringLiteral("/error.log"),
+                                              QStringLiteral("-c"), prefix + QStringLiteral("/nginx.conf")});
+    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
+}
+
+NginxServer::~NginxServer() {
+    stop(m_process);
+}
+
+QString NginxServer::errors() const {
+    return readText(m_dir.path() + QStringLiteral("/error.log"));
+}
+
+QString NginxServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString NginxServer::rootPath(const QString& path) const {
+    return m_dir.path() + QStringLiteral("/www") + path;
+}
+
+void NginxServer::put(const QString& path, const QByteArray& content) const {
+    QDir().mkpath(QFileInfo(rootPath(path)).absolutePath());
+    QFile file(rootPath(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+void NginxServer::remove(const QString& path) const {
+    QFile::remove(rootPath(path));
+}
+
+QStringList NginxServer::requests() const {
+    QStringList paths;
+    static const QRegularExpression request(QStringLiteral("\"GET ([^ ]+) HTTP"));
+    for (const QString& line : readText(m_dir.path() + QStringLiteral("/access.log")).split(QLatin1Char('\n'))) {
+        const auto match = request.match(line);
+        if (match.hasMatch())
+            paths << match.captured(1);
+    }
+    return paths;
+}
+
+TinyProxy::TinyProxy() {
+    const QString prefix = m_dir.path();
+    m_port = freeLoopbackPort();
+    writeText(prefix + QStringLiteral("/tinyproxy.conf"), QStringLiteral(R"(Port %2
+Listen 127.0.0.1
+Timeout 30
+LogFile "%1/tinyproxy.log"
+LogLevel Info
+MaxClients 10
+Allow 127.0.0.1
+)").arg(prefix).arg(m_port));
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"),
+                                                  prefix + QStringLiteral("/tinyproxy.conf")});
+    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
+}
+
+TinyProxy::~TinyProxy() {
+    stop(m_process);
+}
+
+QString TinyProxy::log() const {
+    return readText(m_dir.path() + QStringLiteral("/tinyproxy.log"));
+}
+
+StalledServer::StalledServer() {
+    m_socket = boundSocket(0);
+    if (m_socket >= 0 && ::listen(m_socket, 8) == 0)
+        m_port = portOf(m_socket);
+}
+
+StalledServer::~StalledServer() {
+    if (m_socket >= 0)
+        ::close(m_socket);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/loopback_servers.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// What one run of renovo in its terminal mode did.
+struct RenovoRun {
+    int exitCode = -1;
+    QStringList lines;  // standard output, one entry a line
+    QString err;
+};
+
+// An update server for the tests: nginx with the maker's files, a key pair of its own made with
+// renovo-sign, and a registry and cache folder for renovo that point at it.
+class UpdateServer {
+public:
+    UpdateServer();
+
+    NginxServer& nginx() { return m_nginx; }
+    QString configDir() const { return m_home.path() + QStringLiteral("/config"); }
+    QString cacheFolder() const { return m_home.path() + QStringLiteral("/cache/renovo"); }
+    QString home() const { return m_home.path(); }
+    QString publicKey() const { return m_publicKey; }
+
+    // Puts an installer on the server with its signature file beside it.
+    void publishInstaller(const QString& path, const QByteArray& content);
+    // Signs content with this server's key and returns the 64 signature bytes.
+    QByteArray sign(const QByteArray& content);
+
+    // The renovo values of the machine hive: "Server" (the nginx base unless given), "Public Key"
+    // and whatever else is named.
+    void configure(const QMap<QString, QString>& values = {});
+    QMap<QString, QString> storedValues() const;
+
+    RenovoRun run(const QStringList& arguments) const;
+
+private:
+    QTemporaryDir m_home;
+    NginxServer m_nginx;
+    QString m_publicKey;
+};
+
+QString renovoProgram();

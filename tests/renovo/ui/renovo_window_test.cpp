@@ -1,0 +1,218 @@
+#include "support/update_server.h"
+
+#include "common/posix/detached_program_starter.h"
+#include "common/posix/hive_registry.h"
+#include "renovo/curl_http_client.h"
+#include "renovo/installer_store.h"
+#include "renovo/ui/main_window.h"
+#include "renovo/update_check.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace renovo;
+
+namespace {
+
+// One updater as the program builds it, on the test's server, registry and cache folder.
+struct Updater {
+    explicit Updater(UpdateServer& server, const QStringList& arguments = {"Scrubline", "3.1"})
+        : registry(server.configDir()), store(server.cacheFolder()) {
+        check = std::make_unique<UpdateCheck>(UpdateCheck::Services{http, store, registry, starter},
+                                              Invocation::fromArguments(arguments), UpdaterSettings::load(registry));
+        window = std::make_unique<TForm1>(*check);
+        window->show();
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString row(int step) const { return find<QLabel>(qPrintable(QStringLiteral("Label%1").arg(step + 3)))->text(); }
+    bool rowShown(int step) const {
+        return find<QLabel>(qPrintable(QStringLiteral("Label%1").arg(step + 3)))->isVisible() &&
+               find<QWidget>(qPrintable(QStringLiteral("Shape%1").arg(step + 1)))->isVisible();
+    }
+    bool runCheck() {
+        QSignalSpy finished(check.get(), &UpdateCheck::finished);
+        find<QPushButton>("NextBtn")->click();
+        return finished.wait(30000);
+    }
+    void screenshot(const QString& state) const {
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        window->grab().save(QStringLiteral(SCREENSHOT_DIR "/renovo_%1.png").arg(state));
+    }
+
+    common::HiveRegistry registry;
+    common::DetachedProgramStarter starter;
+    CurlHttpClient http;
+    InstallerStore store;
+    std::unique_ptr<UpdateCheck> check;
+    std::unique_ptr<TForm1> window;
+};
+
+}  // namespace
+
+class RenovoWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readyShowsTheWelcome() {
+        UpdateServer server;
+        server.configure();
+        Updater updater(server);
+        QCOMPARE(updater.window->windowTitle(), QStringLiteral("Renovo!"));
+        QCOMPARE(updater.window->size(), QSize(433, 293));
+        QCOMPARE(updater.find<QLabel>("ProgramLabel")->text(), QStringLiteral("Scrubline 3.1"));
+        const QString memo = updater.find<QPlainTextEdit>("Memo1")->toPlainText();
+        QVERIFY(memo.startsWith(QStringLiteral("Renovo! allows you to automatically update products by \n"
+                                               "Velloran Software via the Internet.\n\n\nNOTE:  Renovo!")));
+        QVERIFY(memo.endsWith(QStringLiteral("Renovo! to check for a new update.")));
+        QVERIFY(updater.find<QPlainTextEdit>("Memo1")->isVisible());
+        QCOMPARE(updater.find<QPushButton>("NextBtn")->text(), QStringLiteral("&Renovo!"));
+        QVERIFY(updater.find<QPushButton>("NextBtn")->isEnabled());
+        QCOMPARE(updater.find<QPushButton>("CancelBtn")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(updater.find<QLineEdit>("Edit1")->text(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(updater.find<QLineEdit>("Edit2")->text(), QStringLiteral("80"));
+        QVERIFY(!updater.find<QLineEdit>("Edit1")->isEnabled());
+        updater.find<QCheckBox>("CheckBox1")->click();
+        QVERIFY(updater.find<QLineEdit>("Edit1")->isEnabled() && updater.find<QLineEdit>("Edit2")->isEnabled());
+        QVERIFY(!updater.rowShown(1) && !updater.rowShown(2));
+        QVERIFY(!updater.find<QProgressBar>("ProgressBar1")->isVisible());
+        updater.screenshot(QStringLiteral("ready"));
+    }
+
+    void statesAfterTheCheck_data() {
+        QTest::addColumn<QByteArray>("versionFile");  // empty: none on the server
+        QTest::addColumn<int>("signature");           // 0 none, 1 valid, 2 wrong
+        QTest::addColumn<QString>("server");          // empty: the nginx
+        QTest::addColumn<QStringList>("rows");        // the shown steps' texts
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("up_to_date") << QByteArray("310") << 0 << QString()
+                                    << QStringList{"Connected.", "Current version is 3.1", "No new updates."}
+                                    << "Cancel";
+        QTest::newRow("download_complete")
+            << QByteArray("311") << 1 << QString()
+            << QStringList{"Connected.", "Current version is 3.11", "Download complete."} << "&Install";
+        QTest::newRow("signature_invalid")
+            << QByteArray("311") << 2 << QString()
+            << QStringList{"Connected.", "Current version is 3.11", "Signature invalid!  Download discarded."}
+            << "Cancel";
+        QTest::newRow("version_data_missing")
+            << QByteArray() << 0 << QString()
+            << QStringList{"Connected.", "Can not find version data!  Try again later."} << "Cancel";
+        QTest::newRow("host_not_found") << QByteArray() << 0 << QStringLiteral("http://renovo-update.invalid")
+                                        << QStringList{"Connection failed!  Verify Internet connection."} << "Cancel";
+        QTest::newRow("connection_failed") << QByteArray() << 0
+                                           << QStringLiteral("http://127.0.0.1:%1").arg(freeLoopbackPort())
+                                           << QStringList{"Connection failed!  Try again later."} << "Cancel";
+    }
+
+    void statesAfterTheCheck() {
+        QFETCH(QByteArray, versionFile);
+        QFETCH(int, signature);
+        QFETCH(QString, server);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, caption);
+        UpdateServer update;
+        if (!versionFile.isEmpty())
+            update.nginx().put(QStringLiteral("/renovo/scrubline.nfo"), versionFile);
+        const QByteArray installer(40000, 'i');
+        update.nginx().put(QStringLiteral("/renovo/scrublineu.exe"), installer);
+        if (signature)
+            update.nginx().put(QStringLiteral("/renovo/scrublineu.exe.sig"),
+                               update.sign(signature == 1 ? installer : QByteArray("other")));
+        update.configure(server.isEmpty() ? QMap<QString, QString>{} : QMap<QString, QString>{{"Server", server}});
+        Updater updater(update);
+
+        QVERIFY(updater.runCheck());
+
+        QVERIFY(!updater.find<QPlainTextEdit>("Memo1")->isVisible());
+        QVERIFY(!updater.find<QCheckBox>("CheckBox1")->isVisible());
+        QVERIFY(!updater.find<QPushButton>("NextBtn")->isEnabled());
+        QStringList shown;
+        for (int step = 0; step < 3; ++step)
+            if (updater.rowShown(step))
+                shown << updater.row(step);
+        QCOMPARE(shown, rows);
+        QCOMPARE(updater.find<QPushButton>("CancelBtn")->text(), caption);
+        if (caption == QLatin1String("&Install")) {
+            QCOMPARE(updater.find<QProgressBar>("ProgressBar1")->value(), 100);
+            QCOMPARE(updater.find<QLabel>("Label6")->text(), QStringLiteral("40000 of 40000 retrieved"));
+            QVERIFY(updater.find<QLabel>("Label6")->isVisible());
+        }
+        updater.screenshot(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void buttonStoresTheProxyTitleBarDoesNot() {
+        UpdateServer server;
+        server.configure();
+        {
+            Updater updater(server);
+            updater.find<QCheckBox>("CheckBox1")->click();
+            updater.find<QLineEdit>("Edit1")->setText(QStringLiteral("proxy.lan"));
+            updater.find<QLineEdit>("Edit2")->setText(QStringLiteral("3128"));
+            updater.window->close();
+        }
+        QCOMPARE(server.storedValues(), (QMap<QString, QString>{}));
+        {
+            Updater updater(server);
+            updater.find<QCheckBox>("CheckBox1")->click();
+            updater.find<QLineEdit>("Edit1")->setText(QStringLiteral("proxy.lan"));
+            updater.find<QLineEdit>("Edit2")->setText(QStringLiteral("3128"));
+            updater.find<QPushButton>("CancelBtn")->click();
+            QVERIFY(!updater.window->isVisible());
+        }
+        QCOMPARE(server.storedValues(),
+                 (QMap<QString, QString>{{"Use Proxy", "1"}, {"Proxy", "proxy.lan"}, {"Proxy Port", "3128"}}));
+        Updater again(server);
+        QVERIFY(again.find<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(again.find<QLineEdit>("Edit1")->text(), QStringLiteral("proxy.lan"));
+    }
+
+    void portThatIsNoNumberLeavesTheWindowAsItWas() {
+        UpdateServer server;
+        server.configure({{"Use Proxy", "1"}, {"Proxy Port", "eighty"}});
+        Updater updater(server);
+        updater.find<QPushButton>("NextBtn")->click();
+        QTest::qWait(200);
+        QVERIFY(updater.find<QPlainTextEdit>("Memo1")->isVisible());
+        QVERIFY(updater.find<QPushButton>("NextBtn")->isEnabled());
+        QCOMPARE(server.nginx().requests(), QStringList());
+    }
+
+    void installStartsTheVerifiedFileAndCloses() {
+        UpdateServer server;
+        const QString marker = server.home() + QStringLiteral("/installer-ran");
+        server.nginx().put(QStringLiteral("/renovo/scrubline.nfo"), "311");
+        server.publishInstaller(QStringLiteral("/renovo/scrublineu.exe"),
+                                "#!/bin/sh\npwd > '" + marker.toUtf8() + "'\n");
+        server.configure();
+        Updater updater(server);
+        QVERIFY(updater.runCheck());
+        QCOMPARE(updater.find<QPushButton>("CancelBtn")->text(), QStringLiteral("&Install"));
+
+        updater.find<QPushButton>("CancelBtn")->click();
+
+        QVERIFY(!updater.window->isVisible());
+        const auto ran = [&marker] {
+            QFile file(marker);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!ran().isEmpty(), 10000);
+        QCOMPARE(ran(), server.cacheFolder());
+        QCOMPARE(server.storedValues().value(QStringLiteral("Use Proxy")), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(RenovoWindowTest)
+#include "renovo_window_test.moc"
