@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "common/drive_map.h"
 #include "common/locale_info.h"
+#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
@@ -10,6 +11,7 @@
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/main_window.h"
+#include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
 
 #include <QApplication>
@@ -74,6 +76,12 @@ int main(int argc, char** argv) {
     scrubline::TForm1 window(scrubline::MainWindowServices{
         settings, startup, fileSystem, shortcuts, shell, archive, clock, locale, prompts,
         [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
+    common::DetachedProgramStarter starter;
+    scrubline::MessageBoxHandOffPrompts handOffPrompts;
+    scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,
+                                       [](const QUrl& link) { QDesktopServices::openUrl(link); },
+                                       QApplication::applicationDirPath()});
+    window.setUpdaterHandOff(&handOff);
     window.show();
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 #include "scrubline/ui/result_table_model.h"
 #include "scrubline/ui/stats_window.h"
 #include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
 
 #include <QActionGroup>
@@ -425,6 +426,18 @@ void TForm1::buildMenus() {
     connect(Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
     connect(WhatsThis1, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(EMailSupport1, &QAction::triggered, this, [this] {
+        if (m_handOff)
+            m_handOff->EMailSupport1Click();
+    });
+    connect(HomePage1, &QAction::triggered, this, [this] {
+        if (m_handOff)
+            m_handOff->HomePage1Click();
+    });
+    connect(Renovo1, &QAction::triggered, this, [this] {
+        if (m_handOff && m_handOff->Renovo1Click(this))
+            Exit1Click();
+    });
 }
 
 void TForm1::buildPopup() {

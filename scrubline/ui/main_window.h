@@ -49,6 +49,7 @@ class ShortcutCheck;
 class TEnhListView;
 class TFileScan;
 class TForm3;
+class UpdaterHandOff;
 class UserPrompts;
 class ZipTableModel;
 
@@ -95,6 +96,8 @@ public:
     SetupTableModel& setupModel() const { return *m_setupModel; }
     ZipTableModel& zipModel() const { return *m_zipModel; }
     HelpWindow* helpWindow() const { return m_help; }
+    // The Internet menu's items act through it; without one they do nothing.
+    void setUpdaterHandOff(UpdaterHandOff* handOff) { m_handOff = handOff; }
     bool confirmOn() const;
     bool archiveViewOn() const;
 
@@ -209,6 +212,7 @@ private:
     SetupTableModel* m_setupModel = nullptr;
     ZipTableModel* m_zipModel = nullptr;
     QPointer<HelpWindow> m_help;
+    UpdaterHandOff* m_handOff = nullptr;
 
     // Controls, named as the rest of the program names them.
     QWidget* Panel1 = nullptr;

@@ -1,0 +1,67 @@
+#include "scrubline/ui/updater_hand_off.h"
+
+#include "common/file_system.h"
+#include "common/program_starter.h"
+#include "common/registry.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace scrubline {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Renovo!");
+
+bool isProgram(const QString& path) {
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
+}  // namespace
+
+void MessageBoxHandOffPrompts::notFound(QWidget* owner) {
+    QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Renovo! not found.  Re-install Scrubline"),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool MessageBoxHandOffPrompts::closeAndCheck(QWidget* owner) {
+    QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Close Scrubline and check for updates?"),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    return box.exec() == QMessageBox::Yes;
+}
+
+UpdaterHandOff::UpdaterHandOff(HandOffServices services) : m_services(std::move(services)) {}
+
+QString UpdaterHandOff::updaterProgram() const {
+    const std::optional<QString> folder = m_services.registry.open(common::RegistryRoot::LocalMachine)
+                                              ->readText(QStringLiteral("Software\\Velloran Software\\Renovo"),
+                                                         QStringLiteral("Path"));
+    // Nothing writes "Path" when the programs are installed here: the updater beside the cleaner stands in.
+    if (!folder) {
+        const QString beside = m_services.ownFolder + QStringLiteral("/renovo");
+        return isProgram(beside) ? beside : QString();
+    }
+    const std::optional<QString> host = m_services.fileSystem.hostPath(*folder);
+    if (!host)
+        return QString();
+    const QString program = *host + QStringLiteral("/renovo");
+    return isProgram(program) ? program : QString();
+}
+
+bool UpdaterHandOff::Renovo1Click(QWidget* owner) {
+    const QString program = updaterProgram();
+    if (program.isEmpty()) {
+        m_services.prompts.notFound(owner);
+        return false;
+    }
+    if (!m_services.prompts.closeAndCheck(owner))
+        return false;
+    // A failure to start is not reported; the cleaner closes all the same.
+    m_services.starter.startDetached(program, {QStringLiteral("Scrubline"), QStringLiteral("3.1")},
+                                     QFileInfo(program).absolutePath());
+    return true;
+}
+
+}  // namespace scrubline

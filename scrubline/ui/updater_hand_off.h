@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace common {
+class FileSystem;
+class ProgramStarter;
+class Registry;
+}  // namespace common
+
+namespace scrubline {
+
+// The two message boxes of the hand-off, behind one seam so that tests answer them.
+class HandOffPrompts {
+public:
+    virtual ~HandOffPrompts() = default;
+    // "Renovo! not found.  Re-install Scrubline", OK.
+    virtual void notFound(QWidget* owner) = 0;
+    // "Close Scrubline and check for updates?"; true only for Yes.
+    virtual bool closeAndCheck(QWidget* owner) = 0;
+};
+
+// The real boxes: titled "Renovo!", without an icon.
+class MessageBoxHandOffPrompts final : public HandOffPrompts {
+public:
+    void notFound(QWidget* owner) override;
+    bool closeAndCheck(QWidget* owner) override;
+};
+
+struct HandOffServices {
+    common::Registry& registry;
+    const common::FileSystem& fileSystem;  // turns the Windows-form "Path" into a host folder
+    common::ProgramStarter& starter;
+    HandOffPrompts& prompts;
+    std::function<void(const QUrl&)> openLink;  // the desktop's handler for mailto: and http(s): links
+    QString ownFolder;                          // host folder of the cleaner's own program file
+};
+
+// The Internet menu: mail to the maker's support, the maker's home page, and the hand-off to the
+// updater, which is started with the cleaner's product name and version.
+class UpdaterHandOff {
+public:
+    explicit UpdaterHandOff(HandOffServices services);
+
+    static QUrl supportAddress() { return QUrl(QStringLiteral("mailto:support@velloran.example")); }
+    static QUrl homePage() { return QUrl(QStringLiteral("https://www.velloran.example/")); }
+
+    // The updater's program file: "renovo" in the folder HKEY_LOCAL_MACHINE "Software\Velloran
+    // Software\Renovo" value "Path" names or, with no such value, beside the cleaner's own program
+    // file. Empty when there is none.
+    QString updaterProgram() const;
+
+    // Asks, starts the updater in its folder with "Scrubline" "3.1"; true when the cleaner is to close.
+    bool Renovo1Click(QWidget* owner);
+    void EMailSupport1Click() const { m_services.openLink(supportAddress()); }
+    void HomePage1Click() const { m_services.openLink(homePage()); }
+
+private:
+    HandOffServices m_services;
+};
+
+}  // namespace scrubline
