@@ -40,27 +40,6 @@ int portOf(int fd) {
     return ntohs(address.sin_port);
 }
 
-void writeText(const QString& path, const QString& text) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8());
-}
-
-QString readText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 }  // namespace
 
 int freeLoopbackPort() {
@@ -86,12 +65,40 @@ bool waitForListener(int port) {
     return false;
 }
 
+LoopbackDaemon::LoopbackDaemon() : m_port(freeLoopbackPort()) {}
+
+LoopbackDaemon::~LoopbackDaemon() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString LoopbackDaemon::readFile(const QString& name) const {
+    QFile file(m_dir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void LoopbackDaemon::start(const QString& configName, const QString& config, const QString& program,
+                           const QStringList& arguments) {
+    QFile file(m_dir.filePath(configName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(config.toUtf8());
+    file.close();
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
+}
+
 NginxServer::NginxServer() {
-    const QString prefix = m_dir.path();
+    const QString prefix = folder();
     QDir(prefix).mkpath(QStringLiteral("www"));
     QDir(prefix).mkpath(QStringLiteral("tmp"));
-    m_port = freeLoopbackPort();
-    writeText(prefix + QStringLiteral("/nginx.conf"), QStringLiteral(R"(daemon off;
+    start(QStringLiteral("nginx.conf"), QStringLiteral(R"(daemon off;
 master_process off;
 worker_processes 1;
 pid %1/nginx.pid;
@@ -113,27 +120,17 @@ http {
     location /chunked/ { rewrite ^/chunked/(.*)$ /$1 break; sub_filter_types *; sub_filter 'never-in-a-reply' 'x'; }
   }
 }
-)").arg(prefix).arg(m_port));
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("nginx"), {QStringLiteral("-e"), prefix + QStringLiteral("/error.log"),
-                                              QStringLiteral("-c"), prefix + QStringLiteral("/nginx.conf")});
-    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
-}
-
-NginxServer::~NginxServer() {
-    stop(m_process);
-}
-
-QString NginxServer::errors() const {
-    return readText(m_dir.path() + QStringLiteral("/error.log"));
+)").arg(prefix).arg(port()),
+          QStringLiteral("nginx"), {QStringLiteral("-e"), prefix + QStringLiteral("/error.log"), QStringLiteral("-c"),
+                                    prefix + QStringLiteral("/nginx.conf")});
 }
 
 QString NginxServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 QString NginxServer::rootPath(const QString& path) const {
-    return m_dir.path() + QStringLiteral("/www") + path;
+    return folder() + QStringLiteral("/www") + path;
 }
 
 void NginxServer::put(const QString& path, const QByteArray& content) const {
@@ -143,14 +140,10 @@ void NginxServer::put(const QString& path, const QByteArray& content) const {
         file.write(content);
 }
 
-void NginxServer::remove(const QString& path) const {
-    QFile::remove(rootPath(path));
-}
-
 QStringList NginxServer::requests() const {
     QStringList paths;
     static const QRegularExpression request(QStringLiteral("\"GET ([^ ]+) HTTP"));
-    for (const QString& line : readText(m_dir.path() + QStringLiteral("/access.log")).split(QLatin1Char('\n'))) {
+    for (const QString& line : readFile(QStringLiteral("access.log")).split(QLatin1Char('\n'))) {
         const auto match = request.match(line);
         if (match.hasMatch())
             paths << match.captured(1);
@@ -159,28 +152,15 @@ QStringList NginxServer::requests() const {
 }
 
 TinyProxy::TinyProxy() {
-    const QString prefix = m_dir.path();
-    m_port = freeLoopbackPort();
-    writeText(prefix + QStringLiteral("/tinyproxy.conf"), QStringLiteral(R"(Port %2
+    start(QStringLiteral("tinyproxy.conf"), QStringLiteral(R"(Port %2
 Listen 127.0.0.1
 Timeout 30
 LogFile "%1/tinyproxy.log"
 LogLevel Info
 MaxClients 10
 Allow 127.0.0.1
-)").arg(prefix).arg(m_port));
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"),
-                                                  prefix + QStringLiteral("/tinyproxy.conf")});
-    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
-}
-
-TinyProxy::~TinyProxy() {
-    stop(m_process);
-}
-
-QString TinyProxy::log() const {
-    return readText(m_dir.path() + QStringLiteral("/tinyproxy.log"));
+)").arg(folder()).arg(port()),
+          QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), folder() + QStringLiteral("/tinyproxy.conf")});
 }
 
 StalledServer::StalledServer() {

@@ -10,26 +10,23 @@ int freeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port, within a few seconds.
 bool waitForListener(int port);
 
-// nginx on a free loopback port with its own configuration, logs and document root in a temporary
-// folder; stopped when destroyed. Besides the plain files it serves /moved/X as a redirect to /X
-// and /chunked/X as X without Content-Length (chunked).
-class NginxServer {
+// A server program run in the foreground on a free loopback port, with its configuration and logs in a
+// temporary folder of its own; stopped when destroyed.
+class LoopbackDaemon {
 public:
-    NginxServer();
-    ~NginxServer();
-    NginxServer(const NginxServer&) = delete;
-    NginxServer& operator=(const NginxServer&) = delete;
+    LoopbackDaemon();
+    virtual ~LoopbackDaemon();
+    LoopbackDaemon(const LoopbackDaemon&) = delete;
+    LoopbackDaemon& operator=(const LoopbackDaemon&) = delete;
 
     bool running() const { return m_running; }
-    QString errors() const;
     int port() const { return m_port; }
-    QString baseUrl() const;  // "http://127.0.0.1:PORT"
-    // Writes a file under the document root ("/renovo/scrubline.nfo").
-    void put(const QString& path, const QByteArray& content) const;
-    void remove(const QString& path) const;
-    QString rootPath(const QString& path) const;
-    // The request paths logged so far, in order ("/renovo/scrubline.nfo").
-    QStringList requests() const;
+
+protected:
+    QString folder() const { return m_dir.path(); }
+    QString readFile(const QString& name) const;
+    // Writes the configuration file, starts the program and waits until it listens.
+    void start(const QString& configName, const QString& config, const QString& program, const QStringList& arguments);
 
 private:
     QTemporaryDir m_dir;
@@ -38,23 +35,26 @@ private:
     bool m_running = false;
 };
 
-// tinyproxy on a free loopback port, logging every request it forwards.
-class TinyProxy {
+// nginx. Besides the plain files it serves /moved/X as a redirect to /X and /chunked/X as X
+// without Content-Length (chunked).
+class NginxServer final : public LoopbackDaemon {
+public:
+    NginxServer();
+
+    QString errors() const { return readFile(QStringLiteral("error.log")); }
+    QString baseUrl() const;  // "http://127.0.0.1:PORT"
+    // Writes a file under the document root ("/renovo/scrubline.nfo").
+    void put(const QString& path, const QByteArray& content) const;
+    QString rootPath(const QString& path) const;
+    // The request paths logged so far, in order ("/renovo/scrubline.nfo").
+    QStringList requests() const;
+};
+
+// tinyproxy, logging every request it forwards.
+class TinyProxy final : public LoopbackDaemon {
 public:
     TinyProxy();
-    ~TinyProxy();
-    TinyProxy(const TinyProxy&) = delete;
-    TinyProxy& operator=(const TinyProxy&) = delete;
-
-    bool running() const { return m_running; }
-    int port() const { return m_port; }
-    QString log() const;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-    bool m_running = false;
+    QString log() const { return readFile(QStringLiteral("tinyproxy.log")); }
 };
 
 // A loopback port whose listening socket never accepts: connections complete, replies never come.
