@@ -6,6 +6,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
+#include "common/program_starter.h"
 #include "scrubline/disposal/unavailable_archive.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
@@ -16,6 +17,7 @@
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
 
 #include <QAction>
@@ -660,6 +662,47 @@ private Q_SLOTS:
         QVERIFY(!item->isChecked());
         QCOMPARE(runValue(), std::optional<QString>());
         QVERIFY(!m.autostart.isInstalled());
+    }
+
+    void renovoItemHandsOverAndCloses() {
+        struct Answers final : HandOffPrompts {
+            void notFound(QWidget*) override {}
+            bool closeAndCheck(QWidget*) override { return yes; }
+            bool yes = false;
+        };
+        struct Recorder final : common::ProgramStarter {
+            bool startDetached(const QString& program, const QStringList& arguments, const QString& folder) override {
+                starts << QStringList{program, arguments.join(QLatin1Char('|')), folder};
+                return true;
+            }
+            QList<QStringList> starts;
+        };
+        Machine m;
+        const QString folder = m.tree.filePath(QStringLiteral("Renovo"));
+        QDir().mkpath(folder);
+        QFile program(folder + QStringLiteral("/renovo"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        auto session = m.registry.open(common::RegistryRoot::LocalMachine);
+        session->writeText(QStringLiteral("Software\\Velloran Software\\Renovo"), QStringLiteral("Path"),
+                           QStringLiteral("C:\\Renovo"));
+        session->commit();
+        session.reset();
+        Answers answers;
+        Recorder recorder;
+        UpdaterHandOff handOff({m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) {}, QString()});
+        auto w = m.window();
+        w->setUpdaterHandOff(&handOff);
+        showAndWait(*w);
+
+        child<QAction>(*w, "Renovo1")->trigger();
+        QVERIFY(w->isVisible());
+        QVERIFY(recorder.starts.isEmpty());
+
+        answers.yes = true;
+        child<QAction>(*w, "Renovo1")->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(recorder.starts, (QList<QStringList>{{folder + QStringLiteral("/renovo"), QStringLiteral("Scrubline|3.1"), folder}}));
     }
 
     void manualRunListsFilesSortedByName() {

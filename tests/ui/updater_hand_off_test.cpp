@@ -1,24 +1,12 @@
-// The Internet menu's hand-off to the updater, with a stand-in updater that records how it was started.
-#include "common/clock.h"
+// The Internet menu: the hand-off to the updater, with a stand-in updater that records how it was started.
 #include "common/drive_map.h"
-#include "common/locale_info.h"
 #include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "common/posix/host_file_system.h"
-#include "common/posix/lnk_shortcut_reader.h"
-#include "common/posix/posix_shell.h"
-#include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/unavailable_archive.h"
-#include "scrubline/model/settings_store.h"
-#include "scrubline/model/startup_registration.h"
-#include "scrubline/ui/main_window.h"
 #include "scrubline/ui/updater_hand_off.h"
-#include "scrubline/ui/user_prompts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,41 +16,29 @@ using namespace scrubline;
 
 namespace {
 
-class AnsweringPrompts final : public HandOffPrompts, public UserPrompts {
+class AnsweringPrompts final : public HandOffPrompts {
 public:
     void notFound(QWidget*) override { shown << QStringLiteral("not found"); }
     bool closeAndCheck(QWidget*) override {
         shown << QStringLiteral("close and check");
         return answer;
     }
-    void showError(QWidget*, const QString& text) override { shown << text; }
-    bool confirm(QWidget*, const QString&) override { return true; }
 
     QStringList shown;
     bool answer = true;
 };
 
-// A cleaner with its own registry, C: on a temporary tree, and the hand-off bound to its Internet menu.
-struct Cleaner {
-    Cleaner()
-        : registry(config.path()),
-          autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
-          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")) {
+// A machine with its own registry, C: on a temporary tree, and the cleaner's program folder in it.
+struct Machine {
+    Machine() : registry(config.path()) {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
-        shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
-        shell = std::make_unique<common::PosixShell>([this](const QString& path) { return fileSystem->hostPath(path); });
-        store = std::make_unique<SettingsStore>(registry, locale, clock);
         handOff = std::make_unique<UpdaterHandOff>(HandOffServices{
             registry, *fileSystem, starter, prompts, [this](const QUrl& link) { links << link; },
             tree.filePath(QStringLiteral("cleaner"))});
-        window = std::make_unique<TForm1>(MainWindowServices{*store, startup, *fileSystem, *shortcuts, *shell, archive,
-                                                             clock, locale, prompts, [](const QString&) {}, {}});
-        window->setUpdaterHandOff(handOff.get());
-        window->show();
     }
 
-    // A stand-in updater in the tree's folder that writes its arguments and working folder to "started".
+    // A stand-in updater in the tree's folder that writes its working folder and arguments to "started".
     void placeUpdater(const QString& folder) {
         QDir().mkpath(tree.filePath(folder));
         QFile program(tree.filePath(folder + QStringLiteral("/renovo")));
@@ -81,27 +57,16 @@ struct Cleaner {
         QFile file(startedPath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    void trigger(const char* item) { window->findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
 
     QTemporaryDir config;
     QTemporaryDir tree;
     common::HiveRegistry registry;
-    common::XdgAutostart autostart;
-    StartupRegistration startup;
-    common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
-                              QStringLiteral("PM"), QStringLiteral(".")};
-    common::SystemClock clock;
     common::DriveMap drives;
     std::unique_ptr<common::HostFileSystem> fileSystem;
-    std::unique_ptr<common::LnkShortcutReader> shortcuts;
-    std::unique_ptr<common::PosixShell> shell;
-    UnavailableArchive archive;
-    std::unique_ptr<SettingsStore> store;
     common::DetachedProgramStarter starter;
     AnsweringPrompts prompts;
     QList<QUrl> links;
     std::unique_ptr<UpdaterHandOff> handOff;
-    std::unique_ptr<TForm1> window;
 };
 
 }  // namespace
@@ -110,8 +75,6 @@ class UpdaterHandOffTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void missingUpdaterSaysSoAndStays_data() {
         QTest::addColumn<QString>("path");      // the registry's "Path"; empty: no value
         QTest::addColumn<QString>("placedIn");  // where the stand-in lies; empty: nowhere
@@ -123,58 +86,55 @@ private Q_SLOTS:
     void missingUpdaterSaysSoAndStays() {
         QFETCH(QString, path);
         QFETCH(QString, placedIn);
-        Cleaner cleaner;
+        Machine machine;
         if (!path.isEmpty())
-            cleaner.setPath(path);
+            machine.setPath(path);
         if (!placedIn.isEmpty())
-            cleaner.placeUpdater(placedIn);
-        cleaner.trigger("Renovo1");
-        QCOMPARE(cleaner.prompts.shown, QStringList{QStringLiteral("not found")});
-        QVERIFY(cleaner.window->isVisible());
+            machine.placeUpdater(placedIn);
+        QVERIFY(!machine.handOff->Renovo1Click(nullptr));
+        QCOMPARE(machine.prompts.shown, QStringList{QStringLiteral("not found")});
         QTest::qWait(200);
-        QVERIFY(!QFile::exists(cleaner.startedPath()));
+        QVERIFY(!QFile::exists(machine.startedPath()));
     }
 
     void noStartsNothing() {
-        Cleaner cleaner;
-        cleaner.placeUpdater(QStringLiteral("Velloran/Renovo"));
-        cleaner.setPath(QStringLiteral("C:\\Velloran\\Renovo"));
-        cleaner.prompts.answer = false;
-        cleaner.trigger("Renovo1");
-        QCOMPARE(cleaner.prompts.shown, QStringList{QStringLiteral("close and check")});
-        QVERIFY(cleaner.window->isVisible());
+        Machine machine;
+        machine.placeUpdater(QStringLiteral("Velloran/Renovo"));
+        machine.setPath(QStringLiteral("C:\\Velloran\\Renovo"));
+        machine.prompts.answer = false;
+        QVERIFY(!machine.handOff->Renovo1Click(nullptr));
+        QCOMPARE(machine.prompts.shown, QStringList{QStringLiteral("close and check")});
         QTest::qWait(200);
-        QVERIFY(!QFile::exists(cleaner.startedPath()));
+        QVERIFY(!QFile::exists(machine.startedPath()));
     }
 
-    void yesStartsTheUpdaterInItsFolderAndCloses_data() {
+    void yesStartsTheUpdaterInItsFolder_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("placedIn");
         QTest::newRow("from_path") << QStringLiteral("C:\\Velloran\\Renovo") << QStringLiteral("Velloran/Renovo");
         QTest::newRow("beside_the_cleaner") << QString() << QStringLiteral("cleaner");
     }
 
-    void yesStartsTheUpdaterInItsFolderAndCloses() {
+    void yesStartsTheUpdaterInItsFolder() {
         QFETCH(QString, path);
         QFETCH(QString, placedIn);
-        Cleaner cleaner;
-        cleaner.placeUpdater(placedIn);
+        Machine machine;
+        machine.placeUpdater(placedIn);
         if (!path.isEmpty())
-            cleaner.setPath(path);
-        cleaner.trigger("Renovo1");
-        QCOMPARE(cleaner.prompts.shown, QStringList{QStringLiteral("close and check")});
-        QVERIFY(!cleaner.window->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(cleaner.started().endsWith(QLatin1Char('|')), 10000);
-        QCOMPARE(cleaner.started(), QDir(cleaner.tree.filePath(placedIn)).canonicalPath() + QStringLiteral("|Scrubline|3.1|"));
+            machine.setPath(path);
+        QVERIFY(machine.handOff->Renovo1Click(nullptr));
+        QCOMPARE(machine.prompts.shown, QStringList{QStringLiteral("close and check")});
+        QTRY_VERIFY_WITH_TIMEOUT(machine.started().endsWith(QLatin1Char('|')), 10000);
+        QCOMPARE(machine.started(), QDir(machine.tree.filePath(placedIn)).canonicalPath() + QStringLiteral("|Scrubline|3.1|"));
     }
 
     void mailAndHomePageGoToTheDesktop() {
-        Cleaner cleaner;
-        cleaner.trigger("EMailSupport1");
-        cleaner.trigger("HomePage1");
-        QCOMPARE(cleaner.links, (QList<QUrl>{UpdaterHandOff::supportAddress(), UpdaterHandOff::homePage()}));
-        QCOMPARE(cleaner.links[0].scheme(), QStringLiteral("mailto"));
-        QCOMPARE(cleaner.links[1].scheme(), QStringLiteral("https"));
+        Machine machine;
+        machine.handOff->EMailSupport1Click();
+        machine.handOff->HomePage1Click();
+        QCOMPARE(machine.links, (QList<QUrl>{UpdaterHandOff::supportAddress(), UpdaterHandOff::homePage()}));
+        QCOMPARE(machine.links[0].scheme(), QStringLiteral("mailto"));
+        QCOMPARE(machine.links[1].scheme(), QStringLiteral("https"));
     }
 };
 
