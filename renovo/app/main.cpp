@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 
 #include <cstdio>
 #include <memory>
@@ -81,6 +82,8 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
     renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(arguments),
                               loadSettings(registry));
     renovo::TForm1 window(check);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     return QApplication::exec();
 }

@@ -65,7 +65,7 @@ bool waitForListener(int port) {
     return false;
 }
 
-LoopbackDaemon::LoopbackDaemon() : m_port(freeLoopbackPort()) {}
+LoopbackDaemon::LoopbackDaemon() = default;
 
 LoopbackDaemon::~LoopbackDaemon() {
     if (m_process.state() == QProcess::NotRunning)
@@ -82,23 +82,32 @@ QString LoopbackDaemon::readFile(const QString& name) const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void LoopbackDaemon::start(const QString& configName, const QString& config, const QString& program,
-                           const QStringList& arguments) {
-    QFile file(m_dir.filePath(configName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(config.toUtf8());
-    file.close();
+void LoopbackDaemon::start(const QString& configName, const std::function<QString(int port)>& config,
+                           const QString& program, const QStringList& arguments) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, arguments);
-    m_running = m_process.waitForStarted(10000) && waitForListener(m_port);
+    for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
+        m_port = freeLoopbackPort();
+        QFile file(m_dir.filePath(configName));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        file.write(config(m_port).toUtf8());
+        file.close();
+        m_process.start(program, arguments);
+        // A program that lost its port to another test ends at once.
+        m_running = m_process.waitForStarted(10000) && waitForListener(m_port) &&
+                    m_process.state() == QProcess::Running;
+        if (!m_running && m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
 }
 
 NginxServer::NginxServer() {
     const QString prefix = folder();
     QDir(prefix).mkpath(QStringLiteral("www"));
     QDir(prefix).mkpath(QStringLiteral("tmp"));
-    start(QStringLiteral("nginx.conf"), QStringLiteral(R"(daemon off;
+    start(QStringLiteral("nginx.conf"), [prefix](int port) { return QStringLiteral(R"(daemon off;
 master_process off;
 worker_processes 1;
 pid %1/nginx.pid;
@@ -120,7 +129,7 @@ http {
     location /chunked/ { rewrite ^/chunked/(.*)$ /$1 break; sub_filter_types *; sub_filter 'never-in-a-reply' 'x'; }
   }
 }
-)").arg(prefix).arg(port()),
+)").arg(prefix).arg(port); },
           QStringLiteral("nginx"), {QStringLiteral("-e"), prefix + QStringLiteral("/error.log"), QStringLiteral("-c"),
                                     prefix + QStringLiteral("/nginx.conf")});
 }
@@ -152,15 +161,16 @@ QStringList NginxServer::requests() const {
 }
 
 TinyProxy::TinyProxy() {
-    start(QStringLiteral("tinyproxy.conf"), QStringLiteral(R"(Port %2
+    const QString prefix = folder();
+    start(QStringLiteral("tinyproxy.conf"), [prefix](int port) { return QStringLiteral(R"(Port %2
 Listen 127.0.0.1
 Timeout 30
 LogFile "%1/tinyproxy.log"
 LogLevel Info
 MaxClients 10
 Allow 127.0.0.1
-)").arg(folder()).arg(port()),
-          QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), folder() + QStringLiteral("/tinyproxy.conf")});
+)").arg(prefix).arg(port); },
+          QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), prefix + QStringLiteral("/tinyproxy.conf")});
 }
 
 StalledServer::StalledServer() {

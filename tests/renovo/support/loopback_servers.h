@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
 int freeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port, within a few seconds.
@@ -25,8 +27,10 @@ public:
 protected:
     QString folder() const { return m_dir.path(); }
     QString readFile(const QString& name) const;
-    // Writes the configuration file, starts the program and waits until it listens.
-    void start(const QString& configName, const QString& config, const QString& program, const QStringList& arguments);
+    // Writes the configuration file for a free port, starts the program and waits until it listens;
+    // tries other ports when one was taken meanwhile.
+    void start(const QString& configName, const std::function<QString(int port)>& config, const QString& program,
+               const QStringList& arguments);
 
 private:
     QTemporaryDir m_dir;
