@@ -17,6 +17,10 @@ struct VersionCase {
     bool newer;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VersionFileTest : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionFileTest, ReadsShowsAndCompares) {
@@ -66,6 +70,10 @@ struct HeadingCase {
     QStringList keys;
 };
 
+void PrintTo(const HeadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HeadingTest : public testing::TestWithParam<HeadingCase> {};
 
 TEST_P(HeadingTest, HeadingVersionAndProducts) {
@@ -109,6 +117,10 @@ struct TerminalCase {
     bool install;
     QStringList positionals;
 };
+
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TerminalArgumentsTest : public testing::TestWithParam<TerminalCase> {};
 
