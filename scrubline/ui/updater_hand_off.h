@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/program_starter.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,7 +11,6 @@ class QWidget;
 
 namespace common {
 class FileSystem;
-class ProgramStarter;
 class Registry;
 }  // namespace common
 

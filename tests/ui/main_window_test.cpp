@@ -6,7 +6,6 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
-#include "common/program_starter.h"
 #include "scrubline/disposal/unavailable_archive.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
