@@ -113,7 +113,7 @@ void applyOptions(const QCommandLineParser& parser, scrubline::EntryChoices& cho
     if (isSet("rmv") && isSet("no-rmv"))
         throw Failure{QStringLiteral("--rmv and --no-rmv exclude each other")};
     if (isSet("path"))
-        choices.location = value("path");
+        choices.location = scrubline::locationLongForm(value("path"));
     if (isSet("spec"))
         choices.spec = value("spec");
     if (isSet("age")) {
