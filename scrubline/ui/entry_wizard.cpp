@@ -54,6 +54,8 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     // A fixed dialog frame without title-bar buttons, above the other windows.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setFixedSize(433, 293);
+    // Modal to the main window only, so the help pages it opens there can still be read and scrolled.
+    setWindowModality(Qt::WindowModal);
     QFont dialogFont = font();
     dialogFont.setPixelSize(11);
     setFont(dialogFont);

@@ -2,6 +2,7 @@
 #include "common/posix/host_file_system.h"
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_icon_provider.h"
+#include "scrubline/ui/help_window.h"
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/wizard_dialogs.h"
@@ -9,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -259,6 +262,8 @@ private Q_SLOTS:
             click(*w, "HelpBtn");
         }
         QCOMPARE(desk.helpTopics, (QList<int>{2500, 2501, 2502, 2503, 2504}));
+        for (int topic : desk.helpTopics)
+            QVERIFY(HelpWindow::hasTopic(topic));
     }
 
     void specificationBoxes_data() {
@@ -423,6 +428,44 @@ private Q_SLOTS:
         QVERIFY(box->number() >= 0);
         finish(*w);
         QCOMPARE(desk.model->entries().value(0).Age, age);
+    }
+
+    void rowIconsShowTheLocationsKind() {
+        // A small icon theme of our own, so the names the rows ask for can be seen.
+        QTemporaryDir themes;
+        const QString folder = themes.filePath(QStringLiteral("probe/scalable"));
+        QDir().mkpath(folder);
+        QFile index(themes.filePath(QStringLiteral("probe/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=probe\nDirectories=scalable\n\n[scalable]\nSize=16\nType=Scalable\n"
+                    "MinSize=8\nMaxSize=512\n");
+        index.close();
+        const QStringList names{"folder", "drive-harddisk", "drive-removable-media", "folder-remote"};
+        for (const QString& name : names) {
+            QFile icon(folder + "/" + name + ".svg");
+            QVERIFY(icon.open(QIODevice::WriteOnly));
+            icon.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>");
+        }
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("probe"));
+        {
+            Desk desk;
+            desk.icons.setDriveTypes([&desk](const QString& root) { return desk.files->driveType(root); });
+            const QStringList locations{"C:\\", "d:", "C:\\Windows", "\\\\server\\share", "E:\\", "\\Temp"};
+            QList<CleanupEntry> entries;
+            for (const QString& location : locations)
+                entries.append({location, "*.tmp", " ", " ", "Yes", " ", "Recycle", "None"});
+            desk.model->setEntries(entries);
+            QStringList shown;
+            for (int row = 0; row < entries.size(); ++row)
+                shown << desk.model->rowIcon(row).name();
+            QCOMPARE(shown, (QStringList{"drive-harddisk", "drive-removable-media", "folder", "folder-remote", "folder",
+                                         "folder"}));
+        }
+        QIcon::setThemeName(oldTheme);
+        QIcon::setThemeSearchPaths(oldPaths);
     }
 
     void browseButtonsGiveWindowsPaths() {
