@@ -113,18 +113,19 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
 
     // Step 3: age and size.
     Panel3 = addPanel(QStringLiteral("Panel3"));
-    named(new QLabel(QStringLiteral("File Age:"), Panel3), QStringLiteral("Label3"), {2, 8, 50, 16});
-    named(new QLabel(QStringLiteral("File Size:"), Panel3), QStringLiteral("Label4"), {2, 44, 50, 16});
-    CBAge = named(new QComboBox(Panel3), QStringLiteral("CBAge"), {52, 4, 134, 22});
-    CBSize = named(new QComboBox(Panel3), QStringLiteral("CBSize"), {52, 40, 134, 22});
+    // Each condition is a caption over its list, number box and unit, so the longest condition name fits.
+    named(new QLabel(QStringLiteral("File Age:"), Panel3), QStringLiteral("Label3"), {0, 0, 100, 14});
+    named(new QLabel(QStringLiteral("File Size:"), Panel3), QStringLiteral("Label4"), {0, 37, 100, 14});
+    CBAge = named(new QComboBox(Panel3), QStringLiteral("CBAge"), {0, 14, 147, 22});
+    CBSize = named(new QComboBox(Panel3), QStringLiteral("CBSize"), {0, 51, 147, 22});
     for (QComboBox* box : {CBAge, CBSize}) {
         box->addItems(conditionNames());
         box->setCurrentIndex(conditionIndex(fctNone));
     }
-    EditAge = named(new NumberBox(Panel3), QStringLiteral("EditAge"), {190, 4, 56, 22});
-    DaysLabel = named(new QLabel(QStringLiteral("Days"), Panel3), QStringLiteral("DaysLabel"), {250, 8, 40, 16});
-    EditSize = named(new NumberBox(Panel3), QStringLiteral("EditSize"), {190, 40, 56, 22});
-    CBByte = named(new QComboBox(Panel3), QStringLiteral("CBByte"), {248, 40, 49, 22});
+    EditAge = named(new NumberBox(Panel3), QStringLiteral("EditAge"), {150, 14, 79, 22});
+    DaysLabel = named(new QLabel(QStringLiteral("Days"), Panel3), QStringLiteral("DaysLabel"), {233, 17, 50, 16});
+    EditSize = named(new NumberBox(Panel3), QStringLiteral("EditSize"), {150, 51, 79, 22});
+    CBByte = named(new QComboBox(Panel3), QStringLiteral("CBByte"), {232, 51, 65, 22});
     CBByte->addItems({QStringLiteral("Bytes"), QStringLiteral("KBytes")});
     for (QWidget* w : {static_cast<QWidget*>(EditAge), static_cast<QWidget*>(DaysLabel),
                        static_cast<QWidget*>(EditSize), static_cast<QWidget*>(CBByte)})

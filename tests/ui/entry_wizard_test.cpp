@@ -383,6 +383,7 @@ private Q_SLOTS:
         child<NumberBox>(*w, "EditAge")->setValue(days);
         child<NumberBox>(*w, "EditSize")->setValue(amount);
         child<QComboBox>(*w, "CBByte")->setCurrentText(unit);
+        saveScreenshot(*w, QStringLiteral("conditions_%1").arg(QLatin1String(QTest::currentDataTag())));
         finish(*w);
         const CleanupEntry written = desk.model->entries().value(0);
         QCOMPARE(written.Age, age);
