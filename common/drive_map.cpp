@@ -2,6 +2,8 @@
 
 #include "common/ascii_case.h"
 
+#include <QDir>
+
 namespace common {
 
 namespace {
@@ -95,6 +97,32 @@ void DriveMap::unmapLetter(QChar letter) {
         m_letters[2] = defaultC();
     else
         m_letters[*index].reset();
+}
+
+std::optional<QString> DriveMap::windowsPathOf(const QString& hostPath) const {
+    const QString path = QDir::cleanPath(hostPath);
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < 26; ++i) {
+        if (!m_letters[i])
+            continue;
+        const QString folder = QDir::cleanPath(m_letters[i]->hostFolder);
+        const bool holds = folder == QLatin1String("/") || path == folder || path.startsWith(folder + QLatin1Char('/'));
+        if (holds && folder.size() > bestLength) {
+            best = i;
+            bestLength = folder.size();
+        }
+    }
+    if (best < 0)
+        return std::nullopt;
+    const QStringList names = path.mid(bestLength).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name.contains(QLatin1Char('\\')))
+            return std::nullopt;
+    }
+    return QString(QChar(u'A' + best)) + QStringLiteral(":\\") + names.join(QLatin1Char('\\'));
 }
 
 std::optional<QString> DriveMap::share(const QString& root) const {

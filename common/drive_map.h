@@ -49,6 +49,11 @@ public:
     // C: returns to its default "/" fixed; any other letter becomes unmapped.
     void unmapLetter(QChar letter);
 
+    // The Windows form of an absolute host path: the letter whose host folder holds it most closely,
+    // then its names below that folder ("D:\dir\a.txt"). nullopt when no letter holds it or a name has
+    // no Windows form (it holds a backslash).
+    std::optional<QString> windowsPathOf(const QString& hostPath) const;
+
     // root compares case-insensitively (a-z); trailing "\" ignored.
     std::optional<QString> share(const QString& root) const;
     void mapShare(const QString& root, const QString& hostFolder);

@@ -30,6 +30,9 @@ public:
     // The listing of the folder; null when it does not exist or cannot be listed. The listing and the
     // subfolders opened from it stay on the file system of this folder.
     virtual std::unique_ptr<FolderListing> openFolder(const QString& windowsPath) const = 0;
+    // The Windows form of a host path a user chose, through the drive whose host folder holds it most
+    // closely; nullopt when no drive holds it or a name has no Windows form.
+    virtual std::optional<QString> windowsPath(const QString& hostPath) const = 0;
 };
 
 }  // namespace common

@@ -4,6 +4,7 @@
 #include "common/windows_path.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace common {
@@ -151,6 +152,12 @@ std::unique_ptr<FolderListing> HostFileSystem::openFolder(const QString& windows
     if (!resolution || !resolution->found)
         return nullptr;
     return PosixFolderListing::open(resolution->hostPath);
+}
+
+std::optional<QString> HostFileSystem::windowsPath(const QString& hostPath) const {
+    // The drive map holds host folders with their links resolved; so must the path.
+    const QString canonical = QFileInfo(hostPath).canonicalFilePath();
+    return m_driveMap.windowsPathOf(canonical.isEmpty() ? hostPath : canonical);
 }
 
 }  // namespace common

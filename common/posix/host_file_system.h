@@ -18,6 +18,7 @@ public:
     bool fileExists(const QString& windowsPath) const override;
     bool folderExists(const QString& windowsPath) const override;
     std::unique_ptr<FolderListing> openFolder(const QString& windowsPath) const override;
+    std::optional<QString> windowsPath(const QString& hostPath) const override;
 
 private:
     DriveMap m_driveMap;

@@ -3,6 +3,7 @@
 #include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 
+#include "common/posix/host_file_system.h"
 #include "scrubline/model/entry_choices.h"
 #include "scrubline/model/settings_store.h"
 
@@ -220,6 +221,7 @@ int runEntries(CliContext& context) {
         if (command == QLatin1String("add")) {
             scrubline::EntryChoices choices;
             applyOptions(parser, choices);
+            choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
             entries.append(choices.toEntry());
         } else if (command == QLatin1String("edit")) {
             const qsizetype index = entryIndex(positional.first(), entries.size());
@@ -236,6 +238,8 @@ int runEntries(CliContext& context) {
                 throw Failure{QStringLiteral("entry %1: %2").arg(index + 1).arg(error.text())};
             }
             applyOptions(parser, choices);
+            // As the wizard does on its way to Finish.
+            choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
             entries[index] = choices.toEntry();
         } else {
             std::set<qsizetype, std::greater<>> indexes;

@@ -73,6 +73,8 @@ Condition parseSizeCondition(const QString& text) {
     return {comp, kbytes * 1000};
 }
 
+TFileCompType conditionOperator(const QString& text) { return findOperator(text); }
+
 QString operatorText(TFileCompType comp) {
     for (const auto& [op, value] : kOperators) {
         if (value == comp)

@@ -34,5 +34,7 @@ Condition parseSizeCondition(const QString& text);
 QString formatAgeCondition(TFileCompType comp, qint64 days);
 QString formatSizeCondition(TFileCompType comp, qint64 amount, SizeUnit unit);
 QString operatorText(TFileCompType comp);
+// The operator a condition text holds, found as the parsers find it; fctNone for none.
+TFileCompType conditionOperator(const QString& text);
 
 }  // namespace scrubline

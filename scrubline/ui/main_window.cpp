@@ -10,6 +10,7 @@
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/about_box.h"
 #include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/progress_window.h"
@@ -19,6 +20,7 @@
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
+#include "scrubline/ui/wizard_dialogs.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -109,6 +111,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     buildPopup();
     buildStatusBar();
     buildKeys();
+    bindEntryCommands();
     // The column widths and status panels are sized for an 11-pixel dialog font; the desktop's larger
     // default elided times, actions and the default entries' names.
     QFont dialogFont = font();
@@ -841,6 +844,43 @@ void TForm1::ListViewDblClick() {
     const std::optional<QString> host = m_services.fileSystem.hostPath(path);
     if (host && m_services.openFile)
         m_services.openFile(*host);
+}
+
+void TForm1::bindEntryCommands() {
+    m_wizardDialogs = std::make_unique<SystemWizardDialogs>();
+    const common::FileSystem& files = m_services.fileSystem;
+    m_icons.setDriveTypes([&files](const QString& root) { return files.driveType(root); });
+    connect(EBAdd, &QToolButton::clicked, this, &TForm1::EBAddClick);
+    connect(EBEdit, &QToolButton::clicked, this, &TForm1::LVSetupDblClick);
+    for (QAction* add : {Add1, Add2})
+        connect(add, &QAction::triggered, this, &TForm1::EBAddClick);
+    for (QAction* edit : {Edit1, Edit2})
+        connect(edit, &QAction::triggered, this, &TForm1::LVSetupDblClick);
+    connect(LVSetup, &TEnhListView::activated, this, &TForm1::LVSetupDblClick);
+}
+
+void TForm1::EBAddClick() {
+    MyGlobals.AddMode = true;
+    showWizard();
+}
+
+void TForm1::LVSetupDblClick() {
+    if (LVSetup->selectedRows().isEmpty())
+        return;
+    MyGlobals.AddMode = false;
+    showWizard();
+}
+
+void TForm1::showWizard() {
+    const QList<int> selected = LVSetup->selectedRows();  // in row order
+    const std::optional<int> first = selected.isEmpty() ? std::nullopt : std::optional<int>(selected.first());
+    guarded([&] {
+        TForm2 wizard(EntryWizardHost{*m_setupModel, first, MyGlobals.AddMode, frameGeometry(),
+                                      Office97Buttons->isChecked(), m_services.fileSystem, *m_wizardDialogs,
+                                      [this](int number) { showHelpTopic(number); }},
+                      this);
+        wizard.exec();
+    });
 }
 
 void TForm1::PopupMenu1Popup() {

@@ -51,6 +51,7 @@ class TFileScan;
 class TForm3;
 class UpdaterHandOff;
 class UserPrompts;
+class WizardDialogs;
 class ZipTableModel;
 
 // The cleaner's shared state.
@@ -116,6 +117,10 @@ public:
     void UpdateArchiveButtons();
     void UpdateEntryButtons();
     void ListViewDblClick();
+    // The entry wizard: Add appends an entry (a copy of the selected one, if any); Edit rewrites the
+    // first selected entry and does nothing without one.
+    void EBAddClick();
+    void LVSetupDblClick();
     void PopupMenu1Popup();
     void EBDeleteClick();
     // Deletes, recycles, archives or processes the selected results; mode is "DELETE", "RECYCLE",
@@ -181,6 +186,8 @@ private:
     void buildLists();
     void buildStatusBar();
     void buildKeys();
+    void bindEntryCommands();
+    void showWizard();
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon, int helpNumber);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint, int image);
     QFrame* addBevel(const QString& name);
@@ -207,6 +214,7 @@ private:
     bool m_running = false;
     QStringList m_unreadableShortcuts;
     TForm3* m_progress = nullptr;
+    std::unique_ptr<WizardDialogs> m_wizardDialogs;
 
     ResultTableModel* m_resultModel = nullptr;
     SetupTableModel* m_setupModel = nullptr;

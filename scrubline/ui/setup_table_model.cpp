@@ -74,7 +74,7 @@ QString SetupTableModel::cellText(int row, int column) const {
     return *fields[column];
 }
 
-QIcon SetupTableModel::rowIcon(int) const { return m_icons.folderIcon(); }
+QIcon SetupTableModel::rowIcon(int row) const { return m_icons.locationIcon(m_entries.at(row).Path); }
 
 void SetupTableModel::sortRows(int column, bool ascending, const SmartCompare& compare) {
     const QList<int> order = sortedOrder(column, ascending, compare);

@@ -55,6 +55,13 @@ TEST_F(EntryCommandsTest, ListShowsEveryFieldWithItsBlanksVisible) {
         << cli({"entries"}).out.toStdString();
 }
 
+TEST_F(EntryCommandsTest, LocationTakesTheFolderNamesAsStoredOnDisk) {
+    // C: is "/" here; /usr/share is there on every Debian system, "NoSuch" is not.
+    const Run run = cli({"entries", "add", "--path", "c:\\USR\\Share\\NoSuch\\", "--spec", "*.x"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(storedEntries().last().Path, "C:\\usr\\share\\NoSuch");
+}
+
 TEST_F(EntryCommandsTest, AddEditAndRemoveWriteTheWizardsTexts) {
     const auto defaults = CleanupEntry::defaults();
     Run run = cli({"entries", "add", "--path", "c:\\temp\\", "--spec", "*.bak", "--age", ">=30 Days", "--size",

@@ -1,8 +1,10 @@
 #include "common/drive_map.h"
 #include "common/posix/hive_registry.h"
+#include "support/qt_printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -26,6 +28,42 @@ TEST(DriveMapTest, UnmappingCRestoresItsDefault) {
     map.unmapLetter(u'c');
     map.unmapLetter(u'd');
     EXPECT_EQ(map, DriveMap());
+}
+
+struct HostPathCase {
+    const char* name;
+    QString hostPath;
+    std::optional<QString> windowsPath;
+};
+
+class WindowsPathOfTest : public testing::TestWithParam<HostPathCase> {};
+
+// C: is "/", D: a stick mounted inside /media, E: a stick mounted inside D:'s folder.
+TEST_P(WindowsPathOfTest, TakesTheDriveThatHoldsThePathMostClosely) {
+    DriveMap map;
+    map.mapLetter(u'D', {QStringLiteral("/media/stick"), DriveType::Removable});
+    map.mapLetter(u'E', {QStringLiteral("/media/stick/inner/"), DriveType::Removable});
+    EXPECT_EQ(map.windowsPathOf(GetParam().hostPath), GetParam().windowsPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsPathOfTest,
+    testing::Values(HostPathCase{"root", "/", QStringLiteral("C:\\")},
+                    HostPathCase{"under_c", "/home/ann/a.txt", QStringLiteral("C:\\home\\ann\\a.txt")},
+                    HostPathCase{"drive_root", "/media/stick", QStringLiteral("D:\\")},
+                    HostPathCase{"under_d", "/media/stick/dir/b.tmp", QStringLiteral("D:\\dir\\b.tmp")},
+                    HostPathCase{"name_sharing_a_prefix", "/media/stick2/x", QStringLiteral("C:\\media\\stick2\\x")},
+                    HostPathCase{"nested_drive", "/media/stick/inner/c", QStringLiteral("E:\\c")},
+                    HostPathCase{"dot_dot_cleaned", "/media/stick/inner/../d", QStringLiteral("D:\\d")},
+                    HostPathCase{"backslash_in_a_name", "/tmp/a\\b", std::nullopt},
+                    HostPathCase{"relative", "tmp/a", std::nullopt}),
+    [](const testing::TestParamInfo<HostPathCase>& info) { return info.param.name; });
+
+TEST(DriveMapTest, WindowsPathOfNeedsADriveHoldingThePath) {
+    DriveMap map;
+    map.mapLetter(u'C', {QStringLiteral("/srv/c"), DriveType::Fixed});
+    EXPECT_EQ(map.windowsPathOf(QStringLiteral("/srv/c/x")), QStringLiteral("C:\\x"));
+    EXPECT_EQ(map.windowsPathOf(QStringLiteral("/home/x")), std::nullopt);
 }
 
 TEST(DriveMapTest, SharesCompareWithoutCaseAndTrailingBackslash) {

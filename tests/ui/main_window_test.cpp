@@ -12,6 +12,7 @@
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window.h"
@@ -26,8 +27,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -40,6 +43,7 @@
 #include <QTreeView>
 #include <QWhatsThisClickedEvent>
 
+#include <algorithm>
 #include <memory>
 
 using namespace scrubline;
@@ -176,6 +180,31 @@ void selectRows(TEnhListView* list, const QList<int>& rows) {
         list->selectionModel()->select(list->model().index(r, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
+
+// Finishes the entry wizard once it shows modally: remembers its heading and writes the specification "*.new".
+class WizardDriver final : public QObject {
+public:
+    WizardDriver() { QTimer::singleShot(0, this, &WizardDriver::poll); }
+    bool seen = false;
+    QString heading;
+
+private:
+    void poll() {
+        auto* wizard = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        if (!wizard) {
+            if (++m_tries < 300)
+                QTimer::singleShot(10, this, &WizardDriver::poll);
+            return;
+        }
+        seen = true;
+        heading = wizard->findChild<QLabel*>(QStringLiteral("AddCopyLabel"))->text();
+        wizard->findChild<QLineEdit*>(QStringLiteral("EditFile"))->setText(QStringLiteral("*.new"));
+        auto* next = wizard->findChild<QPushButton*>(QStringLiteral("NextBtn"));
+        for (int step = 0; step < 7; ++step)
+            QTest::mouseClick(next, Qt::LeftButton);
+    }
+    int m_tries = 0;
+};
 
 QString checkedArrangeItem(const TForm1& w) {
     for (const char* name : {"Name1", "byExtension1", "byLocation1", "bySize1", "byDate1", "byTime1"}) {
@@ -843,6 +872,88 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
         QCOMPARE(w->setupModel().entries().size(), 1);
+    }
+
+    void entryCommandsOpenTheWizard_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<int>("changedRow");  // the row that reads "*.new" afterwards; 3 is a new one
+        QTest::newRow("add_button") << "EBAdd" << QList<int>{} << "Adding..." << 3;
+        QTest::newRow("add_menu_copies_the_selection") << "Add1" << QList<int>{2} << "Adding..." << 3;
+        QTest::newRow("add_popup") << "Add2" << QList<int>{} << "Adding..." << 3;
+        QTest::newRow("edit_button_first_selected") << "EBEdit" << QList<int>{2, 1} << "Editing selection..." << 1;
+        QTest::newRow("edit_menu") << "Edit1" << QList<int>{0} << "Editing selection..." << 0;
+        QTest::newRow("edit_popup") << "Edit2" << QList<int>{2} << "Editing selection..." << 2;
+        QTest::newRow("double_click") << "LVSetup" << QList<int>{1} << "Editing selection..." << 1;
+    }
+
+    void entryCommandsOpenTheWizard() {
+        QFETCH(QString, heading);
+        QFETCH(QString, command);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, changedRow);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
+        QCoreApplication::processEvents();  // the setup list takes its room
+        QTreeView* view = w->setupView()->reportView();
+        view->setFocus();
+        selectRows(w->setupView(), selected);
+        w->UpdateEntryButtons();
+        w->PopupMenu1Popup();
+        // The wizard writes a loaded entry back with "  " for each condition stored as " ".
+        QList<CleanupEntry> expected = w->setupModel().entries();
+        CleanupEntry changed{QStringLiteral("C:\\"), {}, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Yes"),
+                             QStringLiteral(" "), QStringLiteral("Recycle"), QStringLiteral("Bootup & Manual")};
+        if (!selected.isEmpty())
+            changed = expected[*std::min_element(selected.begin(), selected.end())];
+        changed.Spec = QStringLiteral("*.new");
+        for (QString* condition : {&changed.Age, &changed.Size}) {
+            if (*condition == QLatin1String(" "))
+                *condition = QStringLiteral("  ");
+        }
+        if (changedRow == 3)
+            expected.append(changed);
+        else
+            expected[changedRow] = changed;
+
+        WizardDriver driver;
+        if (command == QLatin1String("LVSetup")) {
+            const QRect rect = view->visualRect(w->setupView()->model().index(selected.first(), 0));
+            // A click, then the second press as the desktop delivers it: a double-click event.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+            QMouseEvent second(QEvent::MouseButtonDblClick, rect.center(), view->viewport()->mapToGlobal(rect.center()),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &second);
+        } else if (QToolButton* button = w->findChild<QToolButton*>(command)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QAction* action = child<QAction>(*w, qPrintable(command));
+            QVERIFY(action->isEnabled());
+            action->trigger();
+        }
+        QVERIFY(driver.seen);
+        QCOMPARE(driver.heading, heading);
+        QCOMPARE(w->setupModel().entries(), expected);
+        // The window's own save at exit stores the list.
+        w->close();
+        QCOMPARE(m.store->LoadSettings().Entries, expected);
+    }
+
+    void editWithoutSelectionOpensNothing() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
+        WizardDriver driver;
+        w->LVSetupDblClick();
+        QCoreApplication::processEvents();
+        QVERIFY(!driver.seen);
+        QCOMPARE(w->setupModel().entries().size(), 3);
     }
 
     void helpOpensAtTopic() {
