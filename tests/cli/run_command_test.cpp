@@ -205,7 +205,9 @@ TEST_P(HostileNameTest, IsNeitherListedNorReachesAnotherFile) {
     const QString folder = QStringLiteral("C:\\") + QLatin1String(c.folder);
     useEntries({{"--path", folder, "--spec", "*.tmp", "--no-subdirs", "--size", "> 100 Bytes", "--action", "Delete"}});
 
-    const CliResult scan = cli({"scan", folder, "--spec", "*.tmp", "--no-subdirs", "--size", "> 100 Bytes"});
+    // Hidden files too, as a run finds them: "..\x.tmp" begins with a dot.
+    const CliResult scan =
+        cli({"scan", folder, "--spec", "*.tmp", "--no-subdirs", "--size", "> 100 Bytes", "--types", "normal,hidden"});
     EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
     EXPECT_TRUE(scan.out.isEmpty()) << scan.out.toStdString();
     EXPECT_TRUE(scan.err.contains(QString::fromUtf8(c.shownAs))) << scan.err.toStdString();
