@@ -317,6 +317,19 @@ private:
     struct rlimit m_saved {};
 };
 
+TEST_F(CleanupRunTest, AFileSwappedUnderItsNameAfterTheSearchIsNotListed) {
+    write(QStringLiteral("Temp/a.tmp"), "matched");
+    write(QStringLiteral("Temp/b.tmp"), "kept");
+    write(QStringLiteral("planted"), "another file");
+    m_view.onEvents = [this] {
+        if (m_view.phase == QLatin1String("Adding files..."))
+            ::rename(QFile::encodeName(m_c.filePath(QStringLiteral("planted"))).constData(),
+                     QFile::encodeName(m_c.filePath(QStringLiteral("Temp/a.tmp"))).constData());
+    };
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("C:\\Temp\\b.tmp|Delete")});
+}
+
 TEST_F(CleanupRunTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole) {
     const QString deep = writeDeep(QStringLiteral("deep"), 150, QStringLiteral("d"));
     {
