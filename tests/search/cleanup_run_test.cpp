@@ -374,9 +374,16 @@ TEST_F(CleanupRunTest, AFolderNamedThroughALinkIsListedWhereTheLinkLeads) {
     ASSERT_TRUE(QFile::link(m_c.filePath(QStringLiteral("outside")), m_c.filePath(QStringLiteral("real/inner"))));
     QTemporaryDir nowhere;
     ASSERT_TRUE(QFile::link(nowhere.path(), m_c.filePath(QStringLiteral("away"))));
+    // A link to a folder of another drive names it on that drive.
+    ASSERT_TRUE(QDir(m_e.path()).mkpath(QStringLiteral("stick")));
+    QFile onE(m_e.filePath(QStringLiteral("stick/e.tmp")));
+    ASSERT_TRUE(onE.open(QIODevice::WriteOnly));
+    onE.close();
+    ASSERT_TRUE(QFile::link(m_e.filePath(QStringLiteral("stick")), m_c.filePath(QStringLiteral("toE"))));
 
-    run({entry(QStringLiteral("C:\\link"), QStringLiteral("*.tmp")), entry(QStringLiteral("C:\\away"), QStringLiteral("*.tmp"))});
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("C:\\real\\a.tmp|Delete")});
+    run({entry(QStringLiteral("C:\\link"), QStringLiteral("*.tmp")), entry(QStringLiteral("C:\\away"), QStringLiteral("*.tmp")),
+         entry(QStringLiteral("C:\\toE"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("C:\\real\\a.tmp|Delete"), QStringLiteral("E:\\stick\\e.tmp|Delete")}));
     EXPECT_EQ(m_view.omitted, QStringList{QStringLiteral("C:\\away\\|not searched: a link leads outside every drive")});
 }
 
