@@ -9,6 +9,14 @@
 
 namespace common {
 
+// A folder a search starts from.
+struct SearchRoot {
+    std::unique_ptr<FolderListing> listing;  // null when it cannot be searched
+    // The folder in Windows form as it was reached: where links led to it, the place they lead to.
+    QString windowsPath;
+    SearchGap gap = SearchGap::None;  // why it cannot be searched, where that misses something
+};
+
 // Files and drives reached by Windows-form paths: "C:\Temp\a.tmp", "\\server\share\dir", and drive-less
 // "\Temp", which is taken on drive C:. Both "\" and "/" separate; "." and ".." are resolved by text, as
 // Windows does. Each component is looked up exactly, then case-insensitively (a-z).
@@ -33,6 +41,10 @@ public:
     // The Windows form of a host path a user chose, through the drive whose host folder holds it most
     // closely; nullopt when no drive holds it or a name has no Windows form.
     virtual std::optional<QString> windowsPath(const QString& hostPath) const = 0;
+    // The same for the folder a search starts from. Links that lead to it are followed once, by the open
+    // itself (so the kernel's rules for links in shared folders hold), and the folder is then named by
+    // where it is; nothing below it is ever reached through a link.
+    virtual SearchRoot openSearchRoot(const QString& windowsPath) const = 0;
 };
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #include "common/file_attributes.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,22 @@
 namespace common {
 
 enum class EntryKind : quint8 { File, Folder, Symlink, Other };
+
+// Why part of a tree went unsearched; None where nothing is missed (a link or another file system is
+// never entered by design, and a folder gone meanwhile holds nothing).
+enum class SearchGap : quint8 {
+    None,
+    Unreadable,      // no permission to list it
+    TooManyOpen,     // the open-file limit is reached
+    PathTooLong,     // longer than the system takes
+    NoWindowsForm,   // its name has no faithful Windows form
+    OutsideDrives,   // a link leads it to a place no drive holds
+    Incomplete,      // listing stopped part way
+    Moved,           // moved away while its subfolders were searched
+};
+
+// The words a report gives a gap.
+QString searchGapText(SearchGap gap);
 
 // One name of a listing, in the file system's bytes (UTF-8); valid while the listing lives.
 struct FolderEntry {
@@ -49,8 +66,12 @@ public:
     // nullopt when the entry has gone or cannot be examined.
     virtual std::optional<FileStatus> status(std::size_t index) const = 0;
     // A subfolder on the same file system as this listing; null for a symbolic link, a mount point, or a
-    // folder that cannot be listed.
-    virtual std::unique_ptr<FolderListing> openSubfolder(std::size_t index) const = 0;
+    // folder that cannot be listed, with gap (when given) saying what the search misses. The listing may
+    // let its own folder go while the subfolder lives, so that a deep tree does not hold one open folder
+    // per level; it takes it back when the subfolder is done.
+    virtual std::unique_ptr<FolderListing> openSubfolder(std::size_t index, SearchGap* gap = nullptr) const = 0;
+    // Whether every name was read.
+    virtual bool complete() const = 0;
     // null when the file cannot be opened for reading.
     virtual std::unique_ptr<FileReader> openFile(std::size_t index) const = 0;
 };

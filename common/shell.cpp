@@ -11,6 +11,9 @@ QString ShellFailure::reasonText() const {
     case ShellFailureReason::Changed:
         text = QStringLiteral("changed since found");
         break;
+    case ShellFailureReason::LinkInPath:
+        text = QStringLiteral("a folder of its path is now a link");
+        break;
     case ShellFailureReason::PermissionDenied:
         text = QStringLiteral("permission denied");
         break;

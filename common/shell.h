@@ -19,6 +19,7 @@ struct ShellFile {
 enum class ShellFailureReason {
     Gone,              // nothing under the path any more
     Changed,           // the path now names another file, a link or something that is not a file
+    LinkInPath,        // a folder of the path has become a symbolic link
     PermissionDenied,  // including a read-only medium
     InUse,
     NoTrash,           // no Trash can take it on its file system

@@ -3,12 +3,18 @@
 #include <QByteArray>
 #include <QString>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
-// A file name pattern with the rules of a Windows directory search: "*" any run of characters, "?" one
-// character, letters a-z compared without case, and a trailing ".*" (so "*.*" and "name.*") also matching
-// a name that has no dot. Names are matched as UTF-8 bytes without allocating, so a "?" takes one whole
+// A file name pattern with the rules of a Windows directory search over long names. Letters a-z are
+// compared without case. "*" takes any run of characters. Some wildcards take their DOS meanings:
+//  - every "?" takes one character, or nothing when the name reaches a dot or its end there, so
+//    "file?.txt" finds "file.txt";
+//  - a "*" before a "." takes characters up to the name's last dot at most, so "*." finds only names
+//    without a dot;
+//  - a "." before "?", "*" or the pattern's end also matches the end of the name: "a.*" finds "a".
+// "*.*" therefore finds every name. Names are matched as UTF-8 without allocating: a "?" takes one whole
 // UTF-8 sequence.
 class WildcardPattern {
 public:
@@ -20,8 +26,21 @@ public:
     bool matchesEverything() const { return m_everything; }
 
 private:
-    QByteArray m_pattern;  // upper-cased a-z, UTF-8
+    enum class Kind : unsigned char { Literal, Star, DosStar, DosQuestion, DosDot };
+    struct Token {
+        Kind kind;
+        unsigned char length;  // of the literal's UTF-8 sequence
+        char bytes[4];         // upper-cased a-z
+    };
+
+    // Adds to states what each state reaches without taking a character, before name[at].
+    void close(std::vector<char>& states, std::string_view name, std::size_t at) const;
+
+    std::vector<Token> m_tokens;
     bool m_everything = false;
+    // The states of the matcher, kept between names so that matching allocates nothing.
+    mutable std::vector<char> m_states;
+    mutable std::vector<char> m_next;
 };
 
 }  // namespace common

@@ -1,5 +1,8 @@
 #include "common/file_probe.h"
 
+#include <QFile>
+#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,31 @@ std::optional<OpenedFileFacts> OpenFolder::openForReading(const QString& name) c
     if (m_fd < 0)
         return std::nullopt;
     return factsOf(::openat(m_fd, name.toLocal8Bit().constData(), kReadFlags));
+}
+
+bool nameExists(const QString& hostFolder, const QString& name) {
+    const QByteArray folder = QFile::encodeName(hostFolder);
+    const QByteArray file = QFile::encodeName(name);
+    struct stat st {};
+    if (folder.size() + file.size() < PATH_MAX)
+        return ::lstat((folder + file).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    // Too long for one call: folder by folder from the root.
+    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& part : folder.split('/')) {
+        if (part.isEmpty() || at < 0)
+            continue;
+        const int next = ::openat(at, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        if (next < 0)
+            return error != ENOENT && error != ENOTDIR;
+        at = next;
+    }
+    if (at < 0)
+        return true;
+    const bool there = ::fstatat(at, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    ::close(at);
+    return there;
 }
 
 }  // namespace common

@@ -1,11 +1,14 @@
 #include "common/posix/host_file_system.h"
 
+#include "common/file_name.h"
 #include "common/posix/posix_folder_listing.h"
 #include "common/windows_path.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace common {
 
@@ -158,6 +161,102 @@ std::optional<QString> HostFileSystem::windowsPath(const QString& hostPath) cons
     // The drive map holds host folders with their links resolved; so must the path.
     const QString canonical = QFileInfo(hostPath).canonicalFilePath();
     return m_driveMap.windowsPathOf(canonical.isEmpty() ? hostPath : canonical);
+}
+
+}  // namespace common
+
+namespace common {
+
+namespace {
+
+// The names of path below folder ("/" or a folder without its trailing "/"), or nullopt when path is not
+// folder itself or below it.
+std::optional<QByteArray> below(const QByteArray& path, const QByteArray& folder) {
+    if (folder == "/")
+        return path.mid(1);
+    if (path == folder)
+        return QByteArray();
+    if (path.startsWith(folder) && path.at(folder.size()) == '/')
+        return path.mid(folder.size() + 1);
+    return std::nullopt;
+}
+
+// The host folder with its links resolved, as a found folder's path is.
+QByteArray canonicalFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? folder : canonical);
+}
+
+}  // namespace
+
+std::optional<QString> HostFileSystem::windowsPathOf(const QByteArray& hostFolder,
+                                                     const WindowsPath& preferred) const {
+    std::optional<QByteArray> rest;
+    QString root;
+    if (preferred.isShare()) {
+        if (const auto folder = m_driveMap.share(preferred.shareRoot)) {
+            rest = below(hostFolder, canonicalFolder(*folder));
+            root = preferred.shareRoot;
+        }
+    } else if (const auto mapping = m_driveMap.letter(preferred.letter)) {
+        rest = below(hostFolder, canonicalFolder(mapping->hostFolder));
+        root = QString(preferred.letter) + QLatin1Char(':');
+    }
+    // Another drive that holds the place, the one nearest to it first.
+    qsizetype nearest = -1;
+    for (char16_t letter = u'A'; !rest && letter <= u'Z'; ++letter) {
+        const auto mapping = m_driveMap.letter(QChar(letter));
+        if (!mapping)
+            continue;
+        const QByteArray folder = canonicalFolder(mapping->hostFolder);
+        if (const auto names = below(hostFolder, folder); names && folder.size() > nearest) {
+            nearest = folder.size();
+            root = QString(QChar(letter)) + QLatin1Char(':');
+            rest = names;
+        }
+    }
+    if (!rest)
+        return std::nullopt;
+    QString windows = root;
+    for (const QByteArray& name : rest->split('/')) {
+        if (name.isEmpty())
+            continue;
+        if (!hasWindowsForm(std::string_view(name.constData(), std::size_t(name.size()))))
+            return std::nullopt;
+        windows += QLatin1Char('\\') + QString::fromUtf8(name);
+    }
+    return windows + QLatin1Char('\\');
+}
+
+SearchRoot HostFileSystem::openSearchRoot(const QString& windowsPath) const {
+    SearchRoot root;
+    const auto resolution = resolve(m_driveMap, windowsPath);
+    if (!resolution || !resolution->found)
+        return root;
+    auto listing = PosixFolderListing::open(resolution->hostPath, &root.gap);
+    if (!listing)
+        return root;
+    // Where the open led, from the kernel's own record of the descriptor.
+    char target[PATH_MAX];
+    const QByteArray fdLink = "/proc/self/fd/" + QByteArray::number(listing->descriptor());
+    const ssize_t length = ::readlink(fdLink.constData(), target, sizeof target);
+    const QByteArray reached = length > 0 ? QByteArray(target, length) : resolution->hostPath;
+    QByteArray named = resolution->hostPath;
+    while (named.size() > 1 && named.endsWith('/'))
+        named.chop(1);
+    if (reached == named) {
+        root.windowsPath = windowsPath;
+    } else {
+        const auto split = splitWindowsPath(windowsPath);
+        const auto resolved = split ? windowsPathOf(reached, *split) : std::nullopt;
+        if (!resolved) {
+            root.gap = SearchGap::OutsideDrives;
+            return root;
+        }
+        root.windowsPath = *resolved;
+    }
+    root.listing = std::move(listing);
+    return root;
 }
 
 }  // namespace common

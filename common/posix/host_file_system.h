@@ -2,6 +2,7 @@
 
 #include "common/drive_map.h"
 #include "common/file_system.h"
+#include "common/windows_path.h"
 
 namespace common {
 
@@ -19,8 +20,13 @@ public:
     bool folderExists(const QString& windowsPath) const override;
     std::unique_ptr<FolderListing> openFolder(const QString& windowsPath) const override;
     std::optional<QString> windowsPath(const QString& hostPath) const override;
+    SearchRoot openSearchRoot(const QString& windowsPath) const override;
 
 private:
+    // The Windows form of a host folder through the drive map, the drive of preferredRoot first; nullopt
+    // when no drive holds it or a name in it has no Windows form.
+    std::optional<QString> windowsPathOf(const QByteArray& hostFolder, const WindowsPath& preferred) const;
+
     DriveMap m_driveMap;
 };
 

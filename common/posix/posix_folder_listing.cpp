@@ -53,14 +53,51 @@ private:
 
 }  // namespace
 
-PosixFolderListing::PosixFolderListing(int fd, dev_t device) : m_fd(fd), m_device(device) { readAll(); }
+SearchGap gapOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return SearchGap::Unreadable;
+    case EMFILE:
+    case ENFILE:
+        return SearchGap::TooManyOpen;
+    case ENAMETOOLONG:
+        return SearchGap::PathTooLong;
+    default:
+        // Gone, a link or no longer a folder: nothing there to search.
+        return SearchGap::None;
+    }
+}
 
-PosixFolderListing::~PosixFolderListing() { ::close(m_fd); }
+PosixFolderListing::PosixFolderListing(int fd, dev_t device, const PosixFolderListing* parent)
+    : m_fd(fd), m_device(device), m_parent(parent), m_depth(parent ? parent->m_depth + 1 : 0) {
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0)
+        m_inode = st.st_ino;
+    readAll();
+}
 
-std::unique_ptr<PosixFolderListing> PosixFolderListing::open(const QByteArray& hostPath) {
+PosixFolderListing::~PosixFolderListing() {
+    if (m_parent && m_parent->m_fd < 0 && m_fd >= 0) {
+        // The parent let its folder go for this one: back through "..", if that is still the same folder.
+        const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (up >= 0 && ::fstat(up, &st) == 0 && st.st_dev == m_parent->m_device && st.st_ino == m_parent->m_inode)
+            m_parent->m_fd = up;
+        else if (up >= 0)
+            ::close(up);
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::unique_ptr<PosixFolderListing> PosixFolderListing::open(const QByteArray& hostPath, SearchGap* gap) {
     const int fd = ::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (gap)
+            *gap = gapOf(errno);
         return nullptr;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -117,6 +154,8 @@ FolderEntry PosixFolderListing::entry(std::size_t index) const {
 
 std::optional<FileStatus> PosixFolderListing::status(std::size_t index) const {
     struct stat st {};
+    if (m_fd < 0)
+        return std::nullopt;
     if (::fstatat(m_fd, nameAt(index), &st, 0) != 0)
         return std::nullopt;
     FileStatus status;
@@ -130,22 +169,40 @@ std::optional<FileStatus> PosixFolderListing::status(std::size_t index) const {
     return status;
 }
 
-std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t index) const {
+std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t index, SearchGap* gap) const {
     if (m_entries[index].kind != EntryKind::Folder)
         return nullptr;
+    if (m_fd < 0) {
+        // A subfolder searched earlier could not lead back here: this folder was moved away.
+        if (gap)
+            *gap = SearchGap::Moved;
+        return nullptr;
+    }
     // O_NOFOLLOW: a folder swapped for a link after the listing is not entered either.
     const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (gap)
+            *gap = gapOf(errno);
         return nullptr;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_dev != m_device) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PosixFolderListing>(fd, m_device);
+    auto sub = std::make_unique<PosixFolderListing>(fd, m_device, this);
+    if (!sub->m_complete && gap)
+        *gap = SearchGap::Incomplete;
+    if (m_depth + 1 >= kHeldLevels) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return sub;
 }
 
 std::unique_ptr<FileReader> PosixFolderListing::openFile(std::size_t index) const {
+    if (m_fd < 0)
+        return nullptr;
     const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;

@@ -7,26 +7,32 @@
 
 namespace common {
 
+// What a failed open of a folder (errno) leaves unsearched.
+SearchGap gapOf(int error);
+
 // A folder read with getdents64 into one block of names; the folder descriptor stays open so stats and
 // opens below it go through fstatat/openat.
 class PosixFolderListing final : public FolderListing {
 public:
     // Takes ownership of fd, an open folder; entries on other devices than `device` are not entered.
-    PosixFolderListing(int fd, dev_t device);
+    PosixFolderListing(int fd, dev_t device, const PosixFolderListing* parent = nullptr);
     ~PosixFolderListing() override;
     PosixFolderListing(const PosixFolderListing&) = delete;
     PosixFolderListing& operator=(const PosixFolderListing&) = delete;
 
-    // Opens a host folder for a walk; null when it cannot be listed.
-    static std::unique_ptr<PosixFolderListing> open(const QByteArray& hostPath);
+    // Opens a host folder for a walk, following links to it; null when it cannot be listed, with gap
+    // (when given) saying why where that misses something.
+    static std::unique_ptr<PosixFolderListing> open(const QByteArray& hostPath, SearchGap* gap = nullptr);
 
     std::size_t count() const override { return m_entries.size(); }
     FolderEntry entry(std::size_t index) const override;
     std::optional<FileStatus> status(std::size_t index) const override;
-    std::unique_ptr<FolderListing> openSubfolder(std::size_t index) const override;
+    std::unique_ptr<FolderListing> openSubfolder(std::size_t index, SearchGap* gap = nullptr) const override;
     std::unique_ptr<FileReader> openFile(std::size_t index) const override;
+    bool complete() const override { return m_complete; }
 
-    bool complete() const { return m_complete; }
+    // The folder's own descriptor; -1 while a subfolder holds it released.
+    int descriptor() const { return m_fd; }
 
 private:
     struct Slot {
@@ -37,8 +43,15 @@ private:
     void readAll();
     const char* nameAt(std::size_t index) const { return m_names.data() + m_entries[index].offset; }
 
-    int m_fd;
+    // Below this depth a folder lets its descriptor go while a subfolder is searched and takes it back
+    // through the subfolder's "..", checked to be the same folder.
+    static constexpr int kHeldLevels = 32;
+
+    mutable int m_fd;
     dev_t m_device;
+    ino_t m_inode = 0;
+    const PosixFolderListing* m_parent;
+    int m_depth = 0;
     bool m_complete = true;
     std::vector<char> m_names;  // every name, each followed by a zero byte
     std::vector<Slot> m_entries;

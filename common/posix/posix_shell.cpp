@@ -87,8 +87,13 @@ std::variant<CheckedFile, ShellFailure> checkFile(const QString& host, const std
         return *systemFailure(errno);
     for (const QByteArray& part : parts) {
         Descriptor next(::openat(file.folder.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0)
-            return *systemFailure(errno);
+        if (next.get() < 0) {
+            const int error = errno;
+            struct stat st {};
+            if (::fstatat(file.folder.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                return ShellFailure{QString(), ShellFailureReason::LinkInPath, QString()};
+            return *systemFailure(error);
+        }
         file.folder = std::move(next);
         file.folderPath += '/' + part;
     }

@@ -56,7 +56,7 @@ public:
     void sortResultsByName() override {
         scrubline::sortResults(m_results, 0, true, m_compare);
     }
-    void shortcutUnreadable(const QString& path, const QString& text) override {
+    void fileOmitted(const QString& path, const QString& text) override {
         m_err << "scrubline-cli: " << path << ": " << text << '\n';
     }
 

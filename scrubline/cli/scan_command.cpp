@@ -142,6 +142,9 @@ int runScan(CliContext& context) {
     scan.setShowDate(parser.isSet(showDate));
     scan.setShowAttr(parser.isSet(showAttr));
 
+    scan.setOmissionSink([&context](const QString& path, const QString& text) {
+        context.err << "scrubline-cli: " << path << ": " << text << '\n';
+    });
     scan.setStartScan(true);
     for (const QString& line : scan.FileList())
         context.out << line << '\n';

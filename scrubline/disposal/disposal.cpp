@@ -1,6 +1,7 @@
 #include "scrubline/disposal/disposal.h"
 
 #include "common/ascii_case.h"
+#include "common/file_probe.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
@@ -139,7 +140,7 @@ void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QStrin
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
         const QString path = item.fullPath();
-        if (m_fileExists(path) || kept.contains(common::toUpperAscii(path)))
+        if (stillThere(item) || kept.contains(common::toUpperAscii(path)))
             continue;
         const qint64 bytes = byteCount(item.Size);
         if (mode == kArchive || (process && item.Action == QLatin1String("Archive"))) {
@@ -158,6 +159,14 @@ void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QStrin
     }
     ResultListUpdate update(results);
     results.removeRows(dropped);
+}
+
+bool Disposal::stillThere(const ResultItem& item) const {
+    // A found row is looked for where it was found, by its exact name: a case-insensitive lookup would
+    // list a large folder once for every vanished row.
+    if (!item.hostFolder.isEmpty())
+        return common::nameExists(item.hostFolder, item.Name);
+    return m_fileExists(item.fullPath());
 }
 
 qint64 Disposal::byteCount(const QString& sizeText) const {

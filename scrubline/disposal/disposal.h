@@ -14,6 +14,7 @@ namespace scrubline {
 class ArchiveWriter;
 class DisposalView;
 class ResultList;
+struct ResultItem;
 
 // The state of the main window a disposal depends on.
 struct DisposalRequest {
@@ -28,6 +29,7 @@ struct DisposalRequest {
 // one new archive.
 class Disposal {
 public:
+    // Asked for rows that do not say where on the host they were found.
     using FileExists = std::function<bool(const QString& windowsPath)>;
 
     Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists, const common::LocaleInfo& locale,
@@ -46,6 +48,7 @@ private:
 
     Work collect(const DisposalRequest& request, const ResultList& results) const;
     void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept, StatCounters& counters) const;
+    bool stillThere(const ResultItem& item) const;
     qint64 byteCount(const QString& sizeText) const;
 
     common::Shell& m_shell;

@@ -30,7 +30,10 @@ void configureScanner(TFileScan& scan, const CleanupEntry& entry) {
 }
 
 CleanupRun::CleanupRun(TFileScan& scan, ResultAdder& adder, RunView& view)
-    : m_scan(scan), m_adder(adder), m_view(view) {}
+    : m_scan(scan), m_adder(adder), m_view(view) {
+    // What the search leaves out is reported where unreadable shortcuts are: one channel for every omission.
+    m_scan.setOmissionSink([&view](const QString& path, const QString& text) { view.fileOmitted(path, text); });
+}
 
 void CleanupRun::SpeedButton3Click(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
     m_view.setStatusText(kStatusRight, searchingText());
@@ -82,13 +85,14 @@ void CleanupRun::runEntries(const QList<CleanupEntry>& entries, ResultList& resu
     }
 }
 
-
 void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // One list notification per entry instead of one per file.
     ResultListUpdate update(results);
     m_adder.forgetFolders();
-    for (const QString& path : m_scan.FileList())
-        m_adder.offer(path, entry.Action, entry.Rmv, results);
+    const QStringList& lines = m_scan.FileList();
+    const std::vector<FoundFile>& found = m_scan.FoundFiles();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        m_adder.offer(lines.at(i), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
 }
 
 void CleanupRun::EBAbortClick(RunState& state) {

@@ -23,7 +23,7 @@ struct RunState {
 void configureScanner(TFileScan& scan, const CleanupEntry& entry);
 
 // One cleanup run over the entry list: searches every entry of the run's kind and fills the results.
-// It changes no file.
+// It changes no file. What the scanner has to leave out reaches the view's fileOmitted.
 class CleanupRun {
 public:
     CleanupRun(TFileScan& scan, ResultAdder& adder, RunView& view);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/file_attributes.h"
+#include "common/file_name.h"
 #include "common/file_system.h"
 #include "common/locale_info.h"
 #include "common/wildcard.h"
@@ -39,8 +40,13 @@ struct TFileScan::Walk {
     explicit Walk(const QString& specs) : pattern(specs) {}
     common::WildcardPattern pattern;
     bool findHidden = false;
-    bool needStatus = false;
+    int rootLength = 0;  // of the folder the current search started from
 };
+
+namespace {
+QString nameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+bool hasWindowsForm(const common::FolderEntry& entry) { return common::hasWindowsForm(entry.name); }
+}  // namespace
 
 TFileScan::TFileScan(const common::FileSystem& fileSystem, const common::Clock& clock,
                      const common::LocaleInfo& locale)
@@ -66,13 +72,14 @@ void TFileScan::setStartScan(bool value) {
     if (!value)
         return;
     m_stopScan = false;
-    if (!m_appendItems)
+    if (!m_appendItems) {
         m_fileList.clear();
+        m_foundFiles.clear();
+    }
     m_sinceProcessed.invalidate();
 
     Walk walk(m_fileSpecs);
     walk.findHidden = m_fileType.contains(ftHidden);
-    walk.needStatus = m_fileSizeComp != fctNone || m_fileAgeComp != fctNone || m_showSize || m_showDate || m_showAttr;
     // Cut at the first zero, as the text is searched as a zero-terminated string.
     m_needle = m_searchString.toUtf8();
     if (const qsizetype zero = m_needle.indexOf('\0'); zero >= 0)
@@ -83,7 +90,12 @@ void TFileScan::setStartScan(bool value) {
     if (m_searchAllDrives)
         scanAllDrives(walk);
     else if (!m_directory.isEmpty())
-        scanDirectory(walk, m_directory, nullptr);
+        scanRoot(walk, m_directory);
+}
+
+void TFileScan::omit(const QString& path, common::SearchGap gap) {
+    if (m_omissions && gap != common::SearchGap::None)
+        m_omissions(path, common::searchGapText(gap));
 }
 
 void TFileScan::scanAllDrives(Walk& walk) {
@@ -92,24 +104,29 @@ void TFileScan::scanAllDrives(Walk& walk) {
         const common::DriveType type = m_fileSystem.driveType(drive + QLatin1Char('\\'));
         if (type == common::DriveType::Unknown || type == common::DriveType::CdRom)
             continue;
-        scanDirectory(walk, drive + m_directory, nullptr);
+        scanRoot(walk, drive + m_directory);
     }
 }
 
-void TFileScan::scanDirectory(Walk& walk, const QString& folder, const common::FolderListing* given) {
+void TFileScan::scanRoot(Walk& walk, const QString& folder) {
+    const QString named = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+    common::SearchRoot root = m_fileSystem.openSearchRoot(named);
+    if (!root.listing) {
+        omit(named, root.gap);
+        return;
+    }
+    const QString path =
+        root.windowsPath.endsWith(QLatin1Char('\\')) ? root.windowsPath : root.windowsPath + QLatin1Char('\\');
+    if (!root.listing->complete())
+        omit(path, common::SearchGap::Incomplete);
+    walk.rootLength = int(path.size());
+    scanDirectory(walk, path, *root.listing);
+}
+
+void TFileScan::scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing) {
     // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
     if (m_fileAgeComp != fctNone)
         m_ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
-    const QString path = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
-
-    std::unique_ptr<common::FolderListing> opened;
-    if (!given) {
-        opened = m_fileSystem.openFolder(path);
-        if (!opened)
-            return;
-        given = opened.get();
-    }
-    const common::FolderListing& listing = *given;
     const std::size_t count = listing.count();
 
     if (m_stopScan)
@@ -122,6 +139,10 @@ void TFileScan::scanDirectory(Walk& walk, const QString& folder, const common::F
             continue;
         if (!walk.findHidden && entry.name.front() == '.')
             continue;
+        if (!hasWindowsForm(entry)) {
+            omit(path + nameText(entry.name), common::SearchGap::NoWindowsForm);
+            continue;
+        }
         examineFile(walk, listing, i, path);
         processMessages();
         if (m_stopScan)
@@ -137,25 +158,28 @@ void TFileScan::scanDirectory(Walk& walk, const QString& folder, const common::F
         const common::FolderEntry entry = listing.entry(i);
         if (entry.kind != common::EntryKind::Folder || entry.name.front() == '.')
             continue;
-        const std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(i);
-        if (!sub)
+        const QString subPath = path + nameText(entry.name) + QLatin1Char('\\');
+        if (!hasWindowsForm(entry)) {
+            omit(subPath, common::SearchGap::NoWindowsForm);
             continue;
-        const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
-        scanDirectory(walk, path + name, sub.get());
+        }
+        common::SearchGap gap = common::SearchGap::None;
+        const std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(i, &gap);
+        omit(subPath, gap);
+        if (sub)
+            scanDirectory(walk, subPath, *sub);
     }
 }
 
 void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index,
                             const QString& path) {
     const common::FolderEntry entry = listing.entry(index);
-    common::FileStatus status;
-    // A link is a match only when it leads to a regular file; a link to a folder is a folder.
-    if (walk.needStatus || entry.kind == common::EntryKind::Symlink) {
-        const auto found = listing.status(index);
-        if (!found || !found->isRegular)
-            return;
-        status = *found;
-    }
+    // A link is a match only when it leads to a regular file; a link to a folder is a folder. The status
+    // also says which file this is, so later steps act on it or on nothing.
+    const auto listed = listing.status(index);
+    if (!listed || !listed->isRegular)
+        return;
+    const common::FileStatus& status = *listed;
     if (m_fileSizeComp != fctNone) {
         processMessages();
         if (!compare(status.size, m_fileSize, m_fileSizeComp))
@@ -172,8 +196,10 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     if (!m_searchString.isEmpty()) {
         processMessages();
         const int found = searchInFile(listing, index);
-        if (found == -1)
+        if (found == -1) {
             m_fileList.append(errorPrefix + fullPath);
+            m_foundFiles.push_back(FoundFile{});
+        }
         if (found != 1)
             return;
     }
@@ -184,6 +210,7 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     processMessages();
     m_fileList.append(resultLine(fullPath, status.size, status.modifiedSeconds, entry.name.front() == '.',
                                  !status.ownerWritable));
+    m_foundFiles.push_back(FoundFile{{status.device, status.inode}, walk.rootLength});
 }
 
 QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,

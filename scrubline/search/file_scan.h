@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scrubline/model/cleanup_entry.h"
+#include "scrubline/search/found_file.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@ namespace common {
 class Clock;
 class FileSystem;
 class FolderListing;
+enum class SearchGap : quint8;
 class LocaleInfo;
 class WildcardPattern;
 }  // namespace common
@@ -41,9 +43,15 @@ private:
 
 // Shows the path of each match while a scan runs (the window binds its path label here).
 using PathSink = std::function<void(const QString&)>;
+// Told of each file or folder a search had to leave out, with the words that say why.
+using OmissionSink = std::function<void(const QString& path, const QString& text)>;
 
 // Walks a folder tree (or the same folder on every drive) synchronously and collects one text line per
 // file whose name, attributes, size, age and contents qualify.
+//
+// A name without a faithful Windows form (a backslash, bytes that are not UTF-8) is never listed or
+// entered: its Windows path would name another file. Such names and the folders the search cannot
+// read go to the omission sink.
 //
 // An empty Directory yields no lines unless SearchAllDrives is set, where it means each drive's root.
 class TFileScan {
@@ -92,6 +100,10 @@ public:
 
     const QStringList& FileList() const { return m_fileList; }
     QStringList& FileList() { return m_fileList; }
+    // One entry per line of FileList: the file the line names, as listed.
+    const std::vector<FoundFile>& FoundFiles() const { return m_foundFiles; }
+
+    void setOmissionSink(OmissionSink sink) { m_omissions = std::move(sink); }
 
     // Set by the owner (from the hook) to end a running scan at its next check point.
     bool StopScan() const { return m_stopScan; }
@@ -103,7 +115,9 @@ public:
 
 private:
     struct Walk;
-    void scanDirectory(Walk& walk, const QString& folder, const common::FolderListing* given);
+    void scanRoot(Walk& walk, const QString& folder);
+    void scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing);
+    void omit(const QString& path, common::SearchGap gap);
     void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, const QString& path);
     int searchInFile(const common::FolderListing& listing, std::size_t index);
     QString resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
@@ -133,6 +147,8 @@ private:
     bool m_showAttr = false;
     bool m_appendItems = false;
     QStringList m_fileList;
+    std::vector<FoundFile> m_foundFiles;
+    OmissionSink m_omissions;
     bool m_stopScan = false;
 
     std::function<void()> m_processMessages;

@@ -19,29 +19,42 @@ ResultAdder::~ResultAdder() = default;
 
 void ResultAdder::forgetFolders() { m_openFolders.clear(); }
 
-const common::OpenFolder* ResultAdder::folderOf(QStringView location) {
+const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLength) {
+    constexpr std::size_t kLevelsBetweenHeld = 16;
     if (!m_openFolders.empty() && m_openFolders.back().location == location)
         return m_openFolders.back().folder.get();
     while (!m_openFolders.empty() && !location.startsWith(m_openFolders.back().location))
         m_openFolders.pop_back();
     if (m_openFolders.empty()) {
-        // The folder as the entry names it may differ in letter case from the disk: looked up by name.
-        const std::optional<QString> hostPath = m_fileSystem.hostPath(location.toString());
+        // The folder the search started from, as the scan named it; below it the names are as listed.
+        const QString root = location.left(rootLength).toString();
+        const std::optional<QString> hostPath = m_fileSystem.hostPath(root);
         if (!hostPath)
             return nullptr;
         auto folder = std::make_unique<common::OpenFolder>(*hostPath);
         if (!folder->isOpen())
             return nullptr;
-        m_openFolders.push_back({location.toString(), std::move(folder)});
-        return m_openFolders.back().folder.get();
+        const QString host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
+        m_openFolders.push_back({root, host, std::move(folder)});
     }
-    // Below an open folder every name came from a listing, so it is spelled as on disk.
-    const QString rest = location.mid(m_openFolders.back().location.size()).toString();
-    for (const QString& name : rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        auto child = m_openFolders.back().folder->openChild(name);
+    const QStringList names =
+        location.mid(m_openFolders.back().location.size()).toString().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().hostFolder, nullptr};
+    const common::OpenFolder* at = m_openFolders.back().folder.get();
+    std::size_t sinceHeld = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto child = at->openChild(names[i]);
         if (!child)
             return nullptr;
-        m_openFolders.push_back({m_openFolders.back().location + name + QLatin1Char('\\'), std::move(child)});
+        reached.location += names[i] + QLatin1Char('\\');
+        reached.hostFolder += names[i] + QLatin1Char('/');
+        reached.folder = std::move(child);
+        at = reached.folder.get();
+        if (i + 1 == names.size() || ++sinceHeld == kLevelsBetweenHeld) {
+            sinceHeld = 0;
+            m_openFolders.push_back({reached.location, reached.hostFolder, std::move(reached.folder)});
+            at = m_openFolders.back().folder.get();
+        }
     }
     return m_openFolders.back().folder.get();
 }
@@ -61,14 +74,17 @@ QString ResultAdder::timeText(const QTime& time) {
     return *it;
 }
 
-bool ResultAdder::offer(const QString& path, const QString& action, const QString& rmv, ResultList& results) {
+bool ResultAdder::offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+                        ResultList& results) {
+    if (found.rootLength <= 0)
+        return false;
     // A file already listed stays out whatever else is true of it, so the cheap test goes first.
     const QString key = ResultList::listKey(path);
     if (results.isListedKey(key))
         return false;
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1));
+    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1), found.rootLength);
     if (!folder)
         return false;
     ResultItem item;
@@ -77,8 +93,10 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
     const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
     item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
-    if (!facts)
+    // Another file under the name than the one the scan listed is not what the entry matched.
+    if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
         return false;
+    item.hostFolder = m_openFolders.back().hostFolder;
 
     if (common::toUpperAscii(item.Ext) == QLatin1String(".LNK")) {
         try {
@@ -86,7 +104,7 @@ bool ResultAdder::offer(const QString& path, const QString& action, const QStrin
                 return false;
         } catch (const common::ShortcutError& error) {
             // An unreadable shortcut is reported and left alone; the run goes on.
-            m_view.shortcutUnreadable(path, error.text());
+            m_view.fileOmitted(path, error.text());
             return false;
         }
     }

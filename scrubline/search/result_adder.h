@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrubline/search/found_file.h"
 #include "scrubline/search/result_item.h"
 
 #include <QDate>
@@ -21,21 +22,23 @@ class RunView;
 class ShortcutCheck;
 
 // Offers the paths a scan found to the results list: a file joins when it can be opened for reading,
-// is not listed yet, and, for a shortcut, is broken.
+// is still the file the scan listed, is not listed yet, and, for a shortcut, is broken.
 class ResultAdder {
 public:
     ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, const common::LocaleInfo& locale,
                 RunView& view);
     ~ResultAdder();
 
-    // Returns whether path was appended. rmv is the Rmv field of the entry that found it.
-    bool offer(const QString& path, const QString& action, const QString& rmv, ResultList& results);
+    // Returns whether path was appended. found is what the scan's listing saw under it; rmv is the Rmv
+    // field of the entry that found it.
+    bool offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+               ResultList& results);
 
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
     void forgetFolders();
 
 private:
-    const common::OpenFolder* folderOf(QStringView location);
+    const common::OpenFolder* folderOf(QStringView location, int rootLength);
     QString dateText(const QDate& date);
     QString timeText(const QTime& time);
 
@@ -44,11 +47,13 @@ private:
     const common::LocaleInfo& m_locale;
     RunView& m_view;
     // The scanner lists many files per folder; each folder's name is looked up on disk once.
-    // A scan lists a folder's files together and its subfolders after them, so the folders from the
-    // scan's root down to the last file's folder are kept open: the next folder is then most often opened
-    // by one name relative to an open one.
+    // A scan lists a folder's files together and its subfolders after them, so folders on the way from
+    // the scan's root down to the last file's folder are kept open: the next folder is then most often
+    // opened by one name relative to an open one. Only every few levels stays open, so a deep tree does
+    // not hold one open folder per level.
     struct OpenLocation {
         QString location;
+        QString hostFolder;  // the host path the folder was opened under, ending in "/"
         std::unique_ptr<common::OpenFolder> folder;
     };
     std::vector<OpenLocation> m_openFolders;

@@ -18,6 +18,7 @@ struct ResultItem {
     QString Time;      // "hh:mm AMPM"
     QString Action;    // "Delete", "Recycle" or "Archive"
     FileIdentity identity;  // which file on disk it was, so the disposal can tell a file swapped in meanwhile
+    QString hostFolder;     // the host folder it was found in, ending in "/"; the rows of a folder share it
 
     QString fullPath() const { return Location + Name; }
 };

@@ -24,8 +24,10 @@ public:
     virtual void processEvents() = 0;
     // The results list re-sorted by name, as its "by Name" command does.
     virtual void sortResultsByName() = 0;
-    // A shortcut that could not be read was left out; text is "Lien non trouvé." or "Erreur en lecture.".
-    virtual void shortcutUnreadable(const QString& path, const QString& text) = 0;
+    // A file or folder was left out of the run, text says why: a shortcut that could not be read ("Lien
+    // non trouvé." or "Erreur en lecture."), a folder that could not be searched, a name with no Windows
+    // form. Shown together after the run.
+    virtual void fileOmitted(const QString& path, const QString& text) = 0;
 };
 
 // A run view without a window: it keeps the texts a run reads back and ignores the rest.
@@ -43,7 +45,7 @@ public:
     void setProgressPath(const QString&) override {}
     void processEvents() override {}
     void sortResultsByName() override {}
-    void shortcutUnreadable(const QString&, const QString&) override {}
+    void fileOmitted(const QString&, const QString&) override {}
 
 private:
     QString m_status[2];

@@ -944,13 +944,19 @@ void TForm1::SpeedButton3Click() {
     m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ListView->setResortSuspended(true);
-    m_unreadableShortcuts.clear();
+    m_omissions.clear();
     guarded([this] { m_run->SpeedButton3Click(m_setupModel->entries(), m_results, MyGlobals.Run); });
     ListView->setResortSuspended(false);
     QApplication::restoreOverrideCursor();
-    // Shortcuts that could not be read were left out; the run went on without them.
-    if (!m_unreadableShortcuts.isEmpty())
-        m_services.prompts.showError(this, m_unreadableShortcuts.join(QLatin1Char('\n')));
+    // What the run had to leave out (unreadable shortcuts, folders it could not search, names without a
+    // Windows form), in one message; the run went on without them.
+    if (!m_omissions.isEmpty()) {
+        constexpr qsizetype kShown = 30;
+        QStringList lines = m_omissions.mid(0, kShown);
+        if (m_omissions.size() > kShown)
+            lines << QStringLiteral("... and %1 more").arg(m_omissions.size() - kShown);
+        m_services.prompts.showError(this, lines.join(QLatin1Char('\n')));
+    }
     EBStart->update();
     m_running = false;
 }
@@ -1065,8 +1071,8 @@ void TForm1::showFailures(const QString& message) { m_services.prompts.showError
 
 void TForm1::rebuildArchiveManager() { UpdateArchiveButtons(); }
 
-void TForm1::shortcutUnreadable(const QString& path, const QString& text) {
-    m_unreadableShortcuts << path + QStringLiteral(": ") + text;
+void TForm1::fileOmitted(const QString& path, const QString& text) {
+    m_omissions << path + QStringLiteral(": ") + text;
 }
 
 }  // namespace scrubline

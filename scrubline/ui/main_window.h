@@ -163,7 +163,7 @@ public:
     void setProgressPhase(const QString& text) override;
     void processEvents() override;
     void sortResultsByName() override;
-    void shortcutUnreadable(const QString& path, const QString& text) override;
+    void fileOmitted(const QString& path, const QString& text) override;
 
     // DisposalView
     bool confirm(const QString& question) override;
@@ -212,7 +212,7 @@ private:
     std::unique_ptr<Disposal> m_disposal;
     bool m_shown = false;
     bool m_running = false;
-    QStringList m_unreadableShortcuts;
+    QStringList m_omissions;
     TForm3* m_progress = nullptr;
     std::unique_ptr<WizardDialogs> m_wizardDialogs;
 

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +117,17 @@ TEST_F(RunCommandTest, ADriveMappedThroughALinkIsDisposedOfAsAnyOther) {
     EXPECT_FALSE(onDrive("del.a"));
 }
 
+TEST_F(RunCommandTest, AnEntryWhoseFolderIsALinkDisposesOfTheFilesWhereItLeads) {
+    write("real/a.tmp");
+    ASSERT_TRUE(QFile::link(m_drive.filePath("real"), m_drive.filePath("link")));
+    useEntries({{"--path", "C:\\link", "--spec", "*.tmp", "--action", "Delete"}});
+    const CliResult processed = cli({"run", "--process", "--yes", "--format", "tsv"});
+    EXPECT_EQ(processed.exitCode, 0) << processed.err.toStdString();
+    EXPECT_TRUE(processed.out.contains("a.tmp\t.tmp\tC:\\real\\\t")) << processed.out.toStdString();
+    EXPECT_TRUE(processed.out.contains("Deleted 1 file(s)")) << processed.out.toStdString();
+    EXPECT_FALSE(onDrive("real/a.tmp"));
+}
+
 TEST_F(RunCommandTest, ProcessAsksOnceAndADeclineKeepsEverything) {
     write("del.a");
     useEntries({{"--path", "C:\\", "--spec", "*.a", "--action", "Delete"}});
@@ -158,5 +171,66 @@ TEST_F(RunCommandTest, ABadStoredConditionIsReportedAndEarlierResultsStillPrinte
     // A run that ended in an error disposes of nothing.
     EXPECT_TRUE(onDrive("a.tmp"));
 }
+
+// A name with no faithful Windows form, planted beside the victim it would otherwise reach: the entry
+// (its folder only, files over 100 bytes) matches neither file, since the victim is small.
+struct HostileName {
+    const char* label;
+    const char* folder;      // the entry's folder below C:
+    QByteArray planted;      // the hostile file, relative to the drive, in raw bytes
+    QByteArray victim;       // the file its Windows form would name
+    const char* shownAs;     // how standard error shows the planted name
+};
+
+class HostileNameTest : public RunCommandTest, public testing::WithParamInterface<HostileName> {
+protected:
+    void plant(const QByteArray& relative, int size) {
+        const QByteArray path = QFile::encodeName(m_drive.path()) + '/' + relative;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        const QByteArray data(size, 'x');
+        ASSERT_EQ(::write(fd, data.constData(), std::size_t(data.size())), data.size());
+        ::close(fd);
+    }
+    bool present(const QByteArray& relative) const {
+        return ::access((QFile::encodeName(m_drive.path()) + '/' + relative).constData(), F_OK) == 0;
+    }
+};
+
+TEST_P(HostileNameTest, IsNeitherListedNorReachesAnotherFile) {
+    const HostileName& c = GetParam();
+    ASSERT_TRUE(QDir(m_drive.path()).mkpath("dir/sub") && QDir(m_drive.path()).mkpath("dir/in"));
+    plant(c.planted, 500);
+    plant(c.victim, 10);
+    const QString folder = QStringLiteral("C:\\") + QLatin1String(c.folder);
+    useEntries({{"--path", folder, "--spec", "*.tmp", "--no-subdirs", "--size", "> 100 Bytes", "--action", "Delete"}});
+
+    // Hidden files too, as a run finds them: "..\x.tmp" begins with a dot.
+    const CliResult scan =
+        cli({"scan", folder, "--spec", "*.tmp", "--no-subdirs", "--size", "> 100 Bytes", "--types", "normal,hidden"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_TRUE(scan.out.isEmpty()) << scan.out.toStdString();
+    EXPECT_TRUE(scan.err.contains(QString::fromUtf8(c.shownAs))) << scan.err.toStdString();
+
+    const CliResult listed = cli({"run", "--format", "tsv"});
+    EXPECT_EQ(listed.out.count(u'\n'), 2) << listed.out.toStdString();
+    EXPECT_TRUE(listed.err.contains(QString::fromUtf8(c.shownAs))) << listed.err.toStdString();
+
+    cli({"run", "--process", "--yes"});
+    EXPECT_TRUE(present(c.victim));
+    EXPECT_TRUE(present(c.planted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNameTest,
+    testing::Values(HostileName{"backslash_reaching_a_subfolder", "dir", "dir/sub\\a.tmp", "dir/sub/a.tmp",
+                                "sub\\a.tmp"},
+                    HostileName{"dot_dot_reaching_the_parent", "dir\\in", "dir/in/..\\x.tmp", "dir/x.tmp",
+                                "..\\x.tmp"},
+                    HostileName{"invalid_byte_with_a_decoded_twin", "dir", "dir/a\xff.tmp", "dir/a\xef\xbf\xbd.tmp",
+                                "dir\\a\xef\xbf\xbd.tmp"},
+                    HostileName{"truncated_sequence_with_a_decoded_twin", "dir", "dir/b\xc3.tmp",
+                                "dir/b\xef\xbf\xbd.tmp", "dir\\b\xef\xbf\xbd.tmp"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -124,7 +124,7 @@ const Case cases[] = {
          QDir().rename(d.host("dir"), d.host("elsewhere"));
          QFile::link(d.host("elsewhere"), d.host("dir"));
      },
-     ShellFailureReason::Changed, "elsewhere/x.tmp"},
+     ShellFailureReason::LinkInPath, "elsewhere/x.tmp"},
     {"ReplacedByFolder",
      [](const Drive& d) {
          QFile::remove(d.host("dir/x.tmp"));

@@ -1,5 +1,6 @@
 #include "scrubline/disposal/disposal.h"
 
+#include "common/posix/host_file_system.h"
 #include "common/posix/posix_shell.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
@@ -300,7 +301,24 @@ TEST_F(DisposalTest, FolderSwappedForLinkKeepsTheFileWhereItWent) {
     EXPECT_EQ(listed(), QStringList({"C:\\dir\\x.tmp"}));
     EXPECT_EQ(m_counters, StatCounters{});
     EXPECT_EQ(m_view.failures,
-              QStringList({"These files could not be disposed of:\n\nC:\\dir\\x.tmp: changed since found"}));
+              QStringList({"These files could not be disposed of:\n\nC:\\dir\\x.tmp: a folder of its path is now a link"}));
+}
+
+TEST_F(DisposalTest, AVanishedRowIsLookedForWhereItWasFoundByItsExactName) {
+    ResultItem& found = addRow("dir/x.tmp", "Delete", 50, false);
+    found.hostFolder = QFileInfo(host("C:\\dir\\x.tmp")).path() + '/';
+    QFile::remove(host("C:\\dir\\x.tmp"));
+    // Another file whose name differs only in letter case is not the row's file.
+    addRow("dir/X.TMP", "Delete", 7, false);
+    common::DriveMap map;
+    map.mapLetter(u'C', common::DriveMapping{m_dir.path(), common::DriveType::Fixed});
+    const common::HostFileSystem fileSystem(map);
+    Disposal disposal(
+        m_recording, m_archive, [&fileSystem](const QString& p) { return fileSystem.exists(p); }, m_locale, m_view);
+    disposal.DisposeFiles({QStringLiteral("DELETE"), false, false, {}}, m_results, m_state, m_counters);
+    EXPECT_EQ(listed(), QStringList({"C:\\dir\\X.TMP"}));
+    EXPECT_EQ(m_counters.DeletedCount, 1);
+    EXPECT_EQ(m_counters.DeletedSize, 50);
 }
 
 TEST_F(DisposalTest, FileReplacedByFolderIsNeitherDroppedNorCounted) {

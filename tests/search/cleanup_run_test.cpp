@@ -18,7 +18,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace scrubline {
@@ -45,7 +48,7 @@ public:
             onEvents();
     }
     void sortResultsByName() override { ++sorts; }
-    void shortcutUnreadable(const QString& file, const QString& text) override { unreadable << file + u'|' + text; }
+    void fileOmitted(const QString& file, const QString& text) override { omitted << file + u'|' + text; }
 
     QString m_status[2];
     bool shown = false;
@@ -54,7 +57,7 @@ public:
     int progressPosition = -1;
     QString title, path, phase;
     QStringList titles;
-    QStringList unreadable;
+    QStringList omitted;
     int sorts = 0;
     std::function<void()> onEvents;
 };
@@ -98,6 +101,24 @@ protected:
             rows << m_results.at(i).fullPath() + u'|' + m_results.at(i).Action;
         rows.sort();
         return rows;
+    }
+
+    // A chain of `levels` folders named `name` below the drive's folder `top`, made folder by folder since
+    // its path may be too long for one call, with a.tmp at the bottom. Returns the Windows path of a.tmp.
+    QString writeDeep(const QString& top, int levels, const QString& name) {
+        int at = ::open(QFile::encodeName(m_c.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QString windows = QStringLiteral("C:\\");
+        for (int i = -1; i < levels; ++i) {
+            const QByteArray folder = QFile::encodeName(i < 0 ? top : name);
+            ::mkdirat(at, folder.constData(), 0755);
+            const int next = ::openat(at, folder.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+            windows += (i < 0 ? top : name) + QLatin1Char('\\');
+        }
+        ::close(::openat(at, "a.tmp", O_WRONLY | O_CREAT, 0644));
+        ::close(at);
+        return windows + QStringLiteral("a.tmp");
     }
 
     void run(const QList<CleanupEntry>& entries) { m_run->SpeedButton3Click(entries, m_results, m_state); }
@@ -217,7 +238,7 @@ TEST_F(CleanupRunTest, OnlyBrokenShortcutsAreListedAndAnUnreadableOneDoesNotEndT
 
     run({entry(QStringLiteral("C:\\links"), QStringLiteral("*.*"))});
     EXPECT_EQ(listed(), (QStringList{"C:\\links\\broken.lnk|Delete", "C:\\links\\later.tmp|Delete"}));
-    EXPECT_EQ(m_view.unreadable, (QStringList{"C:\\links\\damaged.lnk|Erreur en lecture."}));
+    EXPECT_EQ(m_view.omitted, (QStringList{"C:\\links\\damaged.lnk|Erreur en lecture."}));
     EXPECT_TRUE(m_view.titles.contains(QStringLiteral("Testing Shortcuts...")));
     EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Finished!!"));
 
@@ -277,6 +298,93 @@ TEST_F(CleanupRunTest, AbortWithNoRunStillSetsTheFlagAndText) {
     m_run->EBAbortClick(m_state);
     EXPECT_TRUE(m_state.Aborted);
     EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Aborted!!"));
+}
+
+// Lowers this process's open-file limit while it lives.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+private:
+    struct rlimit m_saved {};
+};
+
+TEST_F(CleanupRunTest, AFileSwappedUnderItsNameAfterTheSearchIsNotListed) {
+    write(QStringLiteral("Temp/a.tmp"), "matched");
+    write(QStringLiteral("Temp/b.tmp"), "kept");
+    write(QStringLiteral("planted"), "another file");
+    m_view.onEvents = [this] {
+        if (m_view.phase == QLatin1String("Adding files..."))
+            ::rename(QFile::encodeName(m_c.filePath(QStringLiteral("planted"))).constData(),
+                     QFile::encodeName(m_c.filePath(QStringLiteral("Temp/a.tmp"))).constData());
+    };
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("C:\\Temp\\b.tmp|Delete")});
+}
+
+TEST_F(CleanupRunTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole) {
+    const QString deep = writeDeep(QStringLiteral("deep"), 150, QStringLiteral("d"));
+    {
+        OpenFileLimit limit(64);
+        run({entry(QStringLiteral("C:\\deep"), QStringLiteral("*.tmp"))});
+    }
+    EXPECT_EQ(listed(), QStringList{deep + QStringLiteral("|Delete")});
+    EXPECT_EQ(m_view.omitted, QStringList());
+}
+
+TEST_F(CleanupRunTest, AFileWithAPathLongerThanTheSystemTakesIsListedAsTheScanFindsIt) {
+    const QString name(120, u'n');
+    const QString deep = writeDeep(QStringLiteral("long"), 40, name);
+    ASSERT_GT(m_c.path().size() + deep.size(), 4096);
+    run({entry(QStringLiteral("C:\\long"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), QStringList{deep + QStringLiteral("|Delete")});
+    EXPECT_EQ(m_view.omitted, QStringList());
+}
+
+TEST_F(CleanupRunTest, WhatTheSearchLeavesOutIsReportedWhereUnreadableShortcutsAre) {
+    write(QStringLiteral("Temp/locked/a.tmp"));
+    write(QStringLiteral("Temp/b.tmp"));
+    write(QStringLiteral("Temp/x\\y.tmp"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_c.filePath(QStringLiteral("Temp/locked"))).constData(), 0), 0);
+    {
+        PermissionChecksOn checks;
+        run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp"))});
+    }
+    ::chmod(QFile::encodeName(m_c.filePath(QStringLiteral("Temp/locked"))).constData(), 0755);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("C:\\Temp\\b.tmp|Delete")});
+    m_view.omitted.sort();
+    EXPECT_EQ(m_view.omitted,
+              (QStringList{QStringLiteral("C:\\Temp\\locked\\|not searched: no permission to read the folder"),
+                           QStringLiteral("C:\\Temp\\x\\y.tmp|left out: the name has no Windows form")}));
+}
+
+TEST_F(CleanupRunTest, AFolderNamedThroughALinkIsListedWhereTheLinkLeads) {
+    write(QStringLiteral("real/a.tmp"));
+    write(QStringLiteral("outside/o.tmp"));
+    ASSERT_TRUE(QFile::link(m_c.filePath(QStringLiteral("real")), m_c.filePath(QStringLiteral("link"))));
+    // A link below the folder is still never followed.
+    ASSERT_TRUE(QFile::link(m_c.filePath(QStringLiteral("outside")), m_c.filePath(QStringLiteral("real/inner"))));
+    QTemporaryDir nowhere;
+    ASSERT_TRUE(QFile::link(nowhere.path(), m_c.filePath(QStringLiteral("away"))));
+    // A link to a folder of another drive names it on that drive.
+    ASSERT_TRUE(QDir(m_e.path()).mkpath(QStringLiteral("stick")));
+    QFile onE(m_e.filePath(QStringLiteral("stick/e.tmp")));
+    ASSERT_TRUE(onE.open(QIODevice::WriteOnly));
+    onE.close();
+    ASSERT_TRUE(QFile::link(m_e.filePath(QStringLiteral("stick")), m_c.filePath(QStringLiteral("toE"))));
+
+    run({entry(QStringLiteral("C:\\link"), QStringLiteral("*.tmp")), entry(QStringLiteral("C:\\away"), QStringLiteral("*.tmp")),
+         entry(QStringLiteral("C:\\toE"), QStringLiteral("*.tmp"))});
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("C:\\real\\a.tmp|Delete"), QStringLiteral("E:\\stick\\e.tmp|Delete")}));
+    EXPECT_EQ(m_view.omitted, QStringList{QStringLiteral("C:\\away\\|not searched: a link leads outside every drive")});
 }
 
 }  // namespace
