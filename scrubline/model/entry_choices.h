@@ -4,6 +4,7 @@
 #include "scrubline/model/condition.h"
 
 #include <QString>
+#include <optional>
 
 namespace scrubline {
 
@@ -36,5 +37,9 @@ struct EntryChoices {
 // backslash (a root keeps "C:\"), a text shorter than three characters gets a backslash, and a
 // folder without a drive or leading backslash gets one in front ("Windows" becomes "\Windows").
 QString wizardLocation(const QString& typed);
+
+// Why a typed location cannot name an entry's folder: a line break, or a ".." that would lead out of the
+// folder it names. nullopt when it can.
+std::optional<QString> locationProblem(const QString& typed);
 
 }  // namespace scrubline
