@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -28,5 +31,19 @@ public:
 private:
     int m_fd;
 };
+
+// Writes all of data, going on after short writes and interruptions; false with errno set on failure.
+inline bool writeAll(int fd, const QByteArray& data) {
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
 
 }  // namespace common

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -140,19 +141,6 @@ QByteArray infoText(const QByteArray& path) {
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
 // Moves without replacing anything in files/. A file system without RENAME_NOREPLACE gets a look first,
 // which is as good there: files/ is the user's alone.
 int moveInto(const TrashSource& source, int files, const QByteArray& entry) {
@@ -185,7 +173,13 @@ QByteArray FreedesktopTrash::defaultDataHome() {
     const QByteArray xdg = qgetenv("XDG_DATA_HOME");
     if (xdg.startsWith('/'))
         return xdg;
-    return qgetenv("HOME") + "/.local/share";
+    QByteArray home = qgetenv("HOME");
+    // Without HOME (a service, a timer) the user's home comes from the password database, never "/".
+    if (!home.startsWith('/')) {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
+    }
+    return home.isEmpty() ? QByteArray() : home + "/.local/share";
 }
 
 std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) const {

@@ -131,15 +131,8 @@ LoadedHive loadHive(const QString& hivePath, const QString& root) {
 
 // Writes all of data and flushes it to the disk; the errno of the failing call, or 0.
 int writeAndSync(int fd, const QByteArray& data) {
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        written += n;
-    }
+    if (!writeAll(fd, data))
+        return errno;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
