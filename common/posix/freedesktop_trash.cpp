@@ -8,6 +8,7 @@
 
 #include <gio/gunixmounts.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -183,11 +184,20 @@ QByteArray FreedesktopTrash::defaultDataHome() {
 }
 
 std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) const {
-    // The data folder is the user's own, so a link on the way to it is theirs to keep.
+    // The data folder is the user's own, so a link on the way to it is theirs to keep. A missing one is made
+    // only for a file of the mount it would lie on, the mount of its nearest existing folder.
     Descriptor dataHome(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dataHome.get() < 0 && errno == ENOENT && m_dataHome.startsWith('/')) {
-        makePath(m_dataHome);
-        dataHome = Descriptor(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QByteArray existing = m_dataHome;
+        Descriptor nearest;
+        while (nearest.get() < 0 && errno == ENOENT && existing.size() > 1) {
+            existing.truncate(std::max<qsizetype>(existing.lastIndexOf('/'), 1));
+            nearest = Descriptor(::open(existing.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (nearest.get() >= 0 && mountOf(nearest.get()) == mountOf(source.folder)) {
+            makePath(m_dataHome);
+            dataHome = Descriptor(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
     }
     std::variant<TrashFolders, ShellFailure> trash;
     if (dataHome.get() >= 0 && mountOf(dataHome.get()) == mountOf(source.folder)) {

@@ -90,7 +90,7 @@ std::optional<ShellFailure> trashChecked(const FreedesktopTrash& trash, const Ch
 }  // namespace
 
 PosixShell::PosixShell(Resolver resolver, QByteArray dataHome)
-    : m_resolver(std::move(resolver)), m_trash(std::move(dataHome)) {}
+    : m_resolver(std::move(resolver)), m_dataHome(std::move(dataHome)) {}
 
 template <typename Remove>
 QList<ShellFailure> PosixShell::each(const QList<ShellFile>& files, Remove remove, bool findMountTop) {
@@ -120,7 +120,8 @@ QList<ShellFailure> PosixShell::deleteFiles(const QList<ShellFile>& files) {
 }
 
 QList<ShellFailure> PosixShell::recycleFiles(const QList<ShellFile>& files) {
-    return each(files, [this](const CheckedFile& file) { return trashChecked(m_trash, file); }, true);
+    const FreedesktopTrash trash(m_dataHome.isEmpty() ? FreedesktopTrash::defaultDataHome() : m_dataHome);
+    return each(files, [&trash](const CheckedFile& file) { return trashChecked(trash, file); }, true);
 }
 
 }  // namespace common

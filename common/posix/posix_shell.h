@@ -19,8 +19,9 @@ public:
     // Turns a Windows-form path into the host path; nullopt when its drive is not mapped.
     using Resolver = std::function<std::optional<QString>(const QString& windowsPath)>;
 
-    // dataHome: the folder whose Trash takes the files of its own mount.
-    explicit PosixShell(Resolver resolver, QByteArray dataHome = FreedesktopTrash::defaultDataHome());
+    // dataHome: the folder whose Trash takes the files of its own mount; empty for $XDG_DATA_HOME (or
+    // ~/.local/share) as it is at each call.
+    explicit PosixShell(Resolver resolver, QByteArray dataHome = QByteArray());
 
     QList<ShellFailure> deleteFiles(const QList<ShellFile>& files) override;
     QList<ShellFailure> recycleFiles(const QList<ShellFile>& files) override;
@@ -30,7 +31,7 @@ private:
     QList<ShellFailure> each(const QList<ShellFile>& files, Remove remove, bool findMountTop);
 
     Resolver m_resolver;
-    FreedesktopTrash m_trash;
+    QByteArray m_dataHome;
 };
 
 }  // namespace common

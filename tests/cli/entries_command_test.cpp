@@ -92,6 +92,8 @@ struct BadInput {
     const char* message;  // a piece of the text on standard error
 };
 
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.label; }
+
 class EntryCommandsBadInput : public EntryCommandsTest, public testing::WithParamInterface<BadInput> {};
 
 TEST_P(EntryCommandsBadInput, ExitsWithTwoAndChangesNothing) {

@@ -231,6 +231,7 @@ TEST(PosixShellTrashTest, TrashEntryKeepsTheOriginalPathAndContent) {
 // No Trash is kept on a system mount such as /dev/shm: the file stays and the refusal is reported with
 // the reason, never as success.
 TEST(PosixShellTrashTest, FileWhereNoTrashCanTakeItStaysAndIsReported) {
+    temporaryDataHome();
     const QString mount = QStringLiteral("/dev/shm");
     QTemporaryDir dir(mount + QStringLiteral("/scrubline-XXXXXX"));
     if (!dir.isValid())
