@@ -181,6 +181,27 @@ TEST_F(EntryCommandsTest, OptionsBootRegistersTheCleanerBesideTheTerminalProgram
     EXPECT_TRUE(cli({"options"}).out.contains("Boot      off\n"));
 }
 
+TEST_F(EntryCommandsTest, DamagedCountIsReportedWithWhereTheSettingsWereKept) {
+    ASSERT_EQ(cli({"entries", "add", "--path", "\\Mine", "--spec", "*.mine"}).exitCode, 0);
+    {
+        auto session = HiveRegistry(m_config.path()).open(RegistryRoot::CurrentUser);
+        session->writeText(scrubline::SettingsStore::programKey() + "\\Files", "Count", "2000000000");
+        session->commit();
+    }
+    const QByteArray damaged = hiveBytes(RegistryRoot::CurrentUser);
+    const Run run = cli({"entries"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.startsWith("scrubline-cli entries: The stored entry count \"2000000000\" is damaged"))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 4);  // the heading and the three default entries
+    const QStringList kept = QDir(m_config.path() + "/winreg").entryList({"*.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(run.err.contains(kept.first()));
+    QFile copy(m_config.path() + "/winreg/" + kept.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
 TEST_F(EntryCommandsTest, RemovingEveryEntrySaysTheDefaultsReturn) {
     const Run run = cli({"entries", "remove", "1", "2", "3"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
