@@ -124,8 +124,8 @@ SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList*
         // The defaults go over entries 1 to 3; what the user had there is kept first, and they are told.
         const QString kept = session.keepCopy();
         if (notices)
-            notices->append(QStringLiteral("The stored entry count \"%1\" is damaged; the settings were kept as %2 "
-                                           "and the default entries were written")
+            notices->append(QStringLiteral("The stored entry count \"%1\" is no usable number of entries; the "
+                                           "settings as they were are kept as %2 and the default entries were written")
                                 .arg(shown(*stored), kept));
     }
     if (!usable) {

@@ -191,7 +191,7 @@ TEST_F(EntryCommandsTest, DamagedCountIsReportedWithWhereTheSettingsWereKept) {
     const QByteArray damaged = hiveBytes(RegistryRoot::CurrentUser);
     const Run run = cli({"entries"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.err.startsWith("scrubline-cli entries: The stored entry count \"2000000000\" is damaged"))
+    EXPECT_TRUE(run.err.startsWith("scrubline-cli entries: The stored entry count \"2000000000\" is no usable number"))
         << run.err.toStdString();
     EXPECT_EQ(run.out.count('\n'), 4);  // the heading and the three default entries
     const QStringList kept = QDir(m_config.path() + "/winreg").entryList({"*.damaged-*"}, QDir::Files);
