@@ -165,7 +165,7 @@ void PrintTo(const TopdirCase& c, std::ostream* out) { *out << c.label; }
 
 class TopdirTrashCases : public TopdirTrashTest, public testing::WithParamInterface<TopdirCase> {};
 
-TEST_P(TopdirTrashCases, UsesTheTrashTheSpecificationAllows) {
+TEST_P(TopdirTrashCases, GoesToTheTrashAtTheTopOfItsMount) {
     const TopdirCase& c = GetParam();
     const QString uid = QString::number(::geteuid());
     writeFile(m_top + "/logs/old run.log");
