@@ -32,6 +32,8 @@ public:
     // The text of a value, nullopt when the key or value is missing.
     // Throws RegistryError("Invalid data type for '<name>'") for a value that is not text.
     virtual std::optional<QString> readText(const QString& key, const QString& name) const = 0;
+    // The number of values the key holds, of every type; 0 for a missing key.
+    virtual qsizetype valueCount(const QString& key) const = 0;
     virtual void createKey(const QString& key) = 0;
     // Creates the key when absent.
     virtual void writeText(const QString& key, const QString& name, const QString& value) = 0;
@@ -40,6 +42,10 @@ public:
     // Writes the hive atomically. Throws RegistryError with "Failed to create key <key>" or
     // "Failed to set data for '<name>'" and leaves the file as it was.
     virtual void commit() = 0;
+    // Keeps the hive file as this session read it beside it, where a damaged hive is kept, before a change
+    // that overwrites what the user had. Returns the copy's path, or nothing when there was no file yet.
+    // Throws RegistryError when no copy could be made.
+    virtual QString keepCopy() = 0;
 };
 
 class Registry {

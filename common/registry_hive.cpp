@@ -1,6 +1,8 @@
 #include "common/registry_hive.h"
 
+#include <QHash>
 #include <QStringList>
+#include <list>
 #include <utility>
 
 namespace common {
@@ -99,6 +101,8 @@ private:
         if (!sameName(root, m_hive.rootName()))
             fail(QStringLiteral("the key \"%1\" is not under %2").arg(path, m_hive.rootName()));
         m_key = slash < 0 ? QString() : path.mid(slash + 1);
+        if (!RegistryHive::isValidKeyPath(m_key))
+            fail(QStringLiteral("a key nested deeper than %1 levels").arg(RegistryHive::kMaxDepth));
         m_hive.createKey(m_key);
         m_haveKey = true;
     }
@@ -165,24 +169,59 @@ private:
 
 }  // namespace
 
+// Keys and values are found through indexes by their case-folded names, so that a key of thousands of
+// values loads and saves in time linear in its size.
 struct RegistryHive::Key {
-    QString name;
-    std::vector<HiveValue> values;
-    std::vector<std::unique_ptr<Key>> children;
+    explicit Key(QString keyName) : name(std::move(keyName)) {}
 
-    Key* child(const QString& childName) const {
-        for (const auto& c : children)
-            if (sameName(c->name, childName))
-                return c.get();
-        return nullptr;
+    QString name;
+    std::list<HiveValue> values;
+    QHash<QString, std::list<HiveValue>::iterator> valueIndex;
+    std::vector<std::unique_ptr<Key>> children;
+    QHash<QString, Key*> childIndex;
+
+    Key* child(const QString& childName) const { return childIndex.value(childName.toCaseFolded(), nullptr); }
+    Key* addChild(const QString& childName) {
+        children.push_back(std::make_unique<Key>(childName));
+        childIndex.insert(childName.toCaseFolded(), children.back().get());
+        return children.back().get();
     }
     HiveValue* findValue(const QString& valueName) {
-        for (HiveValue& v : values)
-            if (sameName(v.name, valueName))
-                return &v;
-        return nullptr;
+        const auto it = valueIndex.constFind(valueName.toCaseFolded());
+        return it == valueIndex.constEnd() ? nullptr : &*it.value();
+    }
+    HiveValue& addValue(const QString& valueName) {
+        values.push_back(HiveValue{valueName, true, QString()});
+        valueIndex.insert(valueName.toCaseFolded(), std::prev(values.end()));
+        return values.back();
+    }
+    bool removeValue(const QString& valueName) {
+        const auto it = valueIndex.find(valueName.toCaseFolded());
+        if (it == valueIndex.end())
+            return false;
+        values.erase(it.value());
+        valueIndex.erase(it);
+        return true;
     }
 };
+
+namespace {
+
+// Takes a tree apart level by level: the default destructor would recurse once per level.
+void dismantle(std::unique_ptr<RegistryHive::Key> root) {
+    std::vector<std::unique_ptr<RegistryHive::Key>> pending;
+    if (root)
+        pending.push_back(std::move(root));
+    while (!pending.empty()) {
+        std::unique_ptr<RegistryHive::Key> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : key->children)
+            pending.push_back(std::move(child));
+        key->children.clear();
+    }
+}
+
+}  // namespace
 
 HiveFormatError::HiveFormatError(int line, const QString& reason)
     : std::runtime_error(QStringLiteral("line %1: %2").arg(line).arg(reason).toStdString()),
@@ -219,10 +258,18 @@ std::optional<QString> HiveValue::text() const {
     return out;
 }
 
-RegistryHive::RegistryHive(QString rootName) : m_rootName(std::move(rootName)), m_root(std::make_unique<Key>()) {}
-RegistryHive::~RegistryHive() = default;
+RegistryHive::RegistryHive(QString rootName)
+    : m_rootName(std::move(rootName)), m_root(std::make_unique<Key>(QString())) {}
+RegistryHive::~RegistryHive() { dismantle(std::move(m_root)); }
 RegistryHive::RegistryHive(RegistryHive&&) noexcept = default;
-RegistryHive& RegistryHive::operator=(RegistryHive&&) noexcept = default;
+RegistryHive& RegistryHive::operator=(RegistryHive&& other) noexcept {
+    if (this != &other) {
+        dismantle(std::move(m_root));
+        m_rootName = std::move(other.m_rootName);
+        m_root = std::move(other.m_root);
+    }
+    return *this;
+}
 
 RegistryHive RegistryHive::parse(const QString& text, const QString& rootName) {
     RegistryHive hive(rootName);
@@ -232,25 +279,58 @@ RegistryHive RegistryHive::parse(const QString& text, const QString& rootName) {
 
 QString RegistryHive::serialise() const {
     QString out = kHeader + QLatin1Char('\n');
-    // Depth first, parents before children, as an export lists them; empty keys are kept too.
-    auto writeKey = [&](auto& self, const Key& key, const QString& path) -> void {
-        if (!path.isEmpty() || !key.values.empty()) {
-            out += QLatin1String("\n[") + (path.isEmpty() ? m_rootName : m_rootName + QLatin1Char('\\') + path) +
+    // Depth first, parents before children, as an export lists them, with one stack of our own instead of a
+    // call per level. A key line is written for a key with values and for a key without subkeys; an empty key
+    // with subkeys follows from their lines, so a deep chain is not written once more per level.
+    struct Frame {
+        const Key* key;
+        std::size_t nextChild;
+        qsizetype parentPathSize;
+    };
+    QString path;  // of the key on top of the stack, relative to the root
+    std::vector<Frame> stack;
+    auto enter = [&](const Key& key) {
+        const qsizetype parentPathSize = path.size();
+        if (&key != m_root.get())
+            path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + key.name;
+        if (!key.values.empty() || (key.children.empty() && &key != m_root.get())) {
+            out += QLatin1String("\n[") + m_rootName + (path.isEmpty() ? QString() : QLatin1Char('\\') + path) +
                    QLatin1String("]\n");
             for (const HiveValue& v : key.values) {
                 out += v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
                 out += QLatin1Char('=') + (v.isText ? quoted(v.data) : v.data) + QLatin1Char('\n');
             }
         }
-        for (const auto& c : key.children)
-            self(self, *c, path.isEmpty() ? c->name : path + QLatin1Char('\\') + c->name);
+        stack.push_back(Frame{&key, 0, parentPathSize});
     };
-    writeKey(writeKey, *m_root, QString());
+    enter(*m_root);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.nextChild < top.key->children.size()) {
+            const Key& child = *top.key->children[top.nextChild++];
+            enter(child);
+        } else {
+            path.truncate(top.parentPathSize);
+            stack.pop_back();
+        }
+    }
     return out;
 }
 
 bool RegistryHive::isValidKeyPath(const QString& key) {
-    return !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('\r'));
+    return !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('\r')) && depthOf(key) <= kMaxDepth;
+}
+
+qsizetype RegistryHive::depthOf(const QString& key) {
+    qsizetype depth = 0;
+    bool inName = false;
+    for (QChar c : key) {
+        const bool separator = c == QLatin1Char('\\');
+        if (!separator && !inName)
+            ++depth;
+        inName = !separator;
+    }
+    return depth;
 }
 
 RegistryHive::Key* RegistryHive::find(const QString& key) const {
@@ -269,8 +349,7 @@ RegistryHive::Key* RegistryHive::findOrCreate(const QString& key, bool* created)
     for (const QString& part : components(key)) {
         Key* next = node->child(part);
         if (!next) {
-            node->children.push_back(std::make_unique<Key>(Key{part, {}, {}}));
-            next = node->children.back().get();
+            next = node->addChild(part);
             *created = true;
         }
         node = next;
@@ -291,13 +370,17 @@ const HiveValue* RegistryHive::value(const QString& key, const QString& name) co
     return node ? node->findValue(name) : nullptr;
 }
 
+qsizetype RegistryHive::valueCount(const QString& key) const {
+    const Key* node = find(key);
+    return node ? qsizetype(node->values.size()) : 0;
+}
+
 HiveValue& RegistryHive::valueSlot(const QString& key, const QString& name) {
     bool created = false;
     Key* node = findOrCreate(key, &created);
     if (HiveValue* existing = node->findValue(name))
         return *existing;
-    node->values.push_back(HiveValue{name, true, QString()});
-    return node->values.back();
+    return node->addValue(name);
 }
 
 void RegistryHive::setText(const QString& key, const QString& name, const QString& text) {
@@ -314,15 +397,7 @@ void RegistryHive::setRaw(const QString& key, const QString& name, const QString
 
 bool RegistryHive::deleteValue(const QString& key, const QString& name) {
     Key* node = find(key);
-    if (!node)
-        return false;
-    for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-        if (sameName(it->name, name)) {
-            node->values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return node && node->removeValue(name);
 }
 
 }  // namespace common

@@ -56,13 +56,20 @@ public:
     bool createKey(const QString& key);
     // nullptr when the key or the value is missing.
     const HiveValue* value(const QString& key, const QString& name) const;
+    // 0 when the key is missing.
+    qsizetype valueCount(const QString& key) const;
     // Creates the key when absent.
     void setText(const QString& key, const QString& name, const QString& text);
     void setRaw(const QString& key, const QString& name, const QString& data);
     bool deleteValue(const QString& key, const QString& name);
 
-    // A key path that the text form can hold: no line break.
+    // Windows keeps keys at most this many levels below the root; a deeper key is damage.
+    static constexpr int kMaxDepth = 512;
+
+    // A key path that the text form can hold: no line break, at most kMaxDepth levels.
     static bool isValidKeyPath(const QString& key);
+    // The number of names in a key path.
+    static qsizetype depthOf(const QString& key);
 
     struct Key;
 

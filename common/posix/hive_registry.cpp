@@ -1,5 +1,6 @@
 #include "common/posix/hive_registry.h"
 
+#include "common/posix/descriptor.h"
 #include "common/registry_hive.h"
 
 #include <QDateTime>
@@ -10,10 +11,12 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,34 +34,14 @@ QString rootName(RegistryRoot root) {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now so that a failing close (delayed write error) is seen.
-    bool close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 // Opens and locks "<hive>.lock". In a folder nobody may write to, the lock file may be missing or
 // read-only; the hive can then only be read, so reading without the lock is safe.
-std::unique_ptr<FileDescriptor> acquireLock(const QString& hivePath) {
+std::unique_ptr<Descriptor> acquireLock(const QString& hivePath) {
     const QByteArray lockPath = QFile::encodeName(hivePath + QStringLiteral(".lock"));
     int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-    auto lock = std::make_unique<FileDescriptor>(fd);
+    auto lock = std::make_unique<Descriptor>(fd);
     if (fd < 0)
         return lock;
     QElapsedTimer waited;
@@ -85,13 +68,19 @@ QString decode(const QByteArray& bytes, bool* ok) {
     return text;
 }
 
-// Moves a damaged hive out of the way so it is kept for the user and never overwritten.
-QString moveAside(const QString& hivePath, QString* reason) {
+// A free name beside the hive for a damaged one kept for the user.
+QString asidePath(const QString& hivePath) {
     const QString stem = hivePath + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
     for (int n = 2; QFile::exists(target); ++n)
         target = stem + QStringLiteral("-%1").arg(n);
+    return target;
+}
+
+// Moves a damaged hive out of the way so it is kept for the user and never overwritten.
+QString moveAside(const QString& hivePath, QString* reason) {
+    const QString target = asidePath(hivePath);
     if (::rename(QFile::encodeName(hivePath).constData(), QFile::encodeName(target).constData()) != 0) {
         *reason = systemReason(errno);
         return QString();
@@ -99,10 +88,16 @@ QString moveAside(const QString& hivePath, QString* reason) {
     return target;
 }
 
-RegistryHive loadHive(const QString& hivePath, const QString& root) {
+// A hive as read, with the bytes it was read from (none for a hive not yet written).
+struct LoadedHive {
+    RegistryHive hive;
+    std::optional<QByteArray> bytes;
+};
+
+LoadedHive loadHive(const QString& hivePath, const QString& root) {
     QFile file(hivePath);
     if (!file.exists())
-        return RegistryHive(root);
+        return LoadedHive{RegistryHive(root), std::nullopt};
     if (!file.open(QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
     const QByteArray bytes = file.readAll();
@@ -117,7 +112,7 @@ RegistryHive loadHive(const QString& hivePath, const QString& root) {
         problem = QStringLiteral("it is not valid text");
     } else {
         try {
-            return RegistryHive::parse(text, root);
+            return LoadedHive{RegistryHive::parse(text, root), bytes};
         } catch (const HiveFormatError& error) {
             problem = QStringLiteral("line %1: %2").arg(error.line()).arg(error.reason());
         }
@@ -134,42 +129,85 @@ RegistryHive loadHive(const QString& hivePath, const QString& root) {
                             .arg(hivePath, problem, keptAs));
 }
 
+// Writes all of data and flushes it to the disk; the errno of the failing call, or 0.
+int writeAndSync(int fd, const QByteArray& data) {
+    if (!writeAll(fd, data))
+        return errno;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A process killed while saving leaves its temporary file ("<hive>.XXXXXX") beside the hive. With the lock
+// held no other writer is at work, so each such file is a leftover. Only our own regular files of exactly
+// that name form go, never a link or anything else a name happens to match.
+void removeLeftoverTemporaries(const QString& hivePath) {
+    const QFileInfo hive(hivePath);
+    const Descriptor folder(::open(QFile::encodeName(hive.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return;
+    const QString prefix = hive.fileName() + QLatin1Char('.');
+    const QStringList names = QDir(hive.absolutePath())
+                                  .entryList({prefix + QStringLiteral("??????")},
+                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString tail = name.mid(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (::fstatat(folder.get(), encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(folder.get(), encoded.constData(), 0);
+    }
+}
+
 // Writes the whole text beside the hive, flushes it to the disk and renames it over the hive,
 // so a reader sees the old file or the new one, never a part. Returns the system's reason on failure.
 QString writeAtomically(const QString& hivePath, const QByteArray& data) {
+    removeLeftoverTemporaries(hivePath);
     QByteArray temp = QFile::encodeName(hivePath + QStringLiteral(".XXXXXX"));
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return systemReason(errno);
     auto failWith = [&](int error) {
         ::unlink(temp.constData());
         return systemReason(error);
     };
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.constData() + written, size_t(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failWith(errno);
-        written += n;
-    }
-    if (::fsync(fd.get()) != 0 || !fd.close())
+    if (const int error = writeAndSync(fd.get(), data))
+        return failWith(error);
+    if (!fd.close())
         return failWith(errno);
     if (::rename(temp.constData(), QFile::encodeName(hivePath).constData()) != 0)
         return failWith(errno);
     // The rename itself reaches the disk with the folder's entry.
     const QByteArray folder = QFile::encodeName(QFileInfo(hivePath).absolutePath());
-    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return QString();
 }
 
+// Writes a new file that must not exist yet; the system's reason on failure, and nothing left behind.
+QString writeNewFile(const QString& path, const QByteArray& data) {
+    const QByteArray name = QFile::encodeName(path);
+    Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        return systemReason(errno);
+    int error = writeAndSync(fd.get(), data);
+    if (!fd.close() && error == 0)
+        error = errno;
+    if (error == 0)
+        return QString();
+    ::unlink(name.constData());
+    return systemReason(error);
+}
+
 class HiveSession final : public RegistrySession {
 public:
-    HiveSession(QString hivePath, std::unique_ptr<FileDescriptor> lock, RegistryHive hive)
-        : m_hivePath(std::move(hivePath)), m_lock(std::move(lock)), m_hive(std::move(hive)) {}
+    HiveSession(QString hivePath, std::unique_ptr<Descriptor> lock, LoadedHive loaded)
+        : m_hivePath(std::move(hivePath)),
+          m_lock(std::move(lock)),
+          m_hive(std::move(loaded.hive)),
+          m_readBytes(std::move(loaded.bytes)) {}
 
     bool keyExists(const QString& key) const override { return m_hive.keyExists(key); }
 
@@ -182,6 +220,8 @@ public:
             throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
         return text;
     }
+
+    qsizetype valueCount(const QString& key) const override { return m_hive.valueCount(key); }
 
     void createKey(const QString& key) override {
         requireValidKey(key);
@@ -223,16 +263,30 @@ public:
         m_dirty = false;
     }
 
+    QString keepCopy() override {
+        if (!m_readBytes)
+            return QString();
+        const QString target = asidePath(m_hivePath);
+        const QString reason = writeNewFile(target, *m_readBytes);
+        if (!reason.isEmpty())
+            throw RegistryError(QStringLiteral("The registry file %1 could not be kept as %2; it was left unchanged")
+                                    .arg(m_hivePath, target),
+                                reason);
+        return target;
+    }
+
 private:
     void requireValidKey(const QString& key) const {
         if (!RegistryHive::isValidKeyPath(key))
             throw RegistryError(QStringLiteral("Failed to create key %1").arg(key),
-                                QStringLiteral("a key name cannot hold a line break"));
+                                QStringLiteral("a key path holds no line break and no more than %1 levels")
+                                    .arg(RegistryHive::kMaxDepth));
     }
 
     QString m_hivePath;
-    std::unique_ptr<FileDescriptor> m_lock;
+    std::unique_ptr<Descriptor> m_lock;
     RegistryHive m_hive;
+    std::optional<QByteArray> m_readBytes;  // the file as this session read it
     QStringList m_createdKeys;   // in the caller's spelling, for the error text
     QStringList m_changedNames;  // written or deleted values, likewise
     bool m_dirty = false;
@@ -258,8 +312,7 @@ std::unique_ptr<RegistrySession> HiveRegistry::open(RegistryRoot root) {
     // A folder that cannot be made shows up later as a failed commit with the program's own text.
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto lock = acquireLock(path);
-    RegistryHive hive = loadHive(path, rootName(root));
-    return std::make_unique<HiveSession>(path, std::move(lock), std::move(hive));
+    return std::make_unique<HiveSession>(path, std::move(lock), loadHive(path, rootName(root)));
 }
 
 }  // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/posix/freedesktop_trash.h"
 #include "common/shell.h"
 
 #include <functional>
@@ -7,27 +8,30 @@
 
 namespace common {
 
-// The shell on Linux. Delete unlinks; recycle follows the freedesktop.org Trash through GIO, which also
-// serves files on other mounts from their own .Trash folders.
+// The shell on Linux. Delete unlinks; recycle moves the file into the freedesktop.org Trash of its mount.
 //
 // Before a file leaves, its folder is opened component by component from "/" without following any
 // link, and the name is checked inside that folder: still a regular file, not a link, the same device
-// and inode as when found. A folder swapped for a link after the search cannot redirect the removal.
+// and inode as when found. The file then leaves that folder held open (unlinkat, or renameat into the
+// Trash), so a folder swapped for a link after the search cannot redirect the removal.
 class PosixShell final : public Shell {
 public:
     // Turns a Windows-form path into the host path; nullopt when its drive is not mapped.
     using Resolver = std::function<std::optional<QString>(const QString& windowsPath)>;
 
-    explicit PosixShell(Resolver resolver);
+    // dataHome: the folder whose Trash takes the files of its own mount; empty for $XDG_DATA_HOME (or
+    // ~/.local/share) as it is at each call.
+    explicit PosixShell(Resolver resolver, QByteArray dataHome = QByteArray());
 
     QList<ShellFailure> deleteFiles(const QList<ShellFile>& files) override;
     QList<ShellFailure> recycleFiles(const QList<ShellFile>& files) override;
 
 private:
     template <typename Remove>
-    QList<ShellFailure> each(const QList<ShellFile>& files, Remove remove);
+    QList<ShellFailure> each(const QList<ShellFile>& files, Remove remove, bool findMountTop);
 
     Resolver m_resolver;
+    QByteArray m_dataHome;
 };
 
 }  // namespace common

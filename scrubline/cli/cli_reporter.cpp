@@ -26,4 +26,9 @@ int CliReporter::registryFailure(const common::RegistryError& error) const {
     return failure(message);
 }
 
+void CliReporter::notices(const QStringList& texts) const {
+    for (const QString& text : texts)
+        m_err << m_prefix << text << '\n';
+}
+
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include "scrubline/cli/cli_context.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace common {
 class RegistryError;
@@ -22,6 +23,8 @@ public:
     int failure(const QString& message) const;
     // The registry failed: its text, with the detail in parentheses when there is one.
     int registryFailure(const common::RegistryError& error) const;
+    // What the command found and dealt with on its way, such as damaged settings kept aside; one a line.
+    void notices(const QStringList& texts) const;
 
 private:
     QTextStream& m_err;

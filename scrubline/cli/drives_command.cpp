@@ -57,23 +57,35 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
         return report.usageError(
             QStringLiteral("'%1' is neither a drive such as D: nor a \\\\server\\share").arg(target), kUsage);
 
-    auto session = environment.registry().open(common::RegistryRoot::LocalMachine);
-    common::DriveMap map;
-    map.readFrom(*session);
-    if (verb == QLatin1String("map")) {
+    const bool mapping = verb == QLatin1String("map");
+    QString folder;
+    common::DriveType type = share ? common::DriveType::Remote : common::DriveType::Fixed;
+    if (mapping) {
         if (args.size() < 3 || args.size() > 4)
             return report.usageError(QStringLiteral("map needs a drive, a host folder and at most a type"), kUsage);
+        // Checked before anything is read, so a refused mapping changes nothing.
+        if (!args.at(2).startsWith(QLatin1Char('/')))
+            return report.usageError(
+                QStringLiteral("'%1' is no host folder: give its absolute path, such as /media/usb").arg(args.at(2)),
+                kUsage);
+        const QFileInfo host(args.at(2));
+        if (host.exists() && !host.isDir())
+            return report.usageError(QStringLiteral("'%1' is not a folder").arg(args.at(2)), kUsage);
         // Links on the way to the host folder are resolved once, here: the disposal walks the folders of a
         // path without following links, and would take a linked drive root for a folder swapped for a link.
-        const QFileInfo host(args.at(2));
-        const QString folder = host.exists() ? host.canonicalFilePath() : QDir::cleanPath(host.absoluteFilePath());
-        common::DriveType type = share ? common::DriveType::Remote : common::DriveType::Fixed;
+        folder = host.exists() ? host.canonicalFilePath() : QDir::cleanPath(host.absoluteFilePath());
         if (args.size() == 4) {
             const auto named = common::DriveMap::typeFromName(args.at(3));
             if (!named || (share && *named != common::DriveType::Remote))
                 return report.usageError(QStringLiteral("'%1' is not a drive type here").arg(args.at(3)), kUsage);
             type = *named;
         }
+    }
+
+    auto session = environment.registry().open(common::RegistryRoot::LocalMachine);
+    common::DriveMap map;
+    map.readFrom(*session);
+    if (mapping) {
         if (share)
             map.mapShare(target, folder);
         else

@@ -2,6 +2,7 @@
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/condition_option.h"
 
 #include "common/posix/host_file_system.h"
 #include "scrubline/model/entry_choices.h"
@@ -9,16 +10,12 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <set>
 
 namespace cli {
 
 namespace {
-
-// The wizard's number boxes stop at the 32-bit range and never go below 0.
-constexpr qint64 kLargestNumber = std::numeric_limits<qint32>::max();
 
 // A field shown so that " " and "  " look different: in double quotes, with a quote or a
 // control character escaped.
@@ -60,27 +57,12 @@ struct Failure {
     QString text;
 };
 
-std::optional<std::pair<scrubline::TFileCompType, qint64>> conditionOf(const QString& text, bool size,
-                                                                      scrubline::SizeUnit* unit) {
-    if (text.isEmpty() || text.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0)
-        return std::pair{scrubline::fctNone, qint64(0)};
-    scrubline::Condition condition;
+ConditionOption conditionOf(const QString& text, ConditionKind kind) {
     try {
-        condition = size ? scrubline::parseSizeCondition(text) : scrubline::parseAgeCondition(text);
-    } catch (const scrubline::ConversionError& error) {
-        throw Failure{error.text()};
+        return readConditionOption(text, kind);
+    } catch (const BadConditionOption& bad) {
+        throw Failure{bad.text};
     }
-    if (condition.comp == scrubline::fctNone)
-        return std::nullopt;
-    qint64 amount = condition.value;
-    if (size) {
-        *unit = text.contains(QStringLiteral("KBytes")) ? scrubline::SizeUnit::KBytes : scrubline::SizeUnit::Bytes;
-        if (*unit == scrubline::SizeUnit::KBytes)
-            amount /= 1000;
-    }
-    if (amount < 0 || amount > kLargestNumber)
-        throw Failure{QStringLiteral("'%1': the number must lie between 0 and %2").arg(text).arg(kLargestNumber)};
-    return std::pair{condition.comp, amount};
 }
 
 void addEntryOptions(QCommandLineParser& parser) {
@@ -113,24 +95,23 @@ void applyOptions(const QCommandLineParser& parser, scrubline::EntryChoices& cho
         throw Failure{QStringLiteral("--subdirs and --no-subdirs exclude each other")};
     if (isSet("rmv") && isSet("no-rmv"))
         throw Failure{QStringLiteral("--rmv and --no-rmv exclude each other")};
-    if (isSet("path"))
+    if (isSet("path")) {
+        if (const std::optional<QString> problem = scrubline::locationProblem(value("path")))
+            throw Failure{QStringLiteral("'%1': %2").arg(value("path"), *problem)};
         choices.location = value("path");
+    }
     if (isSet("spec"))
         choices.spec = value("spec");
     if (isSet("age")) {
-        const auto age = conditionOf(value("age"), false, nullptr);
-        if (!age)
-            throw Failure{QStringLiteral("'%1' is no age condition; write it as \">=30 Days\"").arg(value("age"))};
-        std::tie(choices.ageComp, choices.days) = *age;
+        const ConditionOption age = conditionOf(value("age"), ConditionKind::Age);
+        choices.ageComp = age.comp;
+        choices.days = age.amount;
     }
     if (isSet("size")) {
-        scrubline::SizeUnit unit = scrubline::SizeUnit::Bytes;
-        const auto size = conditionOf(value("size"), true, &unit);
-        if (!size)
-            throw Failure{
-                QStringLiteral("'%1' is no size condition; write it as \"> 1,000 KBytes\"").arg(value("size"))};
-        std::tie(choices.sizeComp, choices.sizeAmount) = *size;
-        choices.sizeUnit = unit;
+        const ConditionOption size = conditionOf(value("size"), ConditionKind::Size);
+        choices.sizeComp = size.comp;
+        choices.sizeAmount = size.amount;
+        choices.sizeUnit = size.unit;
     }
     if (isSet("subdirs") || isSet("no-subdirs"))
         choices.subdirs = isSet("subdirs");
@@ -211,49 +192,61 @@ int runEntries(CliContext& context) {
 
     CliEnvironment environment;
     scrubline::SettingsStore store = environment.settingsStore();
+    QStringList notices;
+    qsizetype left = 0;
     try {
-        scrubline::SettingsModel settings = store.LoadSettings();
-        QList<scrubline::CleanupEntry>& entries = settings.Entries;
         if (command.isEmpty()) {
-            printTable(context.out, entries);
+            const scrubline::SettingsModel settings = store.LoadSettings(&notices);
+            report.notices(notices);
+            printTable(context.out, settings.Entries);
             return ExitOk;
         }
-        if (command == QLatin1String("add")) {
-            scrubline::EntryChoices choices;
-            applyOptions(parser, choices);
-            choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
-            entries.append(choices.toEntry());
-        } else if (command == QLatin1String("edit")) {
-            const qsizetype index = entryIndex(positional.first(), entries.size());
-            // A condition about to be replaced need not convert.
-            scrubline::CleanupEntry current = entries[index];
-            if (parser.isSet(QStringLiteral("age")))
-                current.Age = QStringLiteral(" ");
-            if (parser.isSet(QStringLiteral("size")))
-                current.Size = QStringLiteral(" ");
-            scrubline::EntryChoices choices;
-            try {
-                choices = scrubline::EntryChoices::fromEntry(current);
-            } catch (const scrubline::ConversionError& error) {
-                throw Failure{QStringLiteral("entry %1: %2").arg(index + 1).arg(error.text())};
-            }
-            applyOptions(parser, choices);
-            // As the wizard does on its way to Finish.
-            choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
-            entries[index] = choices.toEntry();
-        } else {
-            std::set<qsizetype, std::greater<>> indexes;
-            for (const QString& text : positional)
-                indexes.insert(entryIndex(text, entries.size()));
-            for (qsizetype index : indexes)
-                entries.removeAt(index);
-        }
-        store.SaveSettings(settings);
+        // Read, changed and written under one lock, so a change made meanwhile by another program is not lost.
+        store.changeSettings(
+            [&](scrubline::SettingsModel& settings) {
+                QList<scrubline::CleanupEntry>& entries = settings.Entries;
+                if (command == QLatin1String("add")) {
+                    scrubline::EntryChoices choices;
+                    applyOptions(parser, choices);
+                    choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
+                    entries.append(choices.toEntry());
+                } else if (command == QLatin1String("edit")) {
+                    const qsizetype index = entryIndex(positional.first(), entries.size());
+                    // A condition about to be replaced need not convert.
+                    scrubline::CleanupEntry current = entries[index];
+                    if (parser.isSet(QStringLiteral("age")))
+                        current.Age = QStringLiteral(" ");
+                    if (parser.isSet(QStringLiteral("size")))
+                        current.Size = QStringLiteral(" ");
+                    scrubline::EntryChoices choices;
+                    try {
+                        choices = scrubline::EntryChoices::fromEntry(current);
+                    } catch (const scrubline::ConversionError& error) {
+                        throw Failure{QStringLiteral("entry %1: %2").arg(index + 1).arg(error.text())};
+                    }
+                    applyOptions(parser, choices);
+                    // As the wizard does on its way to Finish.
+                    choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
+                    entries[index] = choices.toEntry();
+                } else {
+                    std::set<qsizetype, std::greater<>> indexes;
+                    for (const QString& text : positional)
+                        indexes.insert(entryIndex(text, entries.size()));
+                    for (qsizetype index : indexes)
+                        entries.removeAt(index);
+                }
+                left = entries.size();
+            },
+            &notices);
+        report.notices(notices);
     } catch (const Failure& failure) {
+        report.notices(notices);
         return report.usageError(failure.text);
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);
     }
+    if (left == 0)
+        context.out << "No entries are left; the three default entries return when the settings are next read.\n";
     return ExitOk;
 }
 

@@ -71,9 +71,11 @@ int runOptions(CliContext& context) {
 
     CliEnvironment environment;
     scrubline::SettingsStore store = environment.settingsStore();
+    QStringList notices;
     try {
-        scrubline::SettingsModel settings = store.LoadSettings();
         if (args.isEmpty()) {
+            const scrubline::SettingsModel settings = store.LoadSettings(&notices);
+            report.notices(notices);
             context.out << "Confirm   " << word(settings.Confirm) << '\n'
                         << "Save      " << word(settings.Save) << '\n'
                         << "Office97  " << word(settings.Office97) << '\n'
@@ -81,20 +83,25 @@ int runOptions(CliContext& context) {
                         << "Recycle   " << word(settings.Recycle) << " (read only)\n";
             return ExitOk;
         }
-        if (command == QLatin1String("set")) {
-            *switchNamed(settings, args[1]) = *wanted;
-        } else {
-            common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
-                                           QStringLiteral("Scrubline"));
-            scrubline::StartupRegistration registration(
-                environment.registry(), autostart, QCoreApplication::applicationDirPath() + QStringLiteral("/scrubline"));
-            if (*wanted)
-                registration.enable();
-            else
-                registration.disable();
-            settings.Boot = *wanted;
-        }
-        store.SaveSettings(settings);
+        store.changeSettings(
+            [&](scrubline::SettingsModel& settings) {
+                if (command == QLatin1String("set")) {
+                    *switchNamed(settings, args[1]) = *wanted;
+                    return;
+                }
+                common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
+                                               QStringLiteral("Scrubline"));
+                scrubline::StartupRegistration registration(environment.registry(), autostart,
+                                                            QCoreApplication::applicationDirPath() +
+                                                                QStringLiteral("/scrubline"));
+                if (*wanted)
+                    registration.enable();
+                else
+                    registration.disable();
+                settings.Boot = *wanted;
+            },
+            &notices);
+        report.notices(notices);
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);
     }

@@ -150,11 +150,9 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
                 << locale.formatGrouped(done.ArchivedSize) << " bytes.\n";
     context.out.flush();
     try {
-        // Read again so that settings changed meanwhile by the window or another command are kept.
-        scrubline::SettingsStore store = environment.settingsStore();
-        scrubline::SettingsModel current = store.LoadSettings();
-        add(current.Stats, done);
-        store.SaveSettings(current);
+        // Read again and written under one lock, so that settings changed meanwhile by the window or another
+        // command are kept.
+        environment.settingsStore().changeSettings([&done](scrubline::SettingsModel& current) { add(current.Stats, done); });
     } catch (const common::RegistryError& error) {
         return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }
@@ -197,7 +195,9 @@ int runRun(CliContext& context) {
     scrubline::SettingsModel settings;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {
-        settings = environment.settingsStore().LoadSettings();
+        QStringList notices;
+        settings = environment.settingsStore().LoadSettings(&notices);
+        report.notices(notices);
         fileSystem = environment.fileSystem();
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);

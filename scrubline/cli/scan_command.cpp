@@ -1,9 +1,9 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/condition_option.h"
 
 #include "common/posix/host_file_system.h"
-#include "scrubline/model/condition.h"
 #include "scrubline/search/file_scan.h"
 
 #include <QCommandLineParser>
@@ -34,25 +34,6 @@ bool namesOneFolder(const QString& directory) {
     const bool drive = directory.size() >= 2 && directory.at(1) == QLatin1Char(':') &&
                        directory.at(0).toUpper() >= QLatin1Char('A') && directory.at(0).toUpper() <= QLatin1Char('Z');
     return drive || directory.startsWith(QLatin1String("\\\\"));
-}
-
-// A value no condition can be read from, with the text that says why.
-struct BadCondition {
-    QString text;
-};
-
-scrubline::Condition conditionOf(const QString& text, scrubline::Condition (*parse)(const QString&), const char* kind,
-                                 const char* example) {
-    scrubline::Condition condition;
-    try {
-        condition = parse(text);
-    } catch (const scrubline::ConversionError& error) {
-        throw BadCondition{error.text()};
-    }
-    if (condition.comp == scrubline::fctNone)
-        throw BadCondition{QStringLiteral("'%1' is not %2 condition such as \"%3\"")
-                               .arg(text, QLatin1String(kind), QLatin1String(example))};
-    return condition;
 }
 
 std::optional<scrubline::TFileType> parseTypes(const QString& list) {
@@ -114,19 +95,19 @@ int runScan(CliContext& context) {
     if (parser.isSet(spec))
         scan.setFileSpecs(parser.value(spec));
     scan.setIncSubDir(!parser.isSet(noSubdirs));
+    // The same rule as for the stored entries, so scan finds what an entry of these conditions would.
     try {
         if (parser.isSet(age)) {
-            const auto condition = conditionOf(parser.value(age), scrubline::parseAgeCondition, "an age", ">=30 Days");
+            const ConditionOption condition = readConditionOption(parser.value(age), ConditionKind::Age);
             scan.setFileAgeComp(condition.comp);
             scan.setFileAge(condition.value);
         }
         if (parser.isSet(size)) {
-            const auto condition =
-                conditionOf(parser.value(size), scrubline::parseSizeCondition, "a size", "> 1,000 KBytes");
+            const ConditionOption condition = readConditionOption(parser.value(size), ConditionKind::Size);
             scan.setFileSizeComp(condition.comp);
             scan.setFileSize(condition.value);
         }
-    } catch (const BadCondition& bad) {
+    } catch (const BadConditionOption& bad) {
         return report.usageError(bad.text, kUsage);
     }
     if (parser.isSet(types)) {

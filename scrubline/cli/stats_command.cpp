@@ -52,13 +52,21 @@ int runStats(CliContext& context) {
 
     CliEnvironment environment;
     scrubline::SettingsStore store = environment.settingsStore();
+    QStringList notices;
     try {
-        scrubline::SettingsModel settings = store.LoadSettings();
-        scrubline::Statistics stats(settings.Stats, environment.locale(), environment.clock());
+        scrubline::StatCounters counters;
         if (reset) {
-            stats.Reset();
-            store.SaveSettings(settings);
+            store.changeSettings(
+                [&](scrubline::SettingsModel& settings) {
+                    scrubline::Statistics(settings.Stats, environment.locale(), environment.clock()).Reset();
+                    counters = settings.Stats;
+                },
+                &notices);
+        } else {
+            counters = store.LoadSettings(&notices).Stats;
         }
+        report.notices(notices);
+        const scrubline::Statistics stats(counters, environment.locale(), environment.clock());
         print(context, stats);
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);

@@ -153,4 +153,13 @@ QString finishedLocation(QString location) {
     return location;
 }
 
+std::optional<QString> locationProblem(const QString& typed) {
+    if (typed.contains(QLatin1Char('\n')) || typed.contains(QLatin1Char('\r')))
+        return QStringLiteral("a folder cannot hold a line break");
+    const QStringList parts = QString(typed).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
+    if (parts.contains(QStringLiteral("..")))
+        return QStringLiteral("a folder is named without \"..\"");
+    return std::nullopt;
+}
+
 }  // namespace scrubline

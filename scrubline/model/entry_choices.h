@@ -4,6 +4,7 @@
 #include "scrubline/model/condition.h"
 
 #include <QString>
+#include <optional>
 
 namespace common {
 class FileSystem;
@@ -53,5 +54,9 @@ QString locationLongForm(const QString& typed, const common::FileSystem& files);
 // The location as Finish writes it: a folder without a drive or leading backslash gets one in front
 // ("Windows" becomes "\Windows"). A typed location goes through locationLongForm first.
 QString finishedLocation(QString location);
+
+// Why a typed location cannot name an entry's folder: a line break, or a ".." that would lead out of the
+// folder it names. nullopt when it can.
+std::optional<QString> locationProblem(const QString& typed);
 
 }  // namespace scrubline

@@ -67,6 +67,19 @@ private:
 
 QString numbered(const char* stem, qsizetype n) { return QLatin1String(stem) + QString::number(n); }
 
+// Entries whose values are missing take their defaults, but a count this far beyond the values the section
+// holds names no list: it is damage, and reading it would take minutes and gigabytes.
+constexpr qint64 kMostEntriesBeyondValues = 1000;
+
+// A stored text in a message, with control characters (a NUL, a line break) written as \xHH.
+QString shown(const QString& text) {
+    QString out;
+    for (QChar c : text)
+        out += c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                                          : QString(c);
+    return out;
+}
+
 }  // namespace
 
 QString SettingsStore::programKey() { return QStringLiteral("Software\\Velloran Software\\CleanUp"); }
@@ -74,12 +87,27 @@ QString SettingsStore::programKey() { return QStringLiteral("Software\\Velloran 
 SettingsStore::SettingsStore(common::Registry& registry, const common::LocaleInfo& locale, const common::Clock& clock)
     : m_registry(registry), m_locale(locale), m_clock(clock) {}
 
-SettingsModel SettingsStore::LoadSettings() {
+SettingsModel SettingsStore::LoadSettings(QStringList* notices) {
     auto session = m_registry.open(common::RegistryRoot::CurrentUser);
-    session->createKey(programKey());
-    const SectionReader settings(*session, programKey() + kSettings);
-    const SectionReader files(*session, programKey() + kFiles);
-    const SectionReader stats(*session, programKey() + kStats);
+    SettingsModel model = load(*session, notices);
+    // A first start has created the program key and written the default entries.
+    session->commit();
+    return model;
+}
+
+void SettingsStore::changeSettings(const std::function<void(SettingsModel&)>& change, QStringList* notices) {
+    auto session = m_registry.open(common::RegistryRoot::CurrentUser);
+    SettingsModel model = load(*session, notices);
+    change(model);
+    save(*session, model);
+    session->commit();
+}
+
+SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList* notices) {
+    session.createKey(programKey());
+    const SectionReader settings(session, programKey() + kSettings);
+    const SectionReader files(session, programKey() + kFiles);
+    const SectionReader stats(session, programKey() + kStats);
     SettingsModel model;
 
     model.Confirm = settings.isOn(QStringLiteral("Confirm"), true);
@@ -90,8 +118,18 @@ SettingsModel SettingsStore::LoadSettings() {
     // The number of entries is a plain integer: a count past its range is not a number and brings
     // back the defaults instead of billions of entries.
     int count = files.integer(QStringLiteral("Count"), 0);
-    if (count < 1) {
-        writeDefaultEntries(*session);
+    const bool usable = count >= 1 && count <= session.valueCount(programKey() + kFiles) + kMostEntriesBeyondValues;
+    if (const std::optional<QString> stored = session.readText(programKey() + kFiles, QStringLiteral("Count"));
+        stored && !usable) {
+        // The defaults go over entries 1 to 3; what the user had there is kept first, and they are told.
+        const QString kept = session.keepCopy();
+        if (notices)
+            notices->append(QStringLiteral("The stored entry count \"%1\" is no usable number of entries; the "
+                                           "settings as they were are kept as %2 and the default entries were written")
+                                .arg(shown(*stored), kept));
+    }
+    if (!usable) {
+        writeDefaultEntries(session);
         count = 3;
     }
 
@@ -136,18 +174,20 @@ SettingsModel SettingsStore::LoadSettings() {
 
     model.Save = settings.isOn(QStringLiteral("Save"), true);
     model.Office97 = settings.isOn(QStringLiteral("Office97"), true);
-
-    // A first start has created the program key and written the default entries.
-    session->commit();
     return model;
 }
 
 void SettingsStore::SaveSettings(const SettingsModel& model) {
     auto session = m_registry.open(common::RegistryRoot::CurrentUser);
-    session->createKey(programKey());
-    SectionWriter settings(*session, programKey() + kSettings);
-    SectionWriter stats(*session, programKey() + kStats);
-    SectionWriter files(*session, programKey() + kFiles);
+    save(*session, model);
+    session->commit();
+}
+
+void SettingsStore::save(common::RegistrySession& session, const SettingsModel& model) {
+    session.createKey(programKey());
+    SectionWriter settings(session, programKey() + kSettings);
+    SectionWriter stats(session, programKey() + kStats);
+    SectionWriter files(session, programKey() + kFiles);
 
     settings.onOff(QStringLiteral("Confirm"), model.Confirm);
     settings.onOff(QStringLiteral("Boot"), model.Boot);
@@ -193,7 +233,6 @@ void SettingsStore::SaveSettings(const SettingsModel& model) {
         for (size_t i = 0; i < model.SetupColumns.size(); ++i)
             settings.integer(numbered("ColumnB", qsizetype(i)), model.SetupColumns[i]);
     }
-    session->commit();
 }
 
 void SettingsStore::WriteDefaultEntries() {

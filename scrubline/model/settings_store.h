@@ -6,6 +6,9 @@
 #include "common/locale_info.h"
 #include "common/registry.h"
 
+#include <QStringList>
+#include <functional>
+
 namespace scrubline {
 
 // Reads and writes the cleaner's settings under HKEY_CURRENT_USER "Software\Velloran Software\CleanUp",
@@ -21,14 +24,23 @@ public:
 
     // Missing values and integers that do not convert take their defaults. With no entries stored
     // (Count missing, not a number or below 1) the three default entries are written and loaded.
-    SettingsModel LoadSettings();
+    // A Count that is there but unusable (not a number, below 1, or far beyond the values the section holds)
+    // is damage: the hive is first kept aside as it was, and notices gets a text that says so.
+    SettingsModel LoadSettings(QStringList* notices = nullptr);
     // Entries, counters, Confirm, Boot, Office97 and Save always; the layout only when Save is on.
     // Entry values above the new Count stay as they were.
     void SaveSettings(const SettingsModel& settings);
     // Count "3" and the three default entries over entries 1 to 3.
     void WriteDefaultEntries();
 
+    // Reads the settings as LoadSettings does, lets change edit them and writes them as SaveSettings does,
+    // in one registry session: no other program changes the settings between the read and the write.
+    // Nothing is written when change throws.
+    void changeSettings(const std::function<void(SettingsModel&)>& change, QStringList* notices = nullptr);
+
 private:
+    SettingsModel load(common::RegistrySession& session, QStringList* notices);
+    void save(common::RegistrySession& session, const SettingsModel& settings);
     void writeDefaultEntries(common::RegistrySession& session);
 
     common::Registry& m_registry;

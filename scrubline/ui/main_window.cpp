@@ -596,7 +596,8 @@ void TForm1::AppException(const QString& text) { m_services.prompts.showError(th
 void TForm1::DisplayHint(const QString& hint) { StatusPanel0->setText(longHint(hint)); }
 
 void TForm1::LoadSettings() {
-    m_settings = m_services.settings.LoadSettings();
+    QStringList notices;
+    m_settings = m_services.settings.LoadSettings(&notices);
     const SettingsModel& s = m_settings;
     applyConfirm(s.Confirm);
     EBRecycle->setVisible(s.Recycle);
@@ -620,6 +621,9 @@ void TForm1::LoadSettings() {
     SaveSettingsatExit1->setChecked(s.Save);
     Office97Buttons->setChecked(s.Office97);
     ApplyButtonStyle();
+    // Damaged settings were kept aside and replaced; the user hears of it once the window is filled.
+    for (const QString& notice : notices)
+        AppException(notice);
 }
 
 void TForm1::SaveSettings() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,8 @@ struct BadInput {
     const char* message;  // a piece of the text on standard error
 };
 
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.label; }
+
 class EntryCommandsBadInput : public EntryCommandsTest, public testing::WithParamInterface<BadInput> {};
 
 TEST_P(EntryCommandsBadInput, ExitsWithTwoAndChangesNothing) {
@@ -109,6 +112,7 @@ TEST_P(EntryCommandsBadInput, ExitsWithTwoAndChangesNothing) {
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(hiveBytes(RegistryRoot::CurrentUser), user);
     EXPECT_FALSE(QFile::exists(HiveRegistry(m_config.path()).hivePath(RegistryRoot::LocalMachine)));
+    EXPECT_EQ(cli({"drives"}).err, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "no age condition"},
         BadInput{"size_beyond_range", {"entries", "add", "--path", "\\T", "--spec", "*", "--size", "> 3,000,000,000 Bytes"},
                  "between 0 and 2147483647"},
+        BadInput{"negative_age", {"entries", "add", "--path", "\\T", "--spec", "*", "--age", ">=-5 Days"},
+                 "between 0 and 2147483647"},
+        BadInput{"negative_size", {"entries", "add", "--path", "\\T", "--spec", "*", "--size", "> -1 Bytes"},
+                 "between 0 and 2147483647"},
+        BadInput{"path_with_line_break", {"entries", "add", "--path", "C:\\Temp\nC:\\Windows", "--spec", "*"},
+                 "line break"},
+        BadInput{"path_with_carriage_return", {"entries", "edit", "1", "--path", "C:\\Temp\r"}, "line break"},
+        BadInput{"path_leading_out", {"entries", "add", "--path", "C:\\Temp\\..\\Windows", "--spec", "*"},
+                 "\"..\""},
+        BadInput{"path_leading_out_with_slash", {"entries", "edit", "2", "--path", "\\Temp/../.."}, "\"..\""},
+        BadInput{"drive_mapped_to_nothing", {"drives", "map", "Y:", ""}, "absolute path"},
+        BadInput{"drive_mapped_to_relative_folder", {"drives", "map", "Y:", "media/usb"}, "absolute path"},
+        BadInput{"drive_mapped_to_a_file", {"drives", "map", "Y:", "/etc/passwd"}, "is not a folder"},
+        BadInput{"share_mapped_to_a_file", {"drives", "map", "\\\\srv\\share", "/etc/passwd"}, "is not a folder"},
         BadInput{"both_subdir_switches", {"entries", "edit", "1", "--subdirs", "--no-subdirs"}, "exclude each other"},
         BadInput{"edit_zero", {"entries", "edit", "0", "--spec", "*.x"}, "'0' is no entry number"},
         BadInput{"edit_past_end", {"entries", "edit", "4"}, "'4' is no entry number; the list holds 3 entries"},
@@ -168,6 +186,64 @@ TEST_F(EntryCommandsTest, OptionsBootRegistersTheCleanerBesideTheTerminalProgram
     EXPECT_EQ(stored(RegistryRoot::LocalMachine, runKey, "Scrubline"), std::nullopt);
     EXPECT_FALSE(QFile::exists(autostart));
     EXPECT_TRUE(cli({"options"}).out.contains("Boot      off\n"));
+}
+
+TEST_F(EntryCommandsTest, DamagedCountIsReportedWithWhereTheSettingsWereKept) {
+    ASSERT_EQ(cli({"entries", "add", "--path", "\\Mine", "--spec", "*.mine"}).exitCode, 0);
+    {
+        auto session = HiveRegistry(m_config.path()).open(RegistryRoot::CurrentUser);
+        session->writeText(scrubline::SettingsStore::programKey() + "\\Files", "Count", "2000000000");
+        session->commit();
+    }
+    const QByteArray damaged = hiveBytes(RegistryRoot::CurrentUser);
+    const Run run = cli({"entries"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.startsWith("scrubline-cli entries: The stored entry count \"2000000000\" is no usable number"))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 4);  // the heading and the three default entries
+    const QStringList kept = QDir(m_config.path() + "/winreg").entryList({"*.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(run.err.contains(kept.first()));
+    QFile copy(m_config.path() + "/winreg/" + kept.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
+TEST_F(EntryCommandsTest, RemovingEveryEntrySaysTheDefaultsReturn) {
+    const Run run = cli({"entries", "remove", "1", "2", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("default entries return")) << run.out.toStdString();
+    EXPECT_EQ(storedEntries().size(), 3);
+}
+
+// Each command reads, changes and writes the settings under one lock: none of the parallel changes is lost.
+TEST_F(EntryCommandsTest, ParallelChangesAreAllKept) {
+    constexpr int kEach = 100;
+    ASSERT_EQ(cli({"entries"}).exitCode, 0);
+    QList<QProcess*> loops;
+    for (const char* tag : {"a", "b"}) {
+        auto* loop = new QProcess;
+        loop->setProcessEnvironment(cliEnvironment(m_config.path(), QProcessEnvironment()));
+        loop->start("sh", {"-c",
+                           QStringLiteral("for i in $(seq %1); do \"$0\" entries add --path \"\\\\%2$i\" --spec x "
+                                          "|| exit 1; done")
+                               .arg(kEach)
+                               .arg(QLatin1String(tag)),
+                           SCRUBLINE_CLI_PATH});
+        loops.append(loop);
+    }
+    for (QProcess* loop : loops) {
+        EXPECT_TRUE(loop->waitForFinished(600000));
+        EXPECT_EQ(loop->exitCode(), 0) << loop->readAllStandardError().toStdString();
+        delete loop;
+    }
+    const QList<CleanupEntry> entries = storedEntries();
+    EXPECT_EQ(entries.size(), 3 + 2 * kEach);
+    QSet<QString> paths;
+    for (const CleanupEntry& e : entries)
+        paths.insert(e.Path);
+    for (int i = 1; i <= kEach; ++i)
+        EXPECT_TRUE(paths.contains(QString("\\a%1").arg(i)) && paths.contains(QString("\\b%1").arg(i))) << i;
 }
 
 }  // namespace

@@ -233,4 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 "dir/b\xef\xbf\xbd.tmp", "dir\\b\xef\xbf\xbd.tmp"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A name may hold a tab or a line break; written escaped, each result keeps its row on one line.
+TEST_F(RunCommandTest, ControlCharactersInNamesAreWrittenEscaped) {
+    write("Temp/tab\there.tmp");
+    write("Temp/line\nbreak.tmp");
+    write("Temp/bell\x07\r.tmp");
+    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"}});
+
+    for (const char* format : {"text", "tsv"}) {
+        const CliResult run = cli({"run", "--format", format});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 5) << format << ": " << run.out.toStdString();
+        EXPECT_TRUE(lines[1].startsWith("bell\\x07\\x0d.tmp")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("line\\x0abreak.tmp")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[3].startsWith("tab\\x09here.tmp")) << lines[3].toStdString();
+        if (QLatin1String(format) == QLatin1String("tsv")) {
+            for (const QString& line : lines.mid(1, 3))
+                EXPECT_EQ(line.count(u'\t'), 6) << line.toStdString();
+        }
+    }
+}
+
 }  // namespace

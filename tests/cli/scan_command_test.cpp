@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QStringList{QStringLiteral("--age"), QStringLiteral("30 Days")},
                       QStringList{QStringLiteral("--age"), QStringLiteral(">=thirty Days")},
                       QStringList{QStringLiteral("--size"), QStringLiteral("> 1,0x0 KBytes")},
+                      // The rule of the stored entries: no negative number, none past the 32-bit range.
+                      QStringList{QStringLiteral("--age"), QStringLiteral(">=-5 Days")},
+                      QStringList{QStringLiteral("--size"), QStringLiteral("> -1 Bytes")},
+                      QStringList{QStringLiteral("--size"), QStringLiteral("> 3,000,000,000 KBytes")},
                       QStringList{QStringLiteral("--types"), QStringLiteral("normal,secret")},
                       QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("T:\\other")},
                       QStringList{QStringLiteral("--spec")}));

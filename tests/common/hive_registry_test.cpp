@@ -138,6 +138,59 @@ TEST_F(HiveRegistryTest, DamagedFileIsReportedAndKeptAside) {
     EXPECT_EQ(QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files).size(), 2);
 }
 
+// A key nested deeper than Windows allows is damage like any other: kept aside, reported, never a crash.
+TEST_F(HiveRegistryTest, KeyNestedTooDeepIsDamage) {
+    const QByteArray deep = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" +
+                            QByteArray("\\a").repeated(300000) + "]\n\"v\"=\"x\"\n";
+    writeFile(userHive(), deep);
+    const QString text = errorText([&] { m_registry.open(RegistryRoot::CurrentUser); });
+    EXPECT_TRUE(text.contains("deeper than 512 levels")) << text.left(300).toStdString();
+    const QStringList aside = QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(winreg() + "/" + aside.first()), deep);
+
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    EXPECT_THROW(session->writeText(QString("a\\").repeated(513) + "b", "v", "x"), RegistryError);
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind; the next
+// commit removes such leftovers, and nothing else that merely looks like one.
+TEST_F(HiveRegistryTest, CommitRemovesTemporaryFilesLeftByAKilledWriter) {
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("victim"), "keep me");
+    writeFile(winreg() + "/HKEY_CURRENT_USER.reg.Ab12Cd", "half a hive");
+    writeFile(winreg() + "/HKEY_LOCAL_MACHINE.reg.Ab12Cd", "the other hive's");
+    writeFile(winreg() + "/HKEY_CURRENT_USER.reg.notes", "five letters");
+    writeFile(winreg() + "/HKEY_CURRENT_USER.reg.ab-12c", "not a temporary name");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("victim"), winreg() + "/HKEY_CURRENT_USER.reg.Zz9Zz9"));
+
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    session->writeText(kFiles, "Count", "3");
+    session->commit();
+
+    EXPECT_EQ(filesInWinreg(), QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.ab-12c",
+                                            "HKEY_CURRENT_USER.reg.lock", "HKEY_CURRENT_USER.reg.notes",
+                                            "HKEY_CURRENT_USER.reg.Zz9Zz9", "HKEY_LOCAL_MACHINE.reg.Ab12Cd"}));
+    EXPECT_EQ(readAll(elsewhere.filePath("victim")), "keep me");
+}
+
+TEST_F(HiveRegistryTest, KeepCopyKeepsTheFileAsTheSessionReadIt) {
+    {
+        auto session = m_registry.open(RegistryRoot::CurrentUser);
+        EXPECT_EQ(session->keepCopy(), QString());  // no file yet, nothing to keep
+        session->writeText(kFiles, "Count", "x");
+        session->commit();
+    }
+    const QByteArray before = readAll(userHive());
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    session->writeText(kFiles, "Count", "3");
+    const QString kept = session->keepCopy();
+    session->commit();
+    EXPECT_TRUE(kept.startsWith(userHive() + ".damaged-")) << kept.toStdString();
+    EXPECT_EQ(readAll(kept), before);
+    EXPECT_NE(readAll(userHive()), before);
+}
+
 TEST_F(HiveRegistryTest, ReadsUtf16FilesAsRegeditWritesThem) {
     const QString text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"Name\"=\"Wert ü\"\r\n";
     QByteArray bytes("\xFF\xFE", 2);

@@ -211,7 +211,7 @@ TEST(PosixShellTrashTest, TrashEntryKeepsTheOriginalPathAndContent) {
     drive.makeFile("Old Logs/run 1.log", "found");
     ASSERT_TRUE(drive.shell().recycleFiles({drive.found("Old Logs/run 1.log")}).isEmpty());
 
-    // Names in the Trash are made unique by GIO; find ours by its stored original path.
+    // Names in the Trash are made unique; find ours by its stored original path.
     const QDir info(temporaryTrash() + "/info");
     bool seen = false;
     for (const QString& name : info.entryList({"*.trashinfo"}, QDir::Files)) {
@@ -228,9 +228,10 @@ TEST(PosixShellTrashTest, TrashEntryKeepsTheOriginalPathAndContent) {
     EXPECT_FALSE(QFileInfo::exists(drive.host("Old Logs/run 1.log")));
 }
 
-// GIO keeps no Trash on a system mount such as /dev/shm: the file stays and the refusal is reported
-// with GIO's own words, never as success.
+// No Trash is kept on a system mount such as /dev/shm: the file stays and the refusal is reported with
+// the reason, never as success.
 TEST(PosixShellTrashTest, FileWhereNoTrashCanTakeItStaysAndIsReported) {
+    temporaryDataHome();
     const QString mount = QStringLiteral("/dev/shm");
     QTemporaryDir dir(mount + QStringLiteral("/scrubline-XXXXXX"));
     if (!dir.isValid())

@@ -59,9 +59,6 @@ TEST(RegistryHiveText, SerialisesInExportForm) {
     hive.setText("Software\\Velloran Software\\CleanUp\\Files", "", "default");
     EXPECT_EQ(hive.serialise(),
               "Windows Registry Editor Version 5.00\n"
-              "\n[HKEY_CURRENT_USER\\Software]\n"
-              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software]\n"
-              "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp]\n"
               "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Settings]\n"
               "\"Confirm\"=\"1\"\n"
               "\n[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Files]\n"
@@ -184,5 +181,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"no_data", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\n", 3},
                     DamagedCase{"stray_text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\nabc\n", 3}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
+
+// A hive text with one value in a key `depth` levels below the root.
+QString deepKeyText(int depth) {
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" + QString("\\k").repeated(depth) +
+           "]\n\"v\"=\"x\"\n";
+}
+
+TEST(RegistryHiveDepth, KeysDeeperThanWindowsAllowsAreDamage) {
+    for (const int depth : {RegistryHive::kMaxDepth + 1, 300000}) {
+        try {
+            RegistryHive::parse(deepKeyText(depth), kRoot);
+            ADD_FAILURE() << "parsed a key " << depth << " levels deep";
+        } catch (const HiveFormatError& error) {
+            EXPECT_EQ(error.line(), 3);
+            EXPECT_TRUE(error.reason().contains("deeper than 512 levels")) << error.what();
+        }
+    }
+}
+
+// The deepest key Windows allows reads, and writes back as the one line it was, not one line per level.
+TEST(RegistryHiveDepth, DeepestKeyWritesBackAsItsOwnLine) {
+    const QString text = deepKeyText(RegistryHive::kMaxDepth);
+    RegistryHive hive = RegistryHive::parse(text, kRoot);
+    const QString key = QString("k\\").repeated(RegistryHive::kMaxDepth).chopped(1);
+    EXPECT_EQ(hive.value(key, "v")->data, "x");
+    EXPECT_EQ(hive.serialise(), text);
+    EXPECT_FALSE(RegistryHive::isValidKeyPath(key + "\\one more"));
+    EXPECT_TRUE(RegistryHive::isValidKeyPath("\\" + key + "\\"));
+}
 
 }  // namespace

@@ -243,6 +243,73 @@ TEST_F(SettingsStoreTest, EmptyListIsSavedAsCountZeroAndTheNextLoadRestoresTheDe
     EXPECT_EQ(stored(kFiles, "Count"), "3");
 }
 
+struct DamagedCountCase {
+    const char* label;
+    QString count;
+};
+
+void PrintTo(const DamagedCountCase& c, std::ostream* out) { *out << c.label; }
+
+class SettingsStoreDamagedCount : public SettingsStoreTest, public testing::WithParamInterface<DamagedCountCase> {};
+
+// The defaults go over entries 1 to 3 as before, but only after the hive as it was is kept aside, and the
+// user is told where.
+TEST_P(SettingsStoreDamagedCount, KeepsTheSettingsAsideTellsTheUserAndWritesTheDefaults) {
+    SettingsModel mine = m_store.LoadSettings();
+    mine.Entries = {entry("\\Mine1", "*.1"), entry("\\Mine2", "*.2"), entry("\\Mine3", "*.3"), entry("\\Mine4", "*.4")};
+    mine.Stats.DeletedCount = 7;
+    m_store.SaveSettings(mine);
+    store(kFiles, "Count", GetParam().count);
+    const QByteArray before = hiveBytes();
+
+    QStringList notices;
+    const SettingsModel loaded = m_store.LoadSettings(&notices);
+
+    const auto defaults = CleanupEntry::defaults();
+    EXPECT_EQ(loaded.Entries, QList<CleanupEntry>(defaults.begin(), defaults.end()));
+    EXPECT_EQ(loaded.Stats.DeletedCount, 7);
+    const QDir winreg = QFileInfo(hivePath()).dir();
+    const QStringList aside = winreg.entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(winreg.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(winreg.filePath(aside.first()))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains("entry count")) << notices.first().toStdString();
+    EXPECT_FALSE(notices.first().contains(QChar(0)));
+    EXPECT_EQ(stored(kFiles, "Count"), "3");
+    EXPECT_EQ(stored(kFiles, "Path4"), "\\Mine4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SettingsStoreDamagedCount,
+                         testing::Values(DamagedCountCase{"Word", "x"}, DamagedCountCase{"Zero", "0"},
+                                         DamagedCountCase{"Negative", "-2"},
+                                         DamagedCountCase{"FollowedByNul", QString("1") + QChar(0)},
+                                         DamagedCountCase{"FarBeyondTheEntriesHeld", "2000000000"},
+                                         DamagedCountCase{"BeyondInteger", "5000000000"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsStoreTest, FirstStartKeepsNoCopyAndTellsNothing) {
+    QStringList notices;
+    EXPECT_EQ(m_store.LoadSettings(&notices).Entries.size(), 3);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_TRUE(QFileInfo(hivePath()).dir().entryList({"*.damaged-*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(SettingsStoreTest, ChangeThatFailsWritesNothing) {
+    m_store.LoadSettings();
+    const QByteArray before = hiveBytes();
+    EXPECT_THROW(m_store.changeSettings([](SettingsModel& settings) {
+        settings.Entries.clear();
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(hiveBytes(), before);
+    m_store.changeSettings([](SettingsModel& settings) { settings.Entries.append(entry("\\Added", "*.new")); });
+    EXPECT_EQ(m_store.LoadSettings().Entries.size(), 4);
+}
+
 TEST_F(SettingsStoreTest, ShortenedListLeavesTheValuesAboveCount) {
     SettingsModel model = m_store.LoadSettings();
     model.Entries.clear();

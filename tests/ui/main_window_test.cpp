@@ -254,6 +254,22 @@ private Q_SLOTS:
         saveScreenshot(*w, QStringLiteral("view"));
     }
 
+    // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so.
+    void damagedEntryCountIsReportedOnceFilled() {
+        Machine m;
+        {
+            auto session = m.registry.open(common::RegistryRoot::CurrentUser);
+            session->writeText(SettingsStore::programKey() + QStringLiteral("\\Files"), QStringLiteral("Count"),
+                               QStringLiteral("x"));
+            session->commit();
+        }
+        auto w = m.window();
+        showAndWait(*w);
+        QCOMPARE(w->setupModel().entries().size(), 3);
+        QCOMPARE(m.prompts.errors.size(), 1);
+        QVERIFY2(m.prompts.errors.first().contains(QStringLiteral(".damaged-")), qPrintable(m.prompts.errors.first()));
+    }
+
     void defaultColumnsHoldTheirTexts_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("column");

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/shell.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace common {
+
+// The kernel's id of the mount a descriptor lies on (the device number where the kernel has no ids).
+quint64 mountOf(int fd);
+
+// A file about to go to the Trash, reached without following links: its folder held open, the top
+// folder of that folder's mount held open too, and the paths they were opened by.
+struct TrashSource {
+    int folder = -1;
+    QByteArray name;
+    QByteArray hostPath;  // the file's full path, as the .trashinfo keeps it
+    int mountTop = -1;
+    QByteArray mountTopPath;
+};
+
+// The freedesktop.org Trash: $XDG_DATA_HOME/Trash for files on the mount of the data folder, else
+// $topdir/.Trash/$uid (a sticky .Trash that is no link) or $topdir/.Trash-$uid at the top of the file's
+// mount, each created when missing. No Trash is made on a system mount (/, /dev/shm, tmpfs...).
+//
+// The file is moved by renameat from the folder held open into files/, which is opened without following
+// links; its .trashinfo is written first under a name reserved with O_EXCL and removed again when the move
+// fails, so the Trash never holds a file without its info.
+class FreedesktopTrash {
+public:
+    explicit FreedesktopTrash(QByteArray dataHome);
+
+    // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+    static QByteArray defaultDataHome();
+
+    // nullopt once the file is in the Trash; else why it stayed.
+    std::optional<ShellFailure> moveToTrash(const TrashSource& source) const;
+
+private:
+    QByteArray m_dataHome;
+};
+
+}  // namespace common

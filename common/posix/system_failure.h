@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/shell.h"
+
+namespace common {
+
+// A failed system call of the shell as a reason, with the system's words when no reason fits. The
+// failure carries no path; the caller adds it.
+ShellFailure systemFailure(int error);
+
+}  // namespace common

@@ -1,0 +1,287 @@
+#include "common/posix/posix_shell.h"
+
+#include "support/permission_checks_on.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace common {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "found") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As the cleanup run records a file when it finds it.
+ShellFile found(const QString& windowsPath, const QString& hostPath) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(hostPath).constData(), &st) != 0)
+        return ShellFile{windowsPath, FileIdentity{}};
+    return ShellFile{windowsPath, FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+}
+
+// Drive C: is `root`; the Trash of the user's own mount lies under `dataHome`.
+PosixShell shellFor(const QString& root, const QString& dataHome) {
+    return PosixShell(
+        [root](const QString& path) -> std::optional<QString> {
+            if (!path.startsWith(QStringLiteral("C:\\")))
+                return std::nullopt;
+            return root + '/' + path.mid(3).replace('\\', '/');
+        },
+        QFile::encodeName(dataHome));
+}
+
+// The .trashinfo files of a Trash by their entry name (without ".trashinfo"), each as key=value pairs.
+QMap<QString, QMap<QString, QString>> trashInfos(const QString& trash) {
+    QMap<QString, QMap<QString, QString>> infos;
+    const QDir info(trash + "/info");
+    for (const QString& name : info.entryList(QDir::Files | QDir::Hidden)) {
+        QMap<QString, QString> values;
+        const QList<QByteArray> lines = readFile(info.filePath(name)).split('\n');
+        EXPECT_EQ(lines.value(0), QByteArray("[Trash Info]")) << name.toStdString();
+        for (const QByteArray& line : lines) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+        infos.insert(name.chopped(QStringLiteral(".trashinfo").size()), values);
+    }
+    return infos;
+}
+
+TEST(FreedesktopTrashTest, HomeTrashIsMadeWhenMissingAndKeepsEveryFileUnderItsOwnEntry) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/drive";
+    const QString dataHome = dir.path() + "/home/.local/share";  // nothing of it exists yet
+    const QString longName = QString(240, 'n') + QStringLiteral("\u00e9\u00e9\u00e9.tmp");
+    writeFile(root + "/a/same name.tmp", "first");
+    writeFile(root + "/b/same name.tmp", "second");
+    writeFile(root + "/a/100% " + longName, "long");
+    PosixShell shell = shellFor(root, dataHome);
+
+    const QList<ShellFailure> failures = shell.recycleFiles({found("C:\\a\\same name.tmp", root + "/a/same name.tmp"),
+                                                             found("C:\\b\\same name.tmp", root + "/b/same name.tmp"),
+                                                             found("C:\\a\\100% " + longName, root + "/a/100% " + longName)});
+
+    ASSERT_TRUE(failures.isEmpty()) << failures.value(0).reasonText().toStdString();
+    EXPECT_EQ(QFileInfo(dataHome + "/Trash/files").permissions() & QFile::ReadOther, QFile::Permissions());
+    const auto infos = trashInfos(dataHome + "/Trash");
+    ASSERT_EQ(infos.size(), 3);
+    QMap<QString, QByteArray> contentByPath;
+    for (auto it = infos.begin(); it != infos.end(); ++it) {
+        EXPECT_LE(QFile::encodeName(it.key() + ".trashinfo").size(), 255);
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
+                        .match(it.value().value("DeletionDate"))
+                        .hasMatch())
+            << it.value().value("DeletionDate").toStdString();
+        const QString path = QUrl::fromPercentEncoding(it.value().value("Path").toLatin1());
+        EXPECT_FALSE(it.value().value("Path").contains(' '));
+        contentByPath.insert(path, readFile(dataHome + "/Trash/files/" + it.key()));
+    }
+    EXPECT_EQ(contentByPath, (QMap<QString, QByteArray>{{root + "/a/same name.tmp", "first"},
+                                                        {root + "/b/same name.tmp", "second"},
+                                                        {root + "/a/100% " + longName, "long"}}));
+}
+
+// With files/ closed to the cleaner the move fails: the file stays and no .trashinfo is left without it.
+TEST(FreedesktopTrashTest, InfoIsTakenBackWhenTheMoveFails) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/drive";
+    const QString dataHome = dir.path() + "/data";
+    writeFile(root + "/x.tmp");
+    QDir().mkpath(dataHome + "/Trash/files");
+    QDir().mkpath(dataHome + "/Trash/info");
+    QFile::setPermissions(dataHome + "/Trash/files", QFile::ReadOwner | QFile::ExeOwner);
+    QList<ShellFailure> failures;
+    {
+        PermissionChecksOn checks;
+        if (!PermissionChecksOn::folderIsReadOnly(dataHome + "/Trash/files"))
+            GTEST_SKIP() << "permission bits do not apply here";
+        failures = shellFor(root, dataHome).recycleFiles({found("C:\\x.tmp", root + "/x.tmp")});
+    }
+    QFile::setPermissions(dataHome + "/Trash/files", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].reason, ShellFailureReason::PermissionDenied);
+    EXPECT_EQ(readFile(root + "/x.tmp"), QByteArray("found"));
+    EXPECT_TRUE(QDir(dataHome + "/Trash/info").isEmpty());
+}
+
+// A file on another mount goes to the Trash at the top of that mount. The mount is a ramfs in a mount
+// namespace of this test's own, so nothing of it outlives the test.
+class TopdirTrashTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting needs root";
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "no mount namespace of our own here";
+        m_top = m_dir.path() + "/mnt";
+        QDir().mkpath(m_top);
+        // ramfs, since GIO's rule counts tmpfs as a system mount.
+        if (::mount("scrubline-test", QFile::encodeName(m_top).constData(), "ramfs", 0, "mode=755") != 0)
+            GTEST_SKIP() << "cannot mount a ramfs";
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_top).constData(), MNT_DETACH);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_top;
+    bool m_mounted = false;
+};
+
+struct TopdirCase {
+    const char* label;
+    std::function<void(const QString& top)> prepare;
+    const char* trash;  // where the file goes, relative to the top; empty: it stays, no Trash
+};
+
+void PrintTo(const TopdirCase& c, std::ostream* out) { *out << c.label; }
+
+class TopdirTrashCases : public TopdirTrashTest, public testing::WithParamInterface<TopdirCase> {};
+
+TEST_P(TopdirTrashCases, GoesToTheTrashAtTheTopOfItsMount) {
+    const TopdirCase& c = GetParam();
+    const QString uid = QString::number(::geteuid());
+    writeFile(m_top + "/logs/old run.log");
+    c.prepare(m_top);
+
+    const QList<ShellFailure> failures = shellFor(m_top, m_dir.path() + "/data")
+                                             .recycleFiles({found("C:\\logs\\old run.log", m_top + "/logs/old run.log")});
+
+    const QString trash = QString::fromLatin1(c.trash).replace("$uid", uid);
+    if (trash.isEmpty()) {
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0].reason, ShellFailureReason::NoTrash) << failures[0].reasonText().toStdString();
+        EXPECT_EQ(readFile(m_top + "/logs/old run.log"), QByteArray("found"));
+        return;
+    }
+    ASSERT_TRUE(failures.isEmpty()) << failures.value(0).reasonText().toStdString();
+    EXPECT_EQ(readFile(m_top + '/' + trash + "/files/old run.log"), QByteArray("found"));
+    // Paths in a Trash at the top of a mount are relative to that top.
+    EXPECT_EQ(trashInfos(m_top + '/' + trash).value("old run.log").value("Path"), QStringLiteral("logs/old%20run.log"));
+    EXPECT_EQ(QFileInfo(m_top + '/' + trash).ownerId(), ::geteuid());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + "/data/Trash/files/old run.log"));
+}
+
+void makeFolder(const QString& path, mode_t mode) {
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopdirTrashCases,
+    testing::Values(
+        TopdirCase{"NoTrashYet", [](const QString&) {}, ".Trash-$uid"},
+        TopdirCase{"SharedStickyTrash", [](const QString& top) { makeFolder(top + "/.Trash", 01777); }, ".Trash/$uid"},
+        TopdirCase{"SharedTrashNotSticky", [](const QString& top) { makeFolder(top + "/.Trash", 0777); },
+                   ".Trash-$uid"},
+        TopdirCase{"SharedTrashIsALink",
+                   [](const QString& top) {
+                       makeFolder(top + "/elsewhere", 01777);
+                       QFile::link(top + "/elsewhere", top + "/.Trash");
+                   },
+                   ".Trash-$uid"},
+        TopdirCase{"OwnTrashMadeByAnotherUser",
+                   [](const QString& top) {
+                       const QString own = top + "/.Trash-" + QString::number(::geteuid());
+                       makeFolder(own, 0777);
+                       ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+                   },
+                   ""},
+        TopdirCase{"OwnTrashIsALink",
+                   [](const QString& top) {
+                       makeFolder(top + "/elsewhere", 0700);
+                       QFile::link(top + "/elsewhere", top + "/.Trash-" + QString::number(::geteuid()));
+                   },
+                   ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Another user swaps a folder of the found paths for a link to a victim folder, again and again, while the
+// files are recycled. Whatever the timing, only found files reach the Trash and no victim file moves.
+TEST(TrashRaceTest, FolderSwappedForALinkNeverSendsAnotherFileToTheTrash) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the hostile side runs as nobody, which needs root";
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    constexpr int kFiles = 20;
+    constexpr int kRounds = 150;
+    auto name = [](int i) { return QStringLiteral("x%1.tmp").arg(i); };
+
+    makeFolder(root + "/victim", 0755);
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(root + "/victim/" + name(i), "victim");
+    makeFolder(root + "/pub/dir", 0755);
+    QFile::link("../victim", root + "/pub/link");
+    for (const char* owned : {"/pub", "/pub/dir"})
+        ASSERT_EQ(::chown(QFile::encodeName(root + owned).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(root + "/pub/link").constData(), 65534, 65534), 0);
+    // The real folder stays reachable whatever name it has at the moment.
+    const int realDir = ::open(QFile::encodeName(root + "/pub/dir").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(realDir, 0);
+
+    QProcess swapper;
+    swapper.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", FOLDER_SWAPPER_PATH,
+                              root + "/pub", "dir", "link"});
+    ASSERT_TRUE(swapper.waitForReadyRead(10000)) << swapper.readAllStandardError().toStdString();
+
+    PosixShell shell = shellFor(root, root + "/data");
+    int trashed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QList<ShellFile> files;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray file = QFile::encodeName(name(i));
+            const int fd = ::openat(realDir, file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "found", 5), 5);
+            struct stat st {};
+            ::fstat(fd, &st);
+            ::close(fd);
+            files.append(ShellFile{"C:\\pub\\dir\\" + name(i), FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}});
+        }
+        trashed += kFiles - int(shell.recycleFiles(files).size());
+        for (int i = 0; i < kFiles; ++i)
+            ::unlinkat(realDir, QFile::encodeName(name(i)).constData(), 0);
+    }
+    swapper.kill();
+    swapper.waitForFinished();
+    ::close(realDir);
+
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(readFile(root + "/victim/" + name(i)), QByteArray("victim")) << name(i).toStdString();
+    int victimsInTrash = 0;
+    for (const QString& entry : QDir(root + "/data/Trash/files").entryList(QDir::Files))
+        victimsInTrash += readFile(root + "/data/Trash/files/" + entry) == "victim";
+    EXPECT_EQ(victimsInTrash, 0);
+    EXPECT_EQ(QDir(root + "/data/Trash/files").entryList(QDir::Files).size(), trashed);
+    EXPECT_GT(trashed, 0) << "the race never let a file through; the test proves nothing";
+}
+
+}  // namespace
+}  // namespace common
