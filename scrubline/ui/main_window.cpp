@@ -3,6 +3,8 @@
 #include "common/file_system.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/statistics.h"
+#include "scrubline/disposal/zip_archive_writer.h"
+#include "scrubline/disposal/zip_progress.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/search/file_scan.h"
@@ -89,8 +91,13 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, *this);
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, *this);
     const common::FileSystem& files = m_services.fileSystem;
+    m_zipProgress = std::make_unique<ZipProgress>(
+        *this, [this] { return m_archiveWriter->lastArchive().section(QLatin1Char('\\'), -1); },
+        [this](const QString& text) { m_services.prompts.showError(this, text); });
+    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
+                                                         m_services.clock, m_services.locale, *m_zipProgress);
     m_disposal = std::make_unique<Disposal>(
-        m_services.shell, m_services.archive, [&files](const QString& path) { return files.fileExists(path); },
+        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
         m_services.locale, *this);
 
     auto* central = new QWidget(this);

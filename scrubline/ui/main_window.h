@@ -38,6 +38,7 @@ class ShortcutReader;
 
 namespace scrubline {
 
+class ArchiveStore;
 class ArchiveWriter;
 class Disposal;
 class ResultAdder;
@@ -50,6 +51,7 @@ class TEnhListView;
 class TFileScan;
 class TForm3;
 class UserPrompts;
+class ZipProgress;
 class ZipTableModel;
 
 // The cleaner's shared state.
@@ -69,7 +71,7 @@ struct MainWindowServices {
     const common::FileSystem& fileSystem;
     const common::ShortcutReader& shortcuts;
     common::Shell& shell;
-    ArchiveWriter& archive;
+    const ArchiveStore& archives;
     const common::Clock& clock;
     const common::LocaleInfo& locale;
     UserPrompts& prompts;
@@ -199,6 +201,8 @@ private:
     std::unique_ptr<ShortcutCheck> m_shortcutCheck;
     std::unique_ptr<ResultAdder> m_adder;
     std::unique_ptr<CleanupRun> m_run;
+    std::unique_ptr<ZipProgress> m_zipProgress;
+    std::unique_ptr<ArchiveWriter> m_archiveWriter;
     std::unique_ptr<Disposal> m_disposal;
     bool m_shown = false;
     bool m_running = false;

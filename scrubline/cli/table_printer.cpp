@@ -1,0 +1,49 @@
+#include "scrubline/cli/table_printer.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace cli {
+
+void printTableText(QTextStream& out, const Table& table) {
+    QList<qsizetype> widths;
+    for (const QString& column : table.columns)
+        widths << column.size();
+    for (const QStringList& row : table.rows) {
+        for (qsizetype c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row.value(c).size());
+    }
+    const auto line = [&](const QStringList& cells) {
+        QString text;
+        for (qsizetype c = 0; c < widths.size(); ++c) {
+            if (c > 0)
+                text += QStringLiteral("  ");
+            text += table.rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
+                                                   : cells.value(c).leftJustified(widths[c]);
+        }
+        out << text.trimmed() << '\n';
+    };
+    line(table.columns);
+    for (const QStringList& row : table.rows)
+        line(row);
+}
+
+void printTableTsv(QTextStream& out, const Table& table) {
+    out << table.columns.join(u'\t') << '\n';
+    for (const QStringList& row : table.rows)
+        out << row.join(u'\t') << '\n';
+}
+
+QJsonArray tableJson(const Table& table) {
+    QJsonArray rows;
+    for (const QStringList& row : table.rows) {
+        QJsonObject object;
+        for (qsizetype c = 0; c < table.columns.size(); ++c)
+            object.insert(table.columns[c], row.value(c));
+        rows.append(object);
+    }
+    return rows;
+}
+
+}  // namespace cli
