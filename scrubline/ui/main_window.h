@@ -38,6 +38,7 @@ class ShortcutReader;
 
 namespace scrubline {
 
+class ArchiveManager;
 class ArchiveStore;
 class ArchiveWriter;
 class Disposal;
@@ -123,6 +124,11 @@ public:
     void SpeedButton3Click();
     void EBAbortClick() override;
     void EBBackupClick();
+    void ListBox1Click();
+    void EBDeArchiveClick();
+    ArchiveManager* archiveManager() const { return m_archiveManager; }
+    // The current archive (the zip component's file name): written last or chosen last.
+    QString ZipFilename() const { return m_zipFilename; }
     void selectAllRows();
     void Contents1Click();
     void showHelpTopic(int number);
@@ -188,6 +194,8 @@ private:
     void SaveSettings();
     void applyConfirm(bool on);
     void setResultCommandsEnabled(bool enabled);
+    // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
+    void setArchiveCommandsEnabled(bool enabled);
     void runStartup();
     // Runs a command; an error it throws is shown and stops only that command.
     void guarded(const std::function<void()>& command);
@@ -213,6 +221,9 @@ private:
     SetupTableModel* m_setupModel = nullptr;
     ZipTableModel* m_zipModel = nullptr;
     QPointer<HelpWindow> m_help;
+    ArchiveManager* m_archiveManager = nullptr;
+    QString m_zipFilename;
+    QString m_extrBaseDir;  // kept for the next extraction while the program runs
 
     // Controls, named as the rest of the program names them.
     QWidget* Panel1 = nullptr;

@@ -236,11 +236,10 @@ TEST(ZipArchiveWriterTest, FileOfMoreThan4GiBIsStoredWithZip64) {
     const QString archive = machine.archivePath(machine.archiveNames().value(0));
     QString output;
     EXPECT_TRUE(unzipTestPasses(archive, &output)) << output.toStdString();
-    QString error;
-    const QList<PythonZipEntry> entries = pythonZipEntries(archive, &error);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].size, size);
+    // unzip has checked the data; Python reads the directory only, to spare another pass over 4 GiB.
+    const QString listing = runPython(
+        QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).infolist()[0].file_size)"), {archive});
+    EXPECT_EQ(listing.trimmed().toLongLong(), size);
 }
 
 class BarView final : public QuietRunView {
