@@ -26,7 +26,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         ASSERT_EQ(cli({"drives", "map", "C:", m_drive.path(), "fixed"}).exitCode, 0);
         ASSERT_EQ(cli({"drives", "map", "H:", m_home.path(), "fixed"}).exitCode, 0);
-        ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Temp", "--spec", "*.tmp", "--sub", "--action", "Archive"})
+        ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Archive"})
                       .exitCode,
                   0);
         ASSERT_EQ(cli({"entries", "remove", "1", "2", "3"}).exitCode, 0);
