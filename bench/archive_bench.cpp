@@ -59,16 +59,21 @@ long peakKiB(int who) {
     return usage.ru_maxrss;
 }
 
-double runTool(const QString& program, const QStringList& args, const QString& folder) {
+// Runs the tool under /usr/bin/time, which gives its own peak memory (a child's figure from getrusage
+// would count the pages it shared with this process before exec).
+double runTool(const QString& program, const QStringList& args, const QString& folder, long* peakKiB) {
     QElapsedTimer timer;
     timer.start();
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.start(program, args);
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"), program} + args);
     process.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
+    *peakKiB = std::max(*peakKiB, lines.last().toLong());
     if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    return seconds;
 }
 
 struct Figures {
@@ -92,12 +97,13 @@ void round(const QString& title, const QString& work, const Maker& make) {
 
     common::DriveMap drives;
     drives.mapLetter(QLatin1Char('C'), {ours, common::DriveType::Fixed});
+    drives.mapLetter(QLatin1Char('D'), {work, common::DriveType::Fixed});
     const common::HostFileSystem fileSystem(drives);
     common::PosixShell shell([&fileSystem](const QString& p) { return fileSystem.hostPath(p); });
     const common::LocaleInfo locale(QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
                                     QStringLiteral("PM"), QStringLiteral("."));
     const common::SystemClock clock;
-    const ArchiveStore store(work + QStringLiteral("/Archive"), QStringLiteral("C:\\Archive\\"));
+    const ArchiveStore store(work + QStringLiteral("/Archive"), QStringLiteral("D:\\Archive\\"));
     QuietArchiveEvents events;
     ZipArchiveWriter writer(store, fileSystem, shell, clock, locale, events);
     QList<ResultItem> items;
@@ -120,10 +126,11 @@ void round(const QString& title, const QString& work, const Maker& make) {
     if (!kept.isEmpty())
         std::fprintf(stderr, "%lld files kept\n", static_cast<long long>(kept.size()));
     const long oursAddPeak = peakKiB(RUSAGE_SELF);
-    add.theirs = runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-9"), QStringLiteral("-m"),
-                                                 QStringLiteral("-r"), work + QStringLiteral("/theirs.zip"), QStringLiteral(".")},
-                         theirs);
-    const long zipPeak = peakKiB(RUSAGE_CHILDREN);
+    long zipPeak = 0;
+    add.theirs = runTool(QStringLiteral("zip"),
+                         {QStringLiteral("-q"), QStringLiteral("-9"), QStringLiteral("-m"), QStringLiteral("-r"),
+                          work + QStringLiteral("/theirs.zip"), QStringLiteral(".")},
+                         theirs, &zipPeak);
 
     const QString ourArchive = *fileSystem.hostPath(writer.lastArchive());
     QDir().mkpath(work + QStringLiteral("/out-ours"));
@@ -136,15 +143,15 @@ void round(const QString& title, const QString& work, const Maker& make) {
     if (!report.problems.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(report.problems.join(QLatin1Char('\n'))));
     extract.theirs = runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), work + QStringLiteral("/theirs.zip")},
-                             work + QStringLiteral("/out-zip"));
+                             work + QStringLiteral("/out-zip"), &zipPeak);
 
     std::printf("\n%s\n%-32s %11s %11s\n", qPrintable(title), "", "ours", "Info-ZIP");
     print("archive (zip -9 -m)", add);
     print("extract (unzip)", extract);
     std::printf("%-32s %9.1f MB %9.1f MB\n", "archive size", QFileInfo(ourArchive).size() / 1e6,
                 QFileInfo(work + QStringLiteral("/theirs.zip")).size() / 1e6);
-    std::printf("%-32s %9ld KiB %8ld KiB  (peak resident, process so far)\n", "memory", std::max(oursAddPeak, peakKiB(RUSAGE_SELF)),
-                zipPeak);
+    std::printf("%-32s %8ld KiB %8ld KiB   (peak resident; ours: this process so far)\n", "memory",
+                std::max(oursAddPeak, peakKiB(RUSAGE_SELF)), zipPeak);
     std::fflush(stdout);
 }
 

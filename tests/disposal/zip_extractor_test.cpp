@@ -3,6 +3,7 @@
 #include "scrubline/disposal/archive_events.h"
 #include "support/outside_zip_readers.h"
 #include "support/qt_printers.h"
+#include "support/timed_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace scrubline {
 namespace {
 
 const QDateTime kStored(QDate(2020, 1, 1), QTime(12, 0, 0));
 
-void setTime(const QString& path, const QDateTime& time) {
-    struct utimbuf times {};
-    times.actime = times.modtime = time_t(time.toSecsSinceEpoch());
-    ::utime(QFile::encodeName(path).constData(), &times);
-}
-
 void writeFile(const QString& path, const QByteArray& content, const QDateTime& time = kStored) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(content);
-    file.close();
-    setTime(path, time);
+    writeTimedFile(path, content, time);
 }
 
 QByteArray readFile(const QString& path) {

@@ -9,6 +9,7 @@
 #include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/search/result_item.h"
 #include "support/fixed_clock.h"
+#include "support/timed_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,6 @@
 
 #include <memory>
 #include <sys/stat.h>
-#include <utime.h>
 
 // Every event of the zip writer or extractor, in order, as "kind name size"; hook runs at each.
 class RecordingArchiveEvents final : public scrubline::QuietArchiveEvents {
@@ -54,18 +54,7 @@ struct ArchiveMachine {
     // Writes a file under a Windows path with that content and local modification time.
     void writeFile(const QString& windowsPath, const QByteArray& content,
                    const QDateTime& modified = QDateTime(QDate(1998, 6, 19), QTime(15, 7, 33))) const {
-        const QString path = host(windowsPath);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(content);
-        file.close();
-        setTime(path, modified);
-    }
-    static void setTime(const QString& hostPath, const QDateTime& modified) {
-        struct utimbuf times {};
-        times.actime = times.modtime = time_t(modified.toSecsSinceEpoch());
-        ::utime(QFile::encodeName(hostPath).constData(), &times);
+        writeTimedFile(host(windowsPath), content, modified);
     }
 
     // The result row a scan would have made of the file, with the identity it has now.
