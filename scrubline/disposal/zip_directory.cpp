@@ -14,16 +14,29 @@ constexpr zip_uint32_t kUnixTypeMask = 0170000;
 constexpr zip_uint32_t kUnixLink = 0120000;
 }  // namespace
 
-std::variant<QList<ZipDirEntry>, QString> ZipDirectory::read(const QString& hostPath) {
+std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return text;
-    }
+    if (archive)
+        return archive;
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+std::variant<QList<ZipDirEntry>, QString> ZipDirectory::read(const QString& hostPath) {
+    auto opened = open(hostPath);
+    if (auto* why = std::get_if<QString>(&opened))
+        return *why;
+    zip_t* archive = std::get<zip_t*>(opened);
+    QList<ZipDirEntry> entries = entriesOf(archive);
+    zip_discard(archive);
+    return entries;
+}
+
+QList<ZipDirEntry> ZipDirectory::entriesOf(zip_t* archive) {
     QList<ZipDirEntry> entries;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -45,7 +58,6 @@ std::variant<QList<ZipDirEntry>, QString> ZipDirectory::read(const QString& host
             entry.Link = ((attributes >> 16) & kUnixTypeMask) == kUnixLink;
         entries.append(entry);
     }
-    zip_discard(archive);
     return entries;
 }
 

@@ -7,6 +7,8 @@
 
 #include <variant>
 
+typedef struct zip zip_t;
+
 namespace common {
 class LocaleInfo;
 }
@@ -30,6 +32,10 @@ class ZipDirectory {
 public:
     // The entries in directory order, or the reason the archive cannot be read.
     static std::variant<QList<ZipDirEntry>, QString> read(const QString& hostPath);
+    // The archive opened for reading, its directory checked against the entries' own headers; the
+    // caller discards it. The reason when it cannot be read.
+    static std::variant<zip_t*, QString> open(const QString& hostPath);
+    static QList<ZipDirEntry> entriesOf(zip_t* archive);
 };
 
 // The entry's stored path with "\": Path + Name as the archive manager shows them.

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace scrubline {
@@ -66,14 +67,10 @@ public:
             return problem(QStringLiteral("compressed with an unknown method; not restored"));
 
         const common::DestinationFolder* folder = &base;
-        std::unique_ptr<common::DestinationFolder> held;
         if (m_request.options & ExtrDirNames) {
-            for (qsizetype i = 0; i + 1 < parts->size(); ++i) {
-                held = folder->subfolder(parts->at(i), &why);
-                if (!held)
-                    return problem(QStringLiteral("folder ") + parts->at(i) + QStringLiteral(": ") + why);
-                folder = held.get();
-            }
+            folder = enter(base, parts->mid(0, parts->size() - 1), &why);
+            if (!folder)
+                return problem(QStringLiteral("folder: ") + why);
         }
         const QString name = parts->last();
         const common::DestinationFolder::Entry there = folder->entry(name);
@@ -95,6 +92,28 @@ public:
     }
 
 private:
+    // The folder below base along names. The folders of the last entry stay open, so the files of one
+    // folder, which archives keep together, do not open their folders again each time.
+    const common::DestinationFolder* enter(const common::DestinationFolder& base, const QStringList& names,
+                                           QString* why) {
+        qsizetype same = 0;
+        while (same < names.size() && same < m_chainNames.size() && m_chainNames.at(same) == names.at(same))
+            ++same;
+        m_chain.resize(size_t(same));
+        m_chainNames.resize(same);
+        for (qsizetype i = same; i < names.size(); ++i) {
+            const common::DestinationFolder& parent = i == 0 ? base : *m_chain.back();
+            std::unique_ptr<common::DestinationFolder> next = parent.subfolder(names.at(i), why);
+            if (!next) {
+                *why = names.at(i) + QStringLiteral(": ") + *why;
+                return nullptr;
+            }
+            m_chain.push_back(std::move(next));
+            m_chainNames.append(names.at(i));
+        }
+        return m_chain.empty() ? &base : m_chain.back().get();
+    }
+
     template <typename Problem>
     void write(zip_uint64_t index, const ZipDirEntry& entry, const common::DestinationFolder& folder,
                const QString& name, bool replace, Problem problem) {
@@ -106,7 +125,7 @@ private:
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
             return problem(QString::fromLocal8Bit(zip_strerror(m_archive)));
-        QByteArray buffer(int(kBlock), Qt::Uninitialized);
+        QByteArray& buffer = m_buffer;
         qint64 total = 0;
         qint64 sinceTick = 0;
         bool ok = true;
@@ -152,6 +171,9 @@ private:
     }
 
     zip_t* m_archive;
+    QByteArray m_buffer = QByteArray(int(kBlock), Qt::Uninitialized);
+    std::vector<std::unique_ptr<common::DestinationFolder>> m_chain;
+    QStringList m_chainNames;
     const ExtractRequest& m_request;
     ArchiveEvents& m_events;
     ExtractReport& m_report;
@@ -161,13 +183,6 @@ private:
 
 ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
     ExtractReport report;
-    auto read = ZipDirectory::read(request.archiveHostPath);
-    if (auto* why = std::get_if<QString>(&read)) {
-        report.problems.append(QStringLiteral("The archive cannot be read: ") + *why);
-        m_events.ZipMaster1Message(1, report.problems.last());
-        return report;
-    }
-    const QList<ZipDirEntry>& entries = std::get<QList<ZipDirEntry>>(read);
     QString why;
     std::unique_ptr<common::DestinationFolder> base = common::DestinationFolder::open(request.baseHostPath, &why);
     if (!base) {
@@ -175,13 +190,14 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
         m_events.ZipMaster1Message(1, report.problems.last());
         return report;
     }
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(request.archiveHostPath).constData(), ZIP_RDONLY, &code);
-    if (!archive) {
-        report.problems.append(QStringLiteral("The archive cannot be read"));
+    auto opened = ZipDirectory::open(request.archiveHostPath);
+    if (auto* failure = std::get_if<QString>(&opened)) {
+        report.problems.append(QStringLiteral("The archive cannot be read: ") + *failure);
         m_events.ZipMaster1Message(1, report.problems.last());
         return report;
     }
+    zip_t* archive = std::get<zip_t*>(opened);
+    const QList<ZipDirEntry> entries = ZipDirectory::entriesOf(archive);
     QSet<QString> wanted;
     for (const QString& spec : request.specs)
         wanted.insert(common::toUpperAscii(spec));
