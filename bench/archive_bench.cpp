@@ -26,6 +26,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace scrubline;
 
@@ -53,6 +54,14 @@ void writeFile(const QString& path, const QByteArray& data) {
     file.write(data);
 }
 
+// Processor seconds (user and system) this process has used so far: under a shared machine's load they
+// compare better than wall-clock time.
+double cpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKiB(int who) {
     struct rusage usage {};
     ::getrusage(who, &usage);
@@ -61,16 +70,18 @@ long peakKiB(int who) {
 
 // Runs the tool under /usr/bin/time, which gives its own peak memory (a child's figure from getrusage
 // would count the pages it shared with this process before exec).
-double runTool(const QString& program, const QStringList& args, const QString& folder, long* peakKiB) {
+double runTool(const QString& program, const QStringList& args, const QString& folder, long* peakKiB, double* cpu) {
     QElapsedTimer timer;
     timer.start();
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"), program} + args);
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%U %S %M"), program} + args);
     process.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
-    *peakKiB = std::max(*peakKiB, lines.last().toLong());
+    const QList<QByteArray> figures = lines.last().split(' ');
+    *cpu = figures.value(0).toDouble() + figures.value(1).toDouble();
+    *peakKiB = std::max(*peakKiB, figures.value(2).toLong());
     if (process.exitCode() != 0)
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
     return seconds;
@@ -79,10 +90,14 @@ double runTool(const QString& program, const QStringList& args, const QString& f
 struct Figures {
     double ours = 0;
     double theirs = 0;
+    double oursCpu = 0;
+    double theirsCpu = 0;
 };
 
 void print(const char* what, const Figures& f) {
     std::printf("%-32s %9.2f s %9.2f s   ratio %.2f\n", what, f.ours, f.theirs, f.ours / f.theirs);
+    std::printf("%-32s %9.2f s %9.2f s   ratio %.2f\n", "  processor time", f.oursCpu, f.theirsCpu,
+                f.oursCpu / f.theirsCpu);
 }
 
 // Writes the files of a round under a folder (the same bytes every time) and returns their names.
@@ -94,6 +109,9 @@ void round(const QString& title, const QString& work, const Maker& make) {
     const QString theirs = work + QStringLiteral("/zip");
     const QStringList names = make(ours);
     make(theirs);
+    // The writer flushes its archive to disk; the files just made must not ride along on that flush,
+    // as junk files on a real disk were written long before.
+    ::sync();
 
     common::DriveMap drives;
     drives.mapLetter(QLatin1Char('C'), {ours, common::DriveType::Fixed});
@@ -121,8 +139,10 @@ void round(const QString& title, const QString& work, const Maker& make) {
     Figures add;
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuSeconds();
     const QList<common::ShellFailure> kept = writer.archiveFiles(items);
     add.ours = timer.nsecsElapsed() / 1e9;
+    add.oursCpu = cpuSeconds() - cpu;
     if (!kept.isEmpty())
         std::fprintf(stderr, "%lld files kept\n", static_cast<long long>(kept.size()));
     const long oursAddPeak = peakKiB(RUSAGE_SELF);
@@ -130,7 +150,7 @@ void round(const QString& title, const QString& work, const Maker& make) {
     add.theirs = runTool(QStringLiteral("zip"),
                          {QStringLiteral("-q"), QStringLiteral("-9"), QStringLiteral("-m"), QStringLiteral("-r"),
                           work + QStringLiteral("/theirs.zip"), QStringLiteral(".")},
-                         theirs, &zipPeak);
+                         theirs, &zipPeak, &add.theirsCpu);
 
     const QString ourArchive = *fileSystem.hostPath(writer.lastArchive());
     QDir().mkpath(work + QStringLiteral("/out-ours"));
@@ -138,12 +158,14 @@ void round(const QString& title, const QString& work, const Maker& make) {
     Figures extract;
     ZipExtractor extractor(events);
     timer.restart();
+    cpu = cpuSeconds();
     const ExtractReport report = extractor.extract({ourArchive, work + QStringLiteral("/out-ours"), {}, ExtrDirNames});
     extract.ours = timer.nsecsElapsed() / 1e9;
+    extract.oursCpu = cpuSeconds() - cpu;
     if (!report.problems.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(report.problems.join(QLatin1Char('\n'))));
     extract.theirs = runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), work + QStringLiteral("/theirs.zip")},
-                             work + QStringLiteral("/out-zip"), &zipPeak);
+                             work + QStringLiteral("/out-zip"), &zipPeak, &extract.theirsCpu);
 
     std::printf("\n%s\n%-32s %11s %11s\n", qPrintable(title), "", "ours", "Info-ZIP");
     print("archive (zip -9 -m)", add);

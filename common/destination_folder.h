@@ -44,7 +44,7 @@ private:
 };
 
 // A file being written into a destination folder under a temporary name. Removed again unless
-// committed.
+// committed. It lives no longer than the folder it was made in.
 class PartFile {
 public:
     ~PartFile();

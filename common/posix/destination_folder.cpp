@@ -61,10 +61,8 @@ std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
         const QByteArray name =
             ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd = ::openat(m_fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            const int folder = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-            return std::unique_ptr<PartFile>(new PartFile(folder, fd, name));
-        }
+        if (fd >= 0)
+            return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, name));
         if (errno != EEXIST) {
             *error = systemText(errno);
             return nullptr;
@@ -78,7 +76,6 @@ PartFile::~PartFile() {
     ::close(m_fd);
     if (!m_committed)
         ::unlinkat(m_folderFd, m_name.constData(), 0);
-    ::close(m_folderFd);
 }
 
 bool PartFile::write(const char* data, qint64 size, QString* error) {
