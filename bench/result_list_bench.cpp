@@ -31,6 +31,7 @@ public:
 class NoArchive final : public ArchiveWriter {
 public:
     QList<common::ShellFailure> archiveFiles(const QList<ResultItem>&) override { return {}; }
+    QString lastArchive() const override { return {}; }
 };
 
 ResultItem row(int i) {

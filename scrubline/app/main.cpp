@@ -7,7 +7,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/unavailable_archive.h"
+#include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/main_window.h"
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     const common::HostFileSystem fileSystem(drives);
     const common::LnkShortcutReader shortcuts(fileSystem);
     common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    scrubline::UnavailableArchive archive;
+    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(drives);
     scrubline::SettingsStore settings(registry, locale, clock);
     common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                    QStringLiteral("Scrubline"));
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     scrubline::TForm1 window(scrubline::MainWindowServices{
-        settings, startup, fileSystem, shortcuts, shell, archive, clock, locale, prompts,
+        settings, startup, fileSystem, shortcuts, shell, archives, clock, locale, prompts,
         [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
     common::DetachedProgramStarter starter;
     scrubline::MessageBoxHandOffPrompts handOffPrompts;

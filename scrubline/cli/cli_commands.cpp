@@ -11,6 +11,7 @@ std::span<const CliCommand> commands() {
         CliCommand{"entries", "show, add, edit and remove cleanup entries", &runEntries},
         CliCommand{"options", "show and set the option switches and the start-up registration", &runOptions},
         CliCommand{"run", "run the stored cleanup entries and list the files found", &runRun},
+        CliCommand{"archives", "list, show, restore from, delete or recycle the archives", &runArchives},
         CliCommand{"stats", "print the disposal totals, or reset them", &runStats},
     };
     return table;

@@ -12,6 +12,7 @@ int runEntries(CliContext& context);
 int runOptions(CliContext& context);
 int runStats(CliContext& context);
 int runRun(CliContext& context);
+int runArchives(CliContext& context);
 
 // Every command in the order the usage text lists them.
 std::span<const CliCommand> commands();

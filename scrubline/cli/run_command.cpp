@@ -8,7 +8,9 @@
 #include "scrubline/cli/result_printer.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/disposal_view.h"
-#include "scrubline/disposal/unavailable_archive.h"
+#include "scrubline/disposal/archive_events.h"
+#include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/model/condition.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
@@ -130,13 +132,17 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     if (results.isEmpty())
         return ExitOk;
     common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    scrubline::UnavailableArchive archive;
+    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap());
+    scrubline::QuietArchiveEvents events;
+    scrubline::ZipArchiveWriter archive(archives, fileSystem, shell, environment.clock(), environment.locale(), events);
     TerminalDisposalView view(context.out, context.err, assumeYes);
     scrubline::Disposal disposal(
         shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); },
         environment.locale(), view);
     scrubline::StatCounters counters = settings.Stats;
     disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
+    for (const QString& message : events.messages())
+        context.err << "scrubline-cli run: " << message << '\n';
     if (state.Aborted || view.declined()) {
         context.out << "Nothing was disposed of.\n";
         return ExitOk;

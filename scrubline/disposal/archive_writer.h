@@ -14,6 +14,8 @@ public:
     virtual ~ArchiveWriter() = default;
     // Every file that is still on disk afterwards, and why.
     virtual QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) = 0;
+    // The Windows path of the archive being written, or written last; empty before the first.
+    virtual QString lastArchive() const = 0;
 };
 
 }  // namespace scrubline

@@ -2,13 +2,21 @@
 
 #include "common/file_system.h"
 #include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/statistics.h"
+#include "scrubline/disposal/zip_directory.h"
+#include "scrubline/disposal/zip_extractor.h"
+#include "scrubline/disposal/zip_archive_writer.h"
+#include "scrubline/disposal/zip_progress.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/about_box.h"
+#include "scrubline/ui/archive_manager.h"
+#include "scrubline/ui/de_archive.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
@@ -92,8 +100,18 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, *this);
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, *this);
     const common::FileSystem& files = m_services.fileSystem;
+    m_zipProgress = std::make_unique<ZipProgress>(
+        *this,
+        [this] {
+            // While adding, the archive being written; else the current one.
+            const bool adding = statusText(StatusRight) == Disposal::archivingText();
+            return (adding ? m_archiveWriter->lastArchive() : m_zipFilename).section(QLatin1Char('\\'), -1);
+        },
+        [this](const QString& text) { m_services.prompts.showError(this, text); });
+    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
+                                                         m_services.clock, m_services.locale, *m_zipProgress);
     m_disposal = std::make_unique<Disposal>(
-        m_services.shell, m_services.archive, [&files](const QString& path) { return files.fileExists(path); },
+        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
         m_services.locale, *this);
 
     auto* central = new QWidget(this);
@@ -249,6 +267,7 @@ void TForm1::buildToolbar() {
     connect(EBDetails, &QToolButton::clicked, this, [this] { setViewStyleCommand(ViewStyle::Report); });
     connect(EBSplit, &QToolButton::clicked, this, [this] { EBSplitClick(this); });
     connect(EBBackup, &QToolButton::clicked, this, &TForm1::EBBackupClick);
+    connect(EBDeArchive, &QToolButton::clicked, this, &TForm1::EBDeArchiveClick);
     connect(EBStats, &QToolButton::clicked, this, &TForm1::EBStatsClick);
     connect(EBExit, &QToolButton::clicked, this, &TForm1::Exit1Click);
     connect(HelpButton, &QToolButton::clicked, this, [this] {
@@ -283,18 +302,16 @@ void TForm1::buildLists() {
     LVSetup->hide();
     new ResultSelectionSync(m_results, *m_resultModel, *ListView->selectionModel(), this);
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* layout3 = new QHBoxLayout(Panel3);
-    layout3->setContentsMargins(0, 0, 0, 0);
-    auto* archives = new QListWidget(Panel3);
-    archives->setObjectName(QStringLiteral("ArchiveList"));
-    archives->setMaximumWidth(160);
-    ZipView = new TEnhListView(*m_zipModel, m_compare, Panel3);
-    ZipView->setObjectName(QStringLiteral("ZipView"));
-    layout3->addWidget(archives);
-    layout3->addWidget(ZipView, 1);
+    m_archiveManager = new ArchiveManager(*m_zipModel, m_compare, this);
+    Panel3 = m_archiveManager;
+    ZipView = m_archiveManager->zipView();
     Panel3->hide();
+    connect(m_archiveManager, &ArchiveManager::ListBox1Click, this, &TForm1::ListBox1Click);
+    connect(m_archiveManager, &ArchiveManager::ListBox1Enter, this, [this] {
+        if (!m_archiveManager->chosenName().isEmpty())
+            setArchiveCommandsEnabled(true);
+    });
+    connect(m_archiveManager, &ArchiveManager::ListBox1Exit, this, [this] { setArchiveCommandsEnabled(false); });
 
     connect(Splitter1, &QSplitter::splitterMoved, this, &TForm1::Splitter1Moved);
     connect(ListView, &TEnhListView::columnClicked, this, &TForm1::ListViewColumnClick);
@@ -740,17 +757,87 @@ void TForm1::Splitter1Moved() { MyGlobals.SplitLoc = ListView->height(); }
 void TForm1::EBBackupClick() {
     // The archive manager shows its own panel; the lists of Panel2 and split view rest meanwhile.
     const bool on = EBBackup->isChecked();
+    m_zipModel->setRows({});
+    EBDeArchive->setVisible(on);
+    EBArchive->setVisible(!on);
     Panel3->setVisible(on);
     Panel2->setVisible(!on);
     Panel2->setEnabled(!on);
     EBSplit->setEnabled(!on);
     SplitView1->setEnabled(!on);
-    EBDeArchive->setVisible(on);
-    EBArchive->setVisible(!on);
     const TEnhListView* front = on ? ZipView : ListView;
     setViewStyleCommand(front->viewStyle());
     if (!on)
         UpdateResultButtons();
+    setResultCommandsEnabled(false);
+    for (QAction* a : {Add1, Edit1, Remove2})
+        a->setEnabled(false);
+    EBAdd->setEnabled(false);
+    EBEdit->setEnabled(false);
+    TFileScan scan(m_services.fileSystem, m_services.clock, m_services.locale);
+    scan.setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
+    m_archiveManager->setArchiveNames(m_services.archives.listNames(scan));
+}
+
+void TForm1::setArchiveCommandsEnabled(bool enabled) {
+    for (QToolButton* b : {EBDelete, EBRecycle})
+        b->setEnabled(enabled);
+    for (QAction* a : {Delete1, Recycle1})
+        a->setEnabled(enabled);
+}
+
+void TForm1::ListBox1Click() {
+    const QString name = m_archiveManager->chosenName();
+    const std::optional<QString> archive = m_services.archives.windowsPathOf(name);
+    if (!archive)
+        return;
+    setArchiveCommandsEnabled(true);
+    setBusy(true);
+    m_zipFilename = *archive;
+    QList<QStringList> rows;
+    auto read = ZipDirectory::read(m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()));
+    if (const auto* entries = std::get_if<QList<ZipDirEntry>>(&read)) {
+        for (const ZipDirEntry& entry : *entries)
+            rows.append(zipViewRow(entry, m_services.locale));
+    }
+    m_zipModel->setRows(rows);
+    UpdateArchiveButtons();
+    setBusy(false);
+    if (const auto* why = std::get_if<QString>(&read))
+        m_zipProgress->ZipMaster1Message(1, m_zipFilename + QStringLiteral(": ") + *why);
+}
+
+void TForm1::EBDeArchiveClick() {
+    setBusy(true);
+    const QString fileName = m_zipFilename.section(QLatin1Char('\\'), -1);
+    const ExtractFolders folders(m_services.fileSystem);
+    int options = 0;
+    QString baseHost;
+    {
+        TDeArchive dialog(
+            fileName, m_extrBaseDir, folders, [this](int panel, const QString& text) { setStatusText(panel, text); },
+            [this](const QString& text) { m_services.prompts.showError(this, text); }, frameGeometry(), this);
+        dialog.exec();
+        if (dialog.result() == QDialog::Accepted) {
+            m_extrBaseDir = dialog.ExtrBaseDir();
+            options = dialog.ExtrOptions();
+            baseHost = dialog.extrBaseHostPath();
+        }
+    }
+    if (StatusPanel1->text() == QLatin1String("Extracting files...") && !baseHost.isEmpty()) {
+        QStringList specs;
+        for (int row : ZipView->selectedRows())
+            specs << m_zipModel->cellText(row, 6) + m_zipModel->cellText(row, 0);
+        showProgress();
+        ZipExtractor extractor(*m_zipProgress);
+        const ExtractReport report = extractor.extract(
+            {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
+        hideProgress();
+        setStatusText(StatusRight, QStringLiteral("Complete!"));
+        if (!report.problems.isEmpty())
+            m_zipProgress->ZipMaster1Message(1, report.problems.join(QLatin1Char('\n')));
+    }
+    setBusy(false);
 }
 
 void TForm1::setViewStyleCommand(ViewStyle style) {
@@ -922,8 +1009,13 @@ void TForm1::EBDeleteClick() {
 
 void TForm1::DisposeFiles(const QString& mode) {
     guarded([this, &mode] {
-        const DisposalRequest request{mode, ConfirmDelete1->isChecked(), archiveViewOn(), QString()};
+        // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
+        const QString chosen = m_archiveManager->chosenName().isEmpty() ? QString() : m_zipFilename;
+        const DisposalRequest request{mode, ConfirmDelete1->isChecked(), archiveViewOn(), chosen};
+        const QString written = m_archiveWriter->lastArchive();
         m_disposal->DisposeFiles(request, m_results, MyGlobals.Run, MyGlobals.Stats);
+        if (m_archiveWriter->lastArchive() != written)
+            m_zipFilename = m_archiveWriter->lastArchive();
     });
 }
 
@@ -1073,7 +1165,10 @@ void TForm1::resortResults() { ListView->resort(); }
 
 void TForm1::showFailures(const QString& message) { m_services.prompts.showError(this, message); }
 
-void TForm1::rebuildArchiveManager() { UpdateArchiveButtons(); }
+void TForm1::rebuildArchiveManager() {
+    EBBackup->setChecked(true);
+    EBBackupClick();
+}
 
 void TForm1::fileOmitted(const QString& path, const QString& text) {
     m_omissions << path + QStringLiteral(": ") + text;

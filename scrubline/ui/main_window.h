@@ -38,6 +38,8 @@ class ShortcutReader;
 
 namespace scrubline {
 
+class ArchiveManager;
+class ArchiveStore;
 class ArchiveWriter;
 class Disposal;
 class ResultAdder;
@@ -52,6 +54,7 @@ class TForm3;
 class UpdaterHandOff;
 class UserPrompts;
 class WizardDialogs;
+class ZipProgress;
 class ZipTableModel;
 
 // The cleaner's shared state.
@@ -71,7 +74,7 @@ struct MainWindowServices {
     const common::FileSystem& fileSystem;
     const common::ShortcutReader& shortcuts;
     common::Shell& shell;
-    ArchiveWriter& archive;
+    const ArchiveStore& archives;
     const common::Clock& clock;
     const common::LocaleInfo& locale;
     UserPrompts& prompts;
@@ -129,6 +132,11 @@ public:
     void SpeedButton3Click();
     void EBAbortClick() override;
     void EBBackupClick();
+    void ListBox1Click();
+    void EBDeArchiveClick();
+    ArchiveManager* archiveManager() const { return m_archiveManager; }
+    // The current archive (the zip component's file name): written last or chosen last.
+    QString ZipFilename() const { return m_zipFilename; }
     void selectAllRows();
     void Contents1Click();
     void showHelpTopic(int number);
@@ -196,6 +204,8 @@ private:
     void SaveSettings();
     void applyConfirm(bool on);
     void setResultCommandsEnabled(bool enabled);
+    // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
+    void setArchiveCommandsEnabled(bool enabled);
     void runStartup();
     // Runs a command; an error it throws is shown and stops only that command.
     void guarded(const std::function<void()>& command);
@@ -209,6 +219,8 @@ private:
     std::unique_ptr<ShortcutCheck> m_shortcutCheck;
     std::unique_ptr<ResultAdder> m_adder;
     std::unique_ptr<CleanupRun> m_run;
+    std::unique_ptr<ZipProgress> m_zipProgress;
+    std::unique_ptr<ArchiveWriter> m_archiveWriter;
     std::unique_ptr<Disposal> m_disposal;
     bool m_shown = false;
     bool m_running = false;
@@ -221,6 +233,9 @@ private:
     ZipTableModel* m_zipModel = nullptr;
     QPointer<HelpWindow> m_help;
     UpdaterHandOff* m_handOff = nullptr;
+    ArchiveManager* m_archiveManager = nullptr;
+    QString m_zipFilename;
+    QString m_extrBaseDir;  // kept for the next extraction while the program runs
 
     // Controls, named as the rest of the program names them.
     QWidget* Panel1 = nullptr;

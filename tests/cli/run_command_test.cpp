@@ -92,11 +92,11 @@ TEST_F(RunCommandTest, ProcessDisposesOfEachFileByItsActionAndCountsIt) {
     EXPECT_FALSE(onDrive("del.a"));
     EXPECT_FALSE(onDrive("bin.b"));
     EXPECT_TRUE(QFileInfo::exists(m_home.filePath("data/Trash/files/bin.b")));
-    // Archiving is not available yet: the file stays and the failure is reported, not counted.
-    EXPECT_TRUE(onDrive("zip.c"));
-    EXPECT_EQ(processed.exitCode, 1);
-    EXPECT_TRUE(processed.err.contains("zip.c")) << processed.err.toStdString();
-    EXPECT_TRUE(processed.out.contains("Deleted 1 file(s), 1,000 bytes; recycled 1 file(s), 2,500 bytes; archived 0"))
+    EXPECT_FALSE(onDrive("zip.c"));
+    EXPECT_EQ(processed.exitCode, 0) << processed.err.toStdString();
+    EXPECT_EQ(QDir(m_home.filePath("data/scrubline/Archive")).entryList({"SL*.zip"}).size(), 1);
+    EXPECT_TRUE(processed.out.contains(
+        "Deleted 1 file(s), 1,000 bytes; recycled 1 file(s), 2,500 bytes; archived 1 file(s), 7 bytes."))
         << processed.out.toStdString();
 
     const CliResult stats = cli({"stats"});

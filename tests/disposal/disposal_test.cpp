@@ -57,6 +57,7 @@ public:
         calls << names.join('|');
         return {};
     }
+    QString lastArchive() const override { return {}; }
     QStringList calls;
 
 private:

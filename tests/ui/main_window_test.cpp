@@ -6,7 +6,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/unavailable_archive.h"
+#include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/progress_window.h"
@@ -68,7 +68,8 @@ struct Machine {
     Machine()
         : registry(config.path()),
           autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
-          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")) {
+          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")),
+          archives(tree.filePath(QStringLiteral("Archive")), QStringLiteral("C:\\Archive\\")) {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
@@ -79,7 +80,7 @@ struct Machine {
 
     std::unique_ptr<TForm1> window(const QStringList& arguments = {}) {
         auto w = std::make_unique<TForm1>(MainWindowServices{
-            *store, startup, *fileSystem, *shortcuts, *shell, archive, clock, locale, prompts,
+            *store, startup, *fileSystem, *shortcuts, *shell, archives, clock, locale, prompts,
             [this](const QString& host) { opened << host; }, arguments});
         return w;
     }
@@ -104,7 +105,7 @@ struct Machine {
     std::unique_ptr<common::HostFileSystem> fileSystem;
     std::unique_ptr<common::LnkShortcutReader> shortcuts;
     std::unique_ptr<common::PosixShell> shell;
-    UnavailableArchive archive;
+    ArchiveStore archives;
     std::unique_ptr<SettingsStore> store;
     FakePrompts prompts;
     QStringList opened;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace common {
+
+class PartFile;
+
+// A folder that restored files are written into, held open. Subfolders are entered and created inside
+// it without following a link, names are looked at without following one, and files are written under a
+// temporary name and given their own name only once complete, so nothing lands outside the folder and a
+// failed write replaces nothing.
+class DestinationFolder {
+public:
+    ~DestinationFolder();
+    DestinationFolder(const DestinationFolder&) = delete;
+    DestinationFolder& operator=(const DestinationFolder&) = delete;
+
+    // The folder chosen by the user (links in its own path are the user's choice and are followed).
+    // Null when it cannot be opened; error receives the system's words.
+    static std::unique_ptr<DestinationFolder> open(const QString& hostPath, QString* error);
+
+    // The subfolder of that name, made when missing; null when the name is taken by a file or a link.
+    std::unique_ptr<DestinationFolder> subfolder(const QString& name, QString* error) const;
+
+    enum class Kind { Missing, File, Other };
+    struct Entry {
+        Kind kind = Kind::Missing;
+        qint64 modifiedSeconds = 0;
+    };
+    // What stands under the name now; a link counts as Other and is not followed.
+    Entry entry(const QString& name) const;
+
+    // A new hidden file to write into; null on failure.
+    std::unique_ptr<PartFile> createPart(QString* error) const;
+
+private:
+    explicit DestinationFolder(int fd) : m_fd(fd) {}
+    friend class PartFile;
+
+    int m_fd = -1;
+};
+
+// A file being written into a destination folder under a temporary name. Removed again unless
+// committed. It lives no longer than the folder it was made in.
+class PartFile {
+public:
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool write(const char* data, qint64 size, QString* error);
+    enum class Commit { Done, NameTaken, Failed };
+    // Sets the modification time, then gives the file its name: over a file of that name only when
+    // replace is set (the file is flushed first, so the old one is never lost to a half-written new one),
+    // else only when the name is free.
+    Commit commit(const QString& name, qint64 modifiedSeconds, bool replace, QString* error);
+
+private:
+    PartFile(int folderFd, int fd, QByteArray name) : m_folderFd(folderFd), m_fd(fd), m_name(std::move(name)) {}
+    friend class DestinationFolder;
+
+    int m_folderFd;
+    int m_fd;
+    QByteArray m_name;
+    bool m_committed = false;
+};
+
+}  // namespace common

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/file_identity.h"
+#include "common/shell.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace common {
+
+// What a regular file is at one moment: its length, its modification time to the nanosecond and
+// which file it is.
+struct FileState {
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;  // since the epoch, UTC
+    qint64 modifiedNanoseconds = 0;
+    FileIdentity identity;
+    bool operator==(const FileState&) const = default;
+};
+
+// A found file opened for reading the way the shell reaches it to remove it: every folder of its host
+// path opened from "/" without following a link, the file itself no link and the same file as found.
+// A link planted under a junk name, or a folder swapped for one, never lets another file be read.
+class FoundFile {
+public:
+    ~FoundFile();
+    FoundFile(const FoundFile&) = delete;
+    FoundFile& operator=(const FoundFile&) = delete;
+
+    // The failure carries no path; the caller adds it.
+    static std::variant<std::unique_ptr<FoundFile>, ShellFailure> open(const QString& hostPath,
+                                                                       const std::optional<FileIdentity>& identity);
+    // What the file under that path is now, reached the same way.
+    static std::variant<FileState, ShellFailure> state(const QString& hostPath,
+                                                       const std::optional<FileIdentity>& identity);
+
+    const FileState& openedState() const { return m_state; }
+    // Bytes read, 0 at the end, -1 on an error (errorText() says which).
+    qint64 read(char* buffer, qint64 size);
+    QString errorText() const { return m_error; }
+
+private:
+    FoundFile(int fd, FileState state) : m_fd(fd), m_state(state) {}
+
+    int m_fd = -1;
+    FileState m_state;
+    QString m_error;
+};
+
+}  // namespace common

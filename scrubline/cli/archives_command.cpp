@@ -1,0 +1,209 @@
+#include "common/posix/host_file_system.h"
+#include "common/registry.h"
+#include "common/posix/posix_shell.h"
+#include "common/windows_path.h"
+#include "scrubline/cli/cli_commands.h"
+#include "scrubline/cli/cli_environment.h"
+#include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/command_line.h"
+#include "scrubline/cli/table_printer.h"
+#include "scrubline/disposal/archive_events.h"
+#include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/zip_directory.h"
+#include "scrubline/disposal/zip_extractor.h"
+#include "scrubline/search/file_scan.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+const char* const kUsage =
+    "scrubline-cli archives                      list the archives as the archive manager does\n"
+    "scrubline-cli archives show NAME [--format text|tsv|json]\n"
+    "scrubline-cli archives extract NAME --into FOLDER [--with-paths] [--overwrite]\n"
+    "                               [--only-newer | --newer-or-missing] [STORED-PATH...]\n"
+    "scrubline-cli archives delete NAME\n"
+    "scrubline-cli archives recycle NAME\n";
+
+// The archives of the store and the machine they live on.
+class Archives {
+public:
+    Archives(CliEnvironment& environment, common::HostFileSystem& fileSystem)
+        : m_environment(environment), m_fileSystem(fileSystem),
+          m_store(scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap())) {}
+
+    QStringList names() {
+        scrubline::TFileScan scan(m_fileSystem, m_environment.clock(), m_environment.locale());
+        scan.setFileType({scrubline::ftReadOnly, scrubline::ftHidden, scrubline::ftArchive, scrubline::ftNormal});
+        return m_store.listNames(scan);
+    }
+    // The Windows path of the archive of that list name ("SL" and ".zip" may be given too).
+    std::optional<QString> find(QString name) {
+        if (name.startsWith(QLatin1String("SL"), Qt::CaseInsensitive) &&
+            name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            name = scrubline::ArchiveStore::listName(name);
+        if (!names().contains(name))
+            return std::nullopt;
+        return m_store.windowsPathOf(name);
+    }
+
+private:
+    CliEnvironment& m_environment;
+    common::HostFileSystem& m_fileSystem;
+    const scrubline::ArchiveStore m_store;
+};
+
+int show(CliContext& context, const CliReporter& report, const CliEnvironment& environment,
+         const common::HostFileSystem& fileSystem, const QString& archive, ResultFormat format) {
+    auto read = scrubline::ZipDirectory::read(fileSystem.hostPath(archive).value_or(QString()));
+    if (auto* why = std::get_if<QString>(&read))
+        return report.failure(archive + QStringLiteral(": ") + *why);
+    Table table{{"Name", "Ext", "Size", "Comp.", "Date", "Time", "Path"}, {2, 3}, {}};
+    for (const scrubline::ZipDirEntry& entry : std::get<QList<scrubline::ZipDirEntry>>(read))
+        table.rows.append(scrubline::zipViewRow(entry, environment.locale()));
+    switch (format) {
+    case ResultFormat::Text:
+        printTableText(context.out, table);
+        break;
+    case ResultFormat::Tsv:
+        printTableTsv(context.out, table);
+        break;
+    case ResultFormat::Json:
+        context.out << QJsonDocument(QJsonObject{{QStringLiteral("archive"), archive},
+                                                 {QStringLiteral("files"), tableJson(table)}})
+                           .toJson(QJsonDocument::Indented);
+        break;
+    }
+    return ExitOk;
+}
+
+int extract(CliContext& context, const CliReporter& report, const common::HostFileSystem& fileSystem,
+            const QString& archive, const QCommandLineParser& parser, const QStringList& storedPaths) {
+    const QString into = parser.value(QStringLiteral("into"));
+    const std::optional<common::WindowsPath> folder = common::splitWindowsPath(into);
+    const std::optional<QString> host = folder ? fileSystem.hostPath(into) : std::nullopt;
+    if (!host)
+        return report.usageError(QStringLiteral("Unable to create directory: ") + into);
+    const QString archiveHost = fileSystem.hostPath(archive).value_or(QString());
+    auto read = scrubline::ZipDirectory::read(archiveHost);
+    if (auto* why = std::get_if<QString>(&read))
+        return report.failure(archive + QStringLiteral(": ") + *why);
+    QStringList stored;
+    for (const scrubline::ZipDirEntry& entry : std::get<QList<scrubline::ZipDirEntry>>(read))
+        stored << scrubline::storedPathText(entry).toUpper();
+    for (const QString& path : storedPaths) {
+        if (!stored.contains(path.toUpper()))
+            return report.usageError(path + QStringLiteral(" is not in ") + archive);
+    }
+    if (!QDir().mkpath(*host))
+        return report.failure(QStringLiteral("Unable to create directory: ") + into);
+
+    int options = 0;
+    if (parser.isSet(QStringLiteral("with-paths")))
+        options |= scrubline::ExtrDirNames;
+    if (parser.isSet(QStringLiteral("overwrite")))
+        options |= scrubline::ExtrOverWrite;
+    if (parser.isSet(QStringLiteral("only-newer")))
+        options |= scrubline::ExtrFreshen;
+    if (parser.isSet(QStringLiteral("newer-or-missing")))
+        options |= scrubline::ExtrUpdate;
+    scrubline::QuietArchiveEvents events;
+    scrubline::ZipExtractor extractor(events);
+    const scrubline::ExtractReport done = extractor.extract({archiveHost, *host, storedPaths, options});
+    for (const QString& problem : done.problems)
+        context.err << "scrubline-cli archives: " << problem << '\n';
+    context.out << "Extracted " << done.written << " file(s) into " << into << "; left " << done.skipped
+                << " as they were.\n";
+    return done.problems.isEmpty() ? ExitOk : ExitFailure;
+}
+
+int remove(CliContext& context, const CliReporter& report, common::HostFileSystem& fileSystem,
+           const QString& archive, bool toTrash) {
+    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
+    const QList<common::ShellFile> files{{archive, std::nullopt}};
+    const QList<common::ShellFailure> failures = toTrash ? shell.recycleFiles(files) : shell.deleteFiles(files);
+    if (!failures.isEmpty())
+        return report.failure(archive + QStringLiteral(": ") + failures.first().reasonText());
+    context.out << (toTrash ? "Moved to the Trash: " : "Deleted: ") << archive << '\n';
+    return ExitOk;
+}
+
+}  // namespace
+
+int runArchives(CliContext& context) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists the archives that archiving wrote, shows what one holds, restores files from it, or deletes it or "
+        "moves it to the Trash. NAME is the archive as the list shows it (06-19-98_1 for SL06-19-98_1.zip); a "
+        "STORED-PATH is a file as 'show' gives it, Path followed by Name (TEMP\\SUB\\X.TMP).\n\n") +
+                                    QString::fromLatin1(kUsage));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("show, extract, delete or recycle"));
+    parser.addOption({QStringLiteral("format"), QStringLiteral("show: text, tsv or json."), QStringLiteral("FORMAT"),
+                      QStringLiteral("text")});
+    parser.addOption({QStringLiteral("into"), QStringLiteral("extract: the folder, a Windows path such as C:\\Restore."),
+                      QStringLiteral("FOLDER")});
+    parser.addOption({QStringLiteral("with-paths"), QStringLiteral("extract: with the stored folder paths.")});
+    parser.addOption({QStringLiteral("overwrite"), QStringLiteral("extract: replace files that exist.")});
+    parser.addOption({QStringLiteral("only-newer"),
+                      QStringLiteral("extract: only files that exist there and are older (with --overwrite).")});
+    parser.addOption({QStringLiteral("newer-or-missing"),
+                      QStringLiteral("extract: files missing there, and older ones with --overwrite.")});
+    const CliReporter report(context, "archives");
+    if (const std::optional<int> status = parseCommandLine(parser, context, "archives"))
+        return *status;
+
+    QStringList args = parser.positionalArguments();
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    const bool extracting = command == QLatin1String("extract");
+    const QStringList extractOptions{"into", "with-paths", "overwrite", "only-newer", "newer-or-missing"};
+    const bool extractOptionSet = std::any_of(extractOptions.begin(), extractOptions.end(),
+                                              [&](const QString& o) { return parser.isSet(o); });
+    const std::optional<ResultFormat> format = parseResultFormat(parser.value(QStringLiteral("format")));
+    const QStringList commands{"", "show", "extract", "delete", "recycle"};
+    if (!commands.contains(command))
+        return report.usageError(QStringLiteral("unknown archives command '%1'").arg(command), kUsage);
+    if (command.isEmpty() ? !args.isEmpty() : args.isEmpty() || (!extracting && args.size() > 1))
+        return report.usageError(command.isEmpty() ? QStringLiteral("the list takes no arguments")
+                                                   : QStringLiteral("name one archive"),
+                                 kUsage);
+    if (!format || (parser.isSet(QStringLiteral("format")) && command != QLatin1String("show")))
+        return report.usageError(QStringLiteral("--format is text, tsv or json, for show"), kUsage);
+    if (extracting && !parser.isSet(QStringLiteral("into")))
+        return report.usageError(QStringLiteral("extract needs --into FOLDER"), kUsage);
+    if (!extracting && extractOptionSet)
+        return report.usageError(QStringLiteral("those options go with extract"), kUsage);
+    if (parser.isSet(QStringLiteral("only-newer")) && parser.isSet(QStringLiteral("newer-or-missing")))
+        return report.usageError(QStringLiteral("--only-newer and --newer-or-missing exclude each other"));
+
+    CliEnvironment environment;
+    std::unique_ptr<common::HostFileSystem> fileSystem;
+    try {
+        fileSystem = environment.fileSystem();
+    } catch (const common::RegistryError& error) {
+        return report.registryFailure(error);
+    }
+    Archives archives(environment, *fileSystem);
+    if (command.isEmpty()) {
+        for (const QString& name : archives.names())
+            context.out << name << '\n';
+        return ExitOk;
+    }
+    const std::optional<QString> archive = archives.find(args.takeFirst());
+    if (!archive)
+        return report.usageError(QStringLiteral("no such archive; 'scrubline-cli archives' lists them"));
+    if (command == QLatin1String("show"))
+        return show(context, report, environment, *fileSystem, *archive, *format);
+    if (extracting)
+        return extract(context, report, *fileSystem, *archive, parser, args);
+    return remove(context, report, *fileSystem, *archive, command == QLatin1String("recycle"));
+}
+
+}  // namespace cli

@@ -1,0 +1,385 @@
+#include "scrubline/disposal/zip_archive_writer.h"
+
+#include "common/ascii_case.h"
+#include "common/clock.h"
+#include "common/durable_file.h"
+#include "common/file_system.h"
+#include "common/found_file.h"
+#include "common/locale_info.h"
+#include "common/windows_path.h"
+#include "scrubline/disposal/archive_events.h"
+#include "scrubline/disposal/archive_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace scrubline {
+
+namespace {
+
+constexpr qint64 kTick = 32768;             // one step of the progress bar
+constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
+
+common::ShellFailure kept(const QString& path, const QString& why) {
+    return {path, common::ShellFailureReason::Other, why};
+}
+
+quint32 crcOf(quint32 crc, const char* data, qint64 size) {
+    while (size > 0) {
+        const uInt chunk = uInt(std::min<qint64>(size, 1 << 30));
+        crc = quint32(crc32(crc, reinterpret_cast<const Bytef*>(data), chunk));
+        data += chunk;
+        size -= chunk;
+    }
+    return crc;
+}
+
+QString libzipError(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+}  // namespace
+
+struct ZipArchiveWriter::Member {
+    common::ShellFile file;
+    QString host;
+    QString stored;
+    common::FileState expected;
+    quint32 crc = 0;
+    // Set by its source when the file could not be read as it was found.
+    std::optional<common::ShellFailure> failure;
+};
+
+// Feeds one file to libzip: opened only when libzip comes to it (so ten thousand files never hold ten
+// thousand descriptors), checked to be the file found with the size and time seen when the archiving
+// began, and read to exactly that size. It reports progress and sums the CRC of what it gave.
+class ZipArchiveWriter::Source {
+public:
+    Source(Member& member, ArchiveEvents& events) : m_member(member), m_events(events) { zip_error_init(&m_error); }
+    ~Source() { zip_error_fini(&m_error); }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<Source*>(self)->handle(data, length, command);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            return open();
+        case ZIP_SOURCE_READ:
+            return read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, kReadBlock)));
+        case ZIP_SOURCE_CLOSE:
+            m_file.reset();
+            m_buffer = QByteArray();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            st->size = zip_uint64_t(m_member.expected.size);
+            st->mtime = time_t(m_member.expected.modifiedSeconds);
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t fail(common::ShellFailure failure) {
+        failure.path = m_member.file.path;
+        m_member.failure = std::move(failure);
+        zip_error_set(&m_error, ZIP_ER_READ, 0);
+        return -1;
+    }
+
+    zip_int64_t open() {
+        m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
+        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity);
+        if (auto* failure = std::get_if<common::ShellFailure>(&opened))
+            return fail(*failure);
+        m_file = std::move(std::get<std::unique_ptr<common::FoundFile>>(opened));
+        if (m_file->openedState() != m_member.expected)
+            return fail(kept(QString(), QStringLiteral("changed while being archived")));
+        m_delivered = 0;
+        m_sinceTick = 0;
+        m_crc = quint32(crc32(0, nullptr, 0));
+        m_buffer.resize(int(std::min<qint64>(kReadBlock, std::max<qint64>(m_member.expected.size, 1))));
+        m_start = m_end = 0;
+        return 0;
+    }
+
+    zip_int64_t read(char* data, qint64 length) {
+        if (m_start == m_end) {
+            const qint64 left = m_member.expected.size - m_delivered;
+            if (left == 0) {
+                // One byte more than was seen means the file grew meanwhile.
+                char probe;
+                const qint64 extra = m_file->read(&probe, 1);
+                if (extra != 0)
+                    return fail(kept(QString(), extra < 0 ? m_file->errorText()
+                                                          : QStringLiteral("changed while being archived")));
+                m_member.crc = m_crc;
+                return 0;
+            }
+            const qint64 got = m_file->read(m_buffer.data(), std::min<qint64>(left, m_buffer.size()));
+            if (got <= 0)
+                return fail(kept(QString(), got < 0 ? m_file->errorText()
+                                                    : QStringLiteral("changed while being archived")));
+            m_start = 0;
+            m_end = got;
+        }
+        const qint64 n = std::min(length, m_end - m_start);
+        std::memcpy(data, m_buffer.constData() + m_start, size_t(n));
+        m_crc = crcOf(m_crc, data, n);
+        m_start += n;
+        m_delivered += n;
+        m_sinceTick += n;
+        while (m_sinceTick >= kTick) {
+            m_sinceTick -= kTick;
+            m_events.ZipMaster1Progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+        }
+        return n;
+    }
+
+    Member& m_member;
+    ArchiveEvents& m_events;
+    zip_error_t m_error;
+    std::unique_ptr<common::FoundFile> m_file;
+    QByteArray m_buffer;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+    qint64 m_delivered = 0;
+    qint64 m_sinceTick = 0;
+    quint32 m_crc = 0;
+};
+
+ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem,
+                                   common::Shell& shell, const common::Clock& clock,
+                                   const common::LocaleInfo& locale, ArchiveEvents& events)
+    : m_store(store), m_fileSystem(fileSystem), m_shell(shell), m_clock(clock), m_locale(locale), m_events(events) {}
+
+QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& taken) {
+    const std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
+    if (!path || path->names.isEmpty())
+        return QString();
+    const QString plain = path->names.join(QLatin1Char('/'));
+    QString name = plain;
+    const QString root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                         : QString(path->letter);
+    for (int n = 1; taken.contains(common::toUpperAscii(name)); ++n)
+        name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + plain;
+    taken.insert(common::toUpperAscii(name));
+    return name;
+}
+
+QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
+    QList<common::ShellFailure> failures;
+    std::vector<Member> members;
+    QSet<QString> taken;
+    for (const ResultItem& item : files) {
+        Member member;
+        member.file = common::ShellFile{item.fullPath(), item.identity};
+        const std::optional<QString> host = m_fileSystem.hostPath(member.file.path);
+        if (!host) {
+            failures.append({member.file.path, common::ShellFailureReason::Unresolved, QString()});
+            continue;
+        }
+        auto state = common::FoundFile::state(*host, member.file.identity);
+        if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
+            failure->path = member.file.path;
+            failures.append(*failure);
+            continue;
+        }
+        member.host = *host;
+        member.expected = std::get<common::FileState>(state);
+        member.stored = storedName(member.file.path, taken);
+        members.push_back(std::move(member));
+    }
+    if (members.empty())
+        return failures;
+
+    if (!QDir().mkpath(m_store.hostFolder())) {
+        const QString why = QStringLiteral("cannot create the archive folder ") + m_store.windowsFolder();
+        m_events.ZipMaster1Message(1, why);
+        for (const Member& member : members)
+            failures.append(kept(member.file.path, why));
+        return failures;
+    }
+
+    QTemporaryFile temp(m_store.hostFolder() + QStringLiteral("/.SL-XXXXXX.part"));
+    if (!temp.open()) {
+        m_events.ZipMaster1Message(1, temp.errorString());
+        for (const Member& member : members)
+            failures.append(kept(member.file.path, temp.errorString()));
+        return failures;
+    }
+    temp.close();
+
+    // The name the archive is expected to take, shown while it is written.
+    const QString date = m_locale.formatShortDate(m_clock.now().date());
+    int expected = 1;
+    while (QFile::exists(m_store.hostFolder() + QLatin1Char('/') + ArchiveStore::fileName(date, expected)))
+        ++expected;
+    m_lastArchive = m_store.windowsFolder() + ArchiveStore::fileName(date, expected);
+
+    // A file that cannot be read as found is left out and the archive written again without it.
+    QString error;
+    for (;;) {
+        const WriteResult result = write(temp.fileName(), members, &error);
+        if (result == WriteResult::Done)
+            break;
+        if (result == WriteResult::ArchiveFailed) {
+            m_events.ZipMaster1Message(1, error);
+            for (const Member& member : members)
+                failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+            return failures;
+        }
+        const auto bad = std::find_if(members.begin(), members.end(), [](const Member& m) { return m.failure; });
+        failures.append(*bad->failure);
+        members.erase(bad);
+        if (members.empty())
+            return failures;
+    }
+
+    QList<Member> written(members.begin(), members.end());
+    if (!verify(temp.fileName(), written, &error)) {
+        m_events.ZipMaster1Message(1, error);
+        for (const Member& member : written)
+            failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+        return failures;
+    }
+    const std::optional<QString> name = publish(temp.fileName(), date, &error);
+    if (!name) {
+        m_events.ZipMaster1Message(1, error);
+        for (const Member& member : written)
+            failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+        return failures;
+    }
+    temp.setAutoRemove(false);
+    m_lastArchive = m_store.windowsFolder() + *name;
+    removeArchived(written, failures);
+    return failures;
+}
+
+ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, std::vector<Member>& members,
+                                                      QString* error) {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        *error = libzipError(code);
+        return WriteResult::ArchiveFailed;
+    }
+    std::vector<std::unique_ptr<Source>> sources;
+    for (Member& member : members) {
+        member.failure.reset();
+        sources.push_back(std::make_unique<Source>(member, m_events));
+        zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
+        const zip_int64_t index =
+            source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            *error = QString::fromLocal8Bit(zip_strerror(archive));
+            zip_discard(archive);
+            return WriteResult::ArchiveFailed;
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
+    }
+    if (zip_close(archive) == 0) {
+        *error = common::flushToDisk(tempPath);
+        return error->isEmpty() ? WriteResult::Done : WriteResult::ArchiveFailed;
+    }
+    *error = QString::fromLocal8Bit(zip_strerror(archive));
+    zip_discard(archive);
+    const bool memberFailed = std::any_of(members.begin(), members.end(), [](const Member& m) { return m.failure; });
+    return memberFailed ? WriteResult::MemberFailed : WriteResult::ArchiveFailed;
+}
+
+bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& members, QString* error) const {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        *error = QStringLiteral("the archive written cannot be read back: ") + libzipError(code);
+        return false;
+    }
+    bool ok = zip_get_num_entries(archive, 0) == members.size();
+    QByteArray buffer(int(kReadBlock), Qt::Uninitialized);
+    for (qsizetype i = 0; ok && i < members.size(); ++i) {
+        const Member& member = members.at(i);
+        zip_stat_t st;
+        ok = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0 && st.size == zip_uint64_t(member.expected.size) &&
+             st.crc == member.crc && QString::fromUtf8(st.name) == member.stored;
+        zip_file_t* file = ok ? zip_fopen_index(archive, zip_uint64_t(i), 0) : nullptr;
+        ok = file != nullptr;
+        qint64 total = 0;
+        quint32 crc = quint32(crc32(0, nullptr, 0));
+        for (zip_int64_t got = 0; ok && (got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) != 0;) {
+            ok = got > 0;
+            if (ok) {
+                crc = crcOf(crc, buffer.constData(), got);
+                total += got;
+            }
+        }
+        ok = ok && total == member.expected.size && crc == member.crc;
+        if (file)
+            zip_fclose(file);
+    }
+    zip_discard(archive);
+    if (!ok)
+        *error = QStringLiteral("the archive written does not read back as the files it was written from");
+    return ok;
+}
+
+std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const QString& date, QString* error) {
+    for (int n = 1;; ++n) {
+        const QString name = ArchiveStore::fileName(date, n);
+        switch (common::publishUnderNewName(tempPath, m_store.hostFolder() + QLatin1Char('/') + name, error)) {
+        case common::PublishResult::Done:
+            return name;
+        case common::PublishResult::NameTaken:
+            continue;
+        case common::PublishResult::Failed:
+            return std::nullopt;
+        }
+    }
+}
+
+void ZipArchiveWriter::removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures) {
+    QList<common::ShellFile> removable;
+    for (const Member& member : members) {
+        auto now = common::FoundFile::state(member.host, member.file.identity);
+        if (auto* failure = std::get_if<common::ShellFailure>(&now)) {
+            failure->path = member.file.path;
+            failures.append(*failure);
+        } else if (std::get<common::FileState>(now) != member.expected) {
+            failures.append(kept(member.file.path, QStringLiteral("changed after it was archived; kept")));
+        } else {
+            removable.append(member.file);
+        }
+    }
+    failures += m_shell.deleteFiles(removable);
+}
+
+}  // namespace scrubline

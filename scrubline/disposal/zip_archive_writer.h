@@ -1,0 +1,58 @@
+#pragma once
+
+#include "scrubline/disposal/archive_writer.h"
+
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+namespace common {
+class Clock;
+class FileSystem;
+class LocaleInfo;
+}  // namespace common
+
+namespace scrubline {
+
+class ArchiveEvents;
+class ArchiveStore;
+
+// The archive writer over libzip. It writes one archive of all the files under a temporary name,
+// strongest deflate, each file under its folder path without the drive, with its time and a UTF-8 name;
+// flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively)
+// and removes each file that is still exactly as it was stored, through the shell's checked removal.
+// A file that cannot be read is left out and kept; a failure of the archive itself keeps every file.
+class ZipArchiveWriter final : public ArchiveWriter {
+public:
+    ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem, common::Shell& shell,
+                     const common::Clock& clock, const common::LocaleInfo& locale, ArchiveEvents& events);
+
+    QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) override;
+    QString lastArchive() const override { return m_lastArchive; }
+
+    // The name a file is stored under: its folder path without the drive or share, "/"-separated. A
+    // name already taken in this archive (upper case in `taken`) gets the drive letter (or server and
+    // share) as its first folder, then "~2", "~3"... after it, so both files survive.
+    static QString storedName(const QString& windowsPath, QSet<QString>& taken);
+
+private:
+    struct Member;
+    class Source;
+    enum class WriteResult { Done, MemberFailed, ArchiveFailed };
+
+    WriteResult write(const QString& tempPath, std::vector<Member>& members, QString* error);
+    bool verify(const QString& tempPath, const QList<Member>& members, QString* error) const;
+    std::optional<QString> publish(const QString& tempPath, const QString& date, QString* error);
+    void removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures);
+
+    const ArchiveStore& m_store;
+    const common::FileSystem& m_fileSystem;
+    common::Shell& m_shell;
+    const common::Clock& m_clock;
+    const common::LocaleInfo& m_locale;
+    ArchiveEvents& m_events;
+    QString m_lastArchive;
+};
+
+}  // namespace scrubline

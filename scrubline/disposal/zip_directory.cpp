@@ -1,0 +1,83 @@
+#include "scrubline/disposal/zip_directory.h"
+
+#include "common/locale_info.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+namespace scrubline {
+
+namespace {
+// The file type bits of a Unix mode as zip stores it in the upper half of the external attributes.
+constexpr zip_uint32_t kUnixTypeMask = 0170000;
+constexpr zip_uint32_t kUnixLink = 0120000;
+}  // namespace
+
+std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath) {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (archive)
+        return archive;
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+std::variant<QList<ZipDirEntry>, QString> ZipDirectory::read(const QString& hostPath) {
+    auto opened = open(hostPath);
+    if (auto* why = std::get_if<QString>(&opened))
+        return *why;
+    zip_t* archive = std::get<zip_t*>(opened);
+    QList<ZipDirEntry> entries = entriesOf(archive);
+    zip_discard(archive);
+    return entries;
+}
+
+QList<ZipDirEntry> ZipDirectory::entriesOf(zip_t* archive) {
+    QList<ZipDirEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        ZipDirEntry entry;
+        entry.Index = i;
+        entry.FileName = QString::fromUtf8(st.name);
+        entry.DateTime = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+        entry.CompressedSize = qint64(st.comp_size);
+        entry.UncompressedSize = qint64(st.size);
+        entry.Encrypted = st.encryption_method != ZIP_EM_NONE;
+        entry.Folder = entry.FileName.endsWith(QLatin1Char('/'));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX)
+            entry.Link = ((attributes >> 16) & kUnixTypeMask) == kUnixLink;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString storedPathText(const ZipDirEntry& entry) {
+    QString path = entry.FileName;
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QStringList zipViewRow(const ZipDirEntry& entry, const common::LocaleInfo& locale) {
+    const QString path = storedPathText(entry);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return {name,
+            dot >= 0 ? name.mid(dot) : QString(),
+            locale.formatGrouped(entry.UncompressedSize),
+            locale.formatGrouped(entry.CompressedSize),
+            locale.formatShortDate(entry.DateTime.date()),
+            locale.formatTimeAmPm(entry.DateTime.time()),
+            path.left(slash + 1)};
+}
+
+}  // namespace scrubline

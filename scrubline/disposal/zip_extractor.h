@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace scrubline {
+
+class ArchiveEvents;
+
+// The extract options, as the extract dialog sets them.
+enum ExtrOption {
+    ExtrDirNames = 1,   // below the chosen folder with the stored folder path
+    ExtrOverWrite = 2,  // files that exist already may be replaced
+    ExtrFreshen = 4,    // only files that exist and are older there
+    ExtrUpdate = 8,     // files that are older there or missing
+};
+
+struct ExtractRequest {
+    QString archiveHostPath;
+    QString baseHostPath;  // the folder to extract into; it exists
+    QStringList specs;     // stored paths with "\" (Path + Name); all files when empty
+    int options = 0;
+};
+
+struct ExtractReport {
+    int written = 0;
+    int skipped = 0;        // left alone by the options
+    QStringList problems;   // files not restored and why, or why nothing was
+};
+
+// Restores files from an archive, which may come from anywhere. A stored name with "..", a root, a
+// drive, a backslash, or one stored as a link, is refused; folders below the chosen one are entered
+// without following links; each file is written under a temporary name and takes its own name only
+// when complete and its CRC and size match, so a failure replaces nothing. Encrypted entries and unknown
+// methods are refused. Restored files get their stored time back.
+class ZipExtractor {
+public:
+    explicit ZipExtractor(ArchiveEvents& events) : m_events(events) {}
+
+    ExtractReport extract(const ExtractRequest& request);
+
+private:
+    ArchiveEvents& m_events;
+};
+
+}  // namespace scrubline

@@ -1,0 +1,184 @@
+#include "scrubline/ui/de_archive.h"
+
+#include "scrubline/disposal/extract_folders.h"
+#include "scrubline/disposal/zip_extractor.h"
+#include "scrubline/ui/progress_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace scrubline {
+
+namespace {
+constexpr int kStatusLeft = 0;
+constexpr int kStatusRight = 1;
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFilledRole = Qt::UserRole + 1;
+}  // namespace
+
+TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDir, const ExtractFolders& folders,
+                       std::function<void(int, const QString&)> setStatus, std::function<void(const QString&)> showError,
+                       const QRect& mainFrame, QWidget* parent)
+    : QDialog(parent), m_folders(folders), m_setStatus(std::move(setStatus)), m_showError(std::move(showError)) {
+    setObjectName(QStringLiteral("DeArchive"));
+    setWindowTitle(QStringLiteral("Extract"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(433, 243);
+
+    Label1 = new QLabel(QStringLiteral("Archive:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* label3 = new QLabel(QStringLiteral("Extract into Folder:"), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    EditDir = new QLineEdit(this);
+    EditDir->setObjectName(QStringLiteral("EditDir"));
+    DirTree1 = new QTreeWidget(this);
+    DirTree1->setObjectName(QStringLiteral("DirTree1"));
+    DirTree1->setHeaderHidden(true);
+    auto* label4 = new QLabel(QStringLiteral("Action:"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    CBAction = new QComboBox(this);
+    CBAction->setObjectName(QStringLiteral("CBAction"));
+    CBAction->addItems({QStringLiteral("Extract"), QStringLiteral("Only extract if newer"),
+                        QStringLiteral("Only extract if newer or not in dest. folder")});
+    ChkPath = new QCheckBox(QStringLiteral("&Include original path (if any)"), this);
+    ChkPath->setObjectName(QStringLiteral("ChkPath"));
+    ChkOverWrite = new QCheckBox(QStringLiteral("&Overwrite existing files"), this);
+    ChkOverWrite->setObjectName(QStringLiteral("ChkOverWrite"));
+    Button1 = new QPushButton(QStringLiteral("&Extract"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label1, 0, 0, 1, 2);
+    layout->addWidget(label3, 1, 0);
+    layout->addWidget(EditDir, 2, 0);
+    layout->addWidget(DirTree1, 3, 0, 4, 1);
+    layout->addWidget(label4, 1, 1);
+    layout->addWidget(CBAction, 2, 1);
+    layout->addWidget(ChkPath, 3, 1);
+    layout->addWidget(ChkOverWrite, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons, 6, 1);
+    layout->setColumnStretch(0, 1);
+
+    for (const QString& drive : m_folders.drives()) {
+        auto* item = new QTreeWidgetItem(DirTree1, {drive.chopped(1)});
+        item->setData(0, kPathRole, drive);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    connect(DirTree1, &QTreeWidget::itemExpanded, this, &TDeArchive::fillChildren);
+    connect(DirTree1, &QTreeWidget::currentItemChanged, this, &TDeArchive::DirTree1Change);
+    connect(Button1, &QPushButton::clicked, this, &TDeArchive::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormShow(archiveFileName, extrBaseDir, mainFrame);
+}
+
+void TDeArchive::FormShow(const QString& archiveFileName, const QString& extrBaseDir, const QRect& mainFrame) {
+    move(TForm3::centredOver(mainFrame, frameSize()));
+    Label1->setText(QStringLiteral("Archive: ") + archiveFileName);
+    CBAction->setCurrentIndex(0);
+    EditDir->setText(extrBaseDir);
+    if (!(extrBaseDir.isEmpty() ? nullptr : openOn(extrBaseDir)))
+        openOn(QStringLiteral("C:\\"));
+    Button1->setFocus();
+}
+
+void TDeArchive::fillChildren(QTreeWidgetItem* item) {
+    if (item->data(0, kFilledRole).toBool())
+        return;
+    item->setData(0, kFilledRole, true);
+    const QString path = item->data(0, kPathRole).toString();
+    for (const QString& name : m_folders.subfolders(path)) {
+        auto* child = new QTreeWidgetItem(item, {name});
+        child->setData(0, kPathRole, path + name + QLatin1Char('\\'));
+        child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    if (item->childCount() == 0)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+}
+
+// Opens the tree on a folder that exists; null when it cannot be reached from a listed drive.
+QTreeWidgetItem* TDeArchive::openOn(const QString& folder) {
+    const QStringList names = folder.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return nullptr;
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < DirTree1->topLevelItemCount() && !item; ++i) {
+        if (DirTree1->topLevelItem(i)->text(0).compare(names.first(), Qt::CaseInsensitive) == 0)
+            item = DirTree1->topLevelItem(i);
+    }
+    for (qsizetype n = 1; item && n < names.size(); ++n) {
+        fillChildren(item);
+        item->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < item->childCount() && !next; ++i) {
+            if (item->child(i)->text(0).compare(names[n], Qt::CaseInsensitive) == 0)
+                next = item->child(i);
+        }
+        item = next;
+    }
+    if (item) {
+        const QSignalBlocker blocker(DirTree1);
+        DirTree1->setCurrentItem(item);
+        DirTree1->scrollToItem(item);
+    }
+    return item;
+}
+
+void TDeArchive::DirTree1Change() {
+    QTreeWidgetItem* item = DirTree1->currentItem();
+    if (!item)
+        return;
+    QString path = item->data(0, kPathRole).toString();
+    if (path.size() > 3)
+        path.chop(1);
+    EditDir->setText(path);
+}
+
+void TDeArchive::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
+        CBAction->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDeArchive::Button1Click() {
+    const QString text = EditDir->text();
+    int options = 0;
+    if (ChkPath->isChecked())
+        options |= ExtrDirNames;
+    if (ChkOverWrite->isChecked())
+        options |= ExtrOverWrite;
+    if (CBAction->currentIndex() == 1)
+        options |= ExtrFreshen;
+    if (CBAction->currentIndex() == 2)
+        options |= ExtrUpdate;
+    const std::optional<QString> host = m_folders.create(text);
+    if (!host) {
+        m_showError(ExtractFolders::unableText());
+        return;
+    }
+    m_extrBaseDir = text;
+    m_hostPath = *host;
+    m_options = options;
+    m_setStatus(kStatusRight, QStringLiteral("Extracting files..."));
+    m_setStatus(kStatusLeft, QStringLiteral(" "));
+    accept();
+}
+
+}  // namespace scrubline

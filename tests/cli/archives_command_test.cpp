@@ -1,0 +1,191 @@
+#include "support/cli_process.h"
+#include "support/outside_zip_readers.h"
+#include "support/qt_printers.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Drive C: is a temporary folder and H: the home folder, whose data folder holds the archives (shown as
+// H:\data\scrubline\Archive) and the Trash. The C locale names today's archives MM-dd-yy_n.
+class ArchivesCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_env.insert(QStringLiteral("HOME"), m_home.path());
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        ASSERT_EQ(cli({"drives", "map", "C:", m_drive.path(), "fixed"}).exitCode, 0);
+        ASSERT_EQ(cli({"drives", "map", "H:", m_home.path(), "fixed"}).exitCode, 0);
+        ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Archive"})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(cli({"entries", "remove", "1", "2", "3"}).exitCode, 0);
+    }
+
+    CliResult cli(const QStringList& args) { return runCli(m_config.path(), args, m_env); }
+
+    void write(const QString& relative, const QByteArray& bytes) {
+        const QString host = m_drive.filePath(relative);
+        QDir().mkpath(QFileInfo(host).path());
+        QFile file(host);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& relative) const {
+        QFile file(m_drive.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QString archiveFolder() const { return m_home.filePath(QStringLiteral("data/scrubline/Archive")); }
+    QStringList archiveFiles() const { return QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files, QDir::Name); }
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("MM-dd-yy")); }
+
+    // Archives Temp\a.tmp and Temp\Sub\b.tmp into today's first archive.
+    void archiveTwo() {
+        write("Temp/a.tmp", "alpha");
+        write("Temp/Sub/b.tmp", QByteArray(70000, 'b'));
+        const CliResult run = cli({"run", "--process", "--yes"});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ASSERT_EQ(archiveFiles(), QStringList{"SL" + today() + "_1.zip"});
+    }
+
+    QTemporaryDir m_config, m_drive, m_home;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(ArchivesCommandTest, RunArchivesAndTheArchiveIsListedAndShownAsTheManagerShowsIt) {
+    archiveTwo();
+    EXPECT_EQ(read("Temp/a.tmp"), "<missing>");
+
+    const CliResult list = cli({"archives"});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, today() + "_1\n");
+
+    const CliResult tsv = cli({"archives", "show", today() + "_1", "--format", "tsv"});
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err.toStdString();
+    const QStringList lines = tsv.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Name\tExt\tSize\tComp.\tDate\tTime\tPath");
+    EXPECT_TRUE(lines[1].startsWith("a.tmp\t.tmp\t5\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("\tTemp\\")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("b.tmp\t.tmp\t70,000\t")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("\tTemp\\Sub\\")) << lines[2].toStdString();
+
+    const CliResult json = cli({"archives", "show", "SL" + today() + "_1.zip", "--format", "json"});
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(document["archive"].toString(), "H:\\data\\scrubline\\Archive\\SL" + today() + "_1.zip");
+    EXPECT_EQ(document["files"].toArray()[1].toObject()["Size"].toString(), "70,000");
+
+    const CliResult stats = cli({"stats"});
+    EXPECT_TRUE(stats.out.contains(QRegularExpression("Archived: +2 +70,005"))) << stats.out.toStdString();
+}
+
+TEST_F(ArchivesCommandTest, ExtractRestoresAllOrChosenFilesWithOrWithoutTheirPaths) {
+    archiveTwo();
+    const CliResult all = cli({"archives", "extract", today() + "_1", "--into", "C:\\Restore", "--with-paths"});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(read("Restore/Temp/a.tmp"), "alpha");
+    EXPECT_EQ(read("Restore/Temp/Sub/b.tmp"), QByteArray(70000, 'b'));
+
+    const CliResult chosen = cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "TEMP\\SUB\\B.TMP"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    EXPECT_EQ(QDir(m_drive.filePath("Flat")).entryList(QDir::Files), QStringList{"b.tmp"});
+
+    write("Flat/b.tmp", "mine");
+    const CliResult kept = cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "Temp\\Sub\\b.tmp"});
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(read("Flat/b.tmp"), "mine");
+    const CliResult replaced =
+        cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "--overwrite", "Temp\\Sub\\b.tmp"});
+    EXPECT_EQ(replaced.exitCode, 0);
+    EXPECT_EQ(read("Flat/b.tmp"), QByteArray(70000, 'b'));
+}
+
+TEST_F(ArchivesCommandTest, DeleteAndRecycleRemoveTheArchiveAndTheNextArchivingReusesItsName) {
+    archiveTwo();
+    const CliResult recycled = cli({"archives", "recycle", today() + "_1"});
+    ASSERT_EQ(recycled.exitCode, 0) << recycled.err.toStdString();
+    EXPECT_TRUE(archiveFiles().isEmpty());
+    EXPECT_TRUE(QFile::exists(m_home.filePath("data/Trash/files/SL" + today() + "_1.zip")));
+
+    archiveTwo();
+    const CliResult deleted = cli({"archives", "delete", today() + "_1"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    EXPECT_TRUE(archiveFiles().isEmpty());
+    EXPECT_EQ(cli({"archives"}).out, "");
+}
+
+TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
+    archiveTwo();
+    const QString name = today() + "_1";
+    const QList<QStringList> cases{
+        {"archives", "unpack", name},
+        {"archives", "show"},
+        {"archives", "show", "01-01-01_9"},
+        {"archives", "show", "../../x"},
+        {"archives", "show", name, "--format", "xml"},
+        {"archives", "extract", name},
+        {"archives", "extract", name, "--into", "relative\\folder"},
+        {"archives", "extract", name, "--into", "Q:\\Restore"},
+        {"archives", "extract", name, "--into", "C:\\Restore", "--only-newer", "--newer-or-missing"},
+        {"archives", "extract", name, "--into", "C:\\Restore", "Temp\\missing.tmp"},
+        {"archives", "delete", name, "--overwrite"},
+        {"archives", "delete", name, "another"},
+        {"archives", "extra"},
+    };
+    for (const QStringList& args : cases) {
+        const CliResult result = cli(args);
+        EXPECT_EQ(result.exitCode, 2) << args.join(' ').toStdString() << ": " << result.err.toStdString();
+        EXPECT_FALSE(result.err.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(archiveFiles(), QStringList{"SL" + name + ".zip"});
+    EXPECT_FALSE(QFile::exists(m_drive.filePath("Restore")));
+}
+
+// The program killed at many points while archiving: every file is still on disk or in an archive that
+// outside readers read whole, and no damaged archive carries an SL name.
+TEST_F(ArchivesCommandTest, KilledWhileArchivingLosesNothingAndLeavesNoDamagedArchive) {
+    QByteArray big(24 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (qsizetype i = 0; i < big.size(); i += 4)
+        *reinterpret_cast<quint32*>(big.data() + i) = random.generate() & 0x3f3f3f3f;
+    for (int delayMs : {50, 200, 500, 900, 1500, 2500}) {
+        write("Temp/big.tmp", big);
+        for (int i = 0; i < 40; ++i)
+            write(QStringLiteral("Temp/small%1.tmp").arg(i), QByteArray::number(i).repeated(100));
+        QProcess process;
+        process.setProcessEnvironment(cliEnvironment(m_config.path(), m_env));
+        process.start(QStringLiteral(SCRUBLINE_CLI_PATH), {"run", "--process", "--yes"});
+        ASSERT_TRUE(process.waitForStarted());
+        QThread::msleep(delayMs);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+
+        QSet<QString> archived;
+        for (const QString& name : archiveFiles()) {
+            QString output;
+            const QString path = archiveFolder() + "/" + name;
+            EXPECT_TRUE(unzipTestPasses(path, &output)) << delayMs << " ms: " << output.toStdString();
+            QString error;
+            for (const PythonZipEntry& entry : pythonZipEntries(path, &error))
+                archived.insert(entry.name);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        EXPECT_TRUE(read("Temp/big.tmp") == big || archived.contains("Temp/big.tmp")) << delayMs << " ms";
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("Temp/small%1.tmp").arg(i);
+            EXPECT_TRUE(QFile::exists(m_drive.filePath(name)) || archived.contains(name)) << delayMs << " ms " << name.toStdString();
+        }
+    }
+}
+
+}  // namespace

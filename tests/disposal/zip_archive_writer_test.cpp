@@ -1,0 +1,313 @@
+#include "scrubline/disposal/zip_archive_writer.h"
+
+#include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/disposal_view.h"
+#include "scrubline/disposal/zip_extractor.h"
+#include "scrubline/disposal/zip_progress.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/run_view.h"
+#include "support/archive_machine.h"
+#include "support/outside_zip_readers.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace scrubline {
+namespace {
+
+QByteArray text(int size, char seed = 'a') {
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; data.size() < size; ++i)
+        data += QByteArray::number(i * 7919 + seed) + ' ';
+    data.truncate(size);
+    return data;
+}
+
+QByteArray unzipPrint(const QString& archive, const QString& name) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+TEST(ZipArchiveWriterTest, StoresFolderPathsTimesAndUtf8NamesThatOutsideReadersAgreeWith) {
+    ArchiveMachine machine;
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("C:\\TEMP\\A.TMP"), text(100000)},
+        {QStringLiteral("C:\\TEMP\\SUB\\.hidden.tmp"), text(10, 'h')},
+        {QStringLiteral("C:\\TEMP\\Gr\u00fc\u00dfe.tmp"), text(5000, 'g')},
+        {QStringLiteral("C:\\TEMP\\empty.tmp"), QByteArray()},
+    };
+    QList<ResultItem> items;
+    for (const auto& [path, content] : files) {
+        machine.writeFile(path, content);
+        items << machine.found(path);
+    }
+
+    EXPECT_TRUE(machine.writer->archiveFiles(items).isEmpty());
+
+    ASSERT_EQ(machine.archiveNames(), QStringList{"SL06-19-98_1.zip"});
+    EXPECT_EQ(machine.writer->lastArchive(), QStringLiteral("C:\\Archive\\SL06-19-98_1.zip"));
+    const QString archive = machine.archivePath(QStringLiteral("SL06-19-98_1.zip"));
+    QString output;
+    EXPECT_TRUE(unzipTestPasses(archive, &output)) << output.toStdString();
+    QString error;
+    const QList<PythonZipEntry> entries = pythonZipEntries(archive, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(entries.size(), files.size());
+    const QStringList stored{"TEMP/A.TMP", "TEMP/SUB/.hidden.tmp", QStringLiteral("TEMP/Gr\u00fc\u00dfe.tmp"),
+                             "TEMP/empty.tmp"};
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].name, stored[i]);
+        EXPECT_EQ(entries[i].size, files[i].second.size());
+        // 15:07:33 local is kept as 15:07:32: DOS times count two seconds.
+        EXPECT_EQ(entries[i].dateTime, QStringLiteral("1998-06-19 15:07:32"));
+        EXPECT_EQ(unzipPrint(archive, stored[i]), files[i].second) << stored[i].toStdString();
+        EXPECT_FALSE(QFile::exists(machine.host(files[i].first)));
+    }
+    EXPECT_TRUE(entries[2].utf8Flag);
+}
+
+struct NamingCase {
+    const char* name;
+    const char* dateFormat;
+    QDate day;
+    int archivings;
+    int deleteBeforeLast;  // the n of an archive removed before the last archiving; 0 for none
+    QStringList expected;
+};
+
+class ArchiveNamingTest : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(ArchiveNamingTest, TakesTheSmallestFreeNumberOfTheDay) {
+    const NamingCase& c = GetParam();
+    ArchiveMachine machine(QString::fromLatin1(c.dateFormat));
+    machine.clock.set(QDateTime(c.day, QTime(10, 0)));
+    for (int i = 0; i < c.archivings; ++i) {
+        if (i == c.archivings - 1 && c.deleteBeforeLast) {
+            const QStringList names = machine.archiveNames();
+            for (const QString& name : names) {
+                if (name.endsWith(QStringLiteral("_%1.zip").arg(c.deleteBeforeLast)))
+                    QFile::remove(machine.archivePath(name));
+            }
+        }
+        const QString path = QStringLiteral("C:\\J\\f%1.tmp").arg(i);
+        machine.writeFile(path, "junk");
+        ASSERT_TRUE(machine.writer->archiveFiles({machine.found(path)}).isEmpty());
+    }
+    EXPECT_EQ(machine.archiveNames(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ArchiveNamingTest,
+    ::testing::Values(
+        NamingCase{"slashes_made_dashes", "M/d/yy", QDate(1998, 6, 19), 1, 0, {"SL6-19-98_1.zip"}},
+        NamingCase{"two_on_a_day", "M/d/yy", QDate(1998, 6, 19), 2, 0, {"SL6-19-98_1.zip", "SL6-19-98_2.zip"}},
+        NamingCase{"reuse_after_a_delete", "M/d/yy", QDate(1998, 6, 19), 3, 1, {"SL6-19-98_1.zip", "SL6-19-98_2.zip"}},
+        NamingCase{"date_format_with_dots", "dd.MM.yyyy", QDate(1998, 7, 5), 1, 0, {"SL05.07.1998_1.zip"}}),
+    [](const ::testing::TestParamInfo<NamingCase>& info) { return std::string(info.param.name); });
+
+TEST(ZipArchiveWriterTest, SameStoredNameOnTwoDrivesKeepsBothRestorable) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\TEMP\\A.TMP"), "from C");
+    machine.writeFile(QStringLiteral("D:\\TEMP\\A.TMP"), "from D");
+    machine.writeFile(QStringLiteral("D:\\B\\A.TMP"), "from D, B");
+    EXPECT_TRUE(machine.writer
+                    ->archiveFiles({machine.found(QStringLiteral("C:\\TEMP\\A.TMP")),
+                                    machine.found(QStringLiteral("D:\\TEMP\\A.TMP")),
+                                    machine.found(QStringLiteral("D:\\B\\A.TMP"))})
+                    .isEmpty());
+    const QString archive = machine.archivePath(machine.archiveNames().value(0));
+    QString error;
+    QStringList names;
+    for (const PythonZipEntry& e : pythonZipEntries(archive, &error))
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{"TEMP/A.TMP", "D/TEMP/A.TMP", "B/A.TMP"}));
+
+    QTemporaryDir restore;
+    ZipExtractor extractor(machine.events);
+    const ExtractReport report = extractor.extract({archive, restore.path(), {}, ExtrDirNames});
+    EXPECT_EQ(report.written, 3) << report.problems.join('\n').toStdString();
+    QFile c(restore.filePath(QStringLiteral("TEMP/A.TMP")));
+    QFile d(restore.filePath(QStringLiteral("D/TEMP/A.TMP")));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly) && d.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), "from C");
+    EXPECT_EQ(d.readAll(), "from D");
+}
+
+TEST(ZipArchiveWriterTest, StoredNamesTakeTheirDriveOrShareOnlyWhenTaken) {
+    QSet<QString> taken;
+    EXPECT_EQ(ZipArchiveWriter::storedName(QStringLiteral("C:\\TEMP\\A.TMP"), taken), QStringLiteral("TEMP/A.TMP"));
+    EXPECT_EQ(ZipArchiveWriter::storedName(QStringLiteral("D:\\temp\\a.tmp"), taken), QStringLiteral("D/temp/a.tmp"));
+    EXPECT_EQ(ZipArchiveWriter::storedName(QStringLiteral("\\\\srv\\share\\TEMP\\A.TMP"), taken),
+              QStringLiteral("srv/share/TEMP/A.TMP"));
+    EXPECT_EQ(ZipArchiveWriter::storedName(QStringLiteral("C:\\E\\TEMP\\A.TMP"), taken), QStringLiteral("E/TEMP/A.TMP"));
+    EXPECT_EQ(ZipArchiveWriter::storedName(QStringLiteral("E:\\TEMP\\A.TMP"), taken), QStringLiteral("E~2/TEMP/A.TMP"));
+}
+
+TEST(ZipArchiveWriterTest, FileChangedAfterItWasStoredStaysOnDiskAndIsReported) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\first.tmp"), "first");
+    machine.writeFile(QStringLiteral("C:\\J\\second.tmp"), "second");
+    const QString first = machine.host(QStringLiteral("C:\\J\\first.tmp"));
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("second.tmp"))) {
+            QFile file(first);
+            file.open(QIODevice::Append);
+            file.write(" and more");
+        }
+    };
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(
+        {machine.found(QStringLiteral("C:\\J\\first.tmp")), machine.found(QStringLiteral("C:\\J\\second.tmp"))});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].path, QStringLiteral("C:\\J\\first.tmp"));
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(machine.host(QStringLiteral("C:\\J\\second.tmp"))));
+    EXPECT_EQ(unzipPrint(machine.archivePath(machine.archiveNames().value(0)), QStringLiteral("J/first.tmp")), "first");
+}
+
+TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchived) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\swapped.tmp"), "old");
+    machine.writeFile(QStringLiteral("C:\\J\\linked.tmp"), "old");
+    machine.writeFile(QStringLiteral("C:\\J\\plain.tmp"), "plain");
+    machine.writeFile(QStringLiteral("C:\\secret"), "secret");
+    const QList<ResultItem> items{machine.found(QStringLiteral("C:\\J\\swapped.tmp")),
+                                  machine.found(QStringLiteral("C:\\J\\linked.tmp")),
+                                  machine.found(QStringLiteral("C:\\J\\plain.tmp"))};
+    const QString swapped = machine.host(QStringLiteral("C:\\J\\swapped.tmp"));
+    const QString linked = machine.host(QStringLiteral("C:\\J\\linked.tmp"));
+    // Written beside it and renamed over it, so that it is surely another file.
+    machine.writeFile(QStringLiteral("C:\\J\\other"), "someone else's");
+    ASSERT_EQ(::rename(QFile::encodeName(machine.host(QStringLiteral("C:\\J\\other"))).constData(),
+                       QFile::encodeName(swapped).constData()),
+              0);
+    QFile::remove(linked);
+    ASSERT_TRUE(QFile::link(machine.host(QStringLiteral("C:\\secret")), linked));
+
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+
+    QStringList keptPaths;
+    for (const common::ShellFailure& f : kept) {
+        keptPaths << f.path;
+        EXPECT_EQ(f.reason, common::ShellFailureReason::Changed);
+    }
+    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\linked.tmp"}));
+    EXPECT_TRUE(QFile::exists(swapped));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    QString error;
+    const QList<PythonZipEntry> entries = pythonZipEntries(machine.archivePath(machine.archiveNames().value(0)), &error);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, QStringLiteral("J/plain.tmp"));
+}
+
+TEST(ZipArchiveWriterTest, ArchiveThatCannotBeWrittenKeepsEveryFileAndLeavesNoArchive) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
+    machine.writeFile(QStringLiteral("C:\\Archive"), "a file where the archive folder should be");
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
+    EXPECT_EQ(machine.events.messages().size(), 1);
+}
+
+TEST(ZipArchiveWriterTest, ReportsANewFileThenOneStepPer32KiB) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\big.tmp"), text(100000));
+    machine.writer->archiveFiles({machine.found(QStringLiteral("C:\\J\\big.tmp"))});
+    EXPECT_EQ(machine.events.progress, (QStringList{"0 C:\\J\\big.tmp 100000", "1 C:\\J\\big.tmp 100000",
+                                                    "1 C:\\J\\big.tmp 100000", "1 C:\\J\\big.tmp 100000"}));
+}
+
+// Files of 4 GiB and more need zip64; their true size must come back from both outside readers.
+TEST(ZipArchiveWriterTest, FileOfMoreThan4GiBIsStoredWithZip64) {
+    ArchiveMachine machine;
+    const QString path = QStringLiteral("C:\\J\\huge.bin");
+    machine.writeFile(path, "start");
+    const qint64 size = (qint64(1) << 32) + 5;
+    ASSERT_EQ(::truncate(QFile::encodeName(machine.host(path)).constData(), size), 0);
+    EXPECT_TRUE(machine.writer->archiveFiles({machine.found(path)}).isEmpty());
+    const QString archive = machine.archivePath(machine.archiveNames().value(0));
+    QString output;
+    EXPECT_TRUE(unzipTestPasses(archive, &output)) << output.toStdString();
+    // unzip has checked the data; Python reads the directory only, to spare another pass over 4 GiB.
+    const QString listing = runPython(
+        QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).infolist()[0].file_size)"), {archive});
+    EXPECT_EQ(listing.trimmed().toLongLong(), size);
+}
+
+class BarView final : public QuietRunView {
+public:
+    void setProgressMaximum(int maximum) override { steps << QStringLiteral("max %1").arg(maximum); }
+    void setProgressPosition(int position) override { steps << QStringLiteral("pos %1").arg(position); }
+    void setProgressPath(const QString& path) override { this->path = path; }
+    QStringList steps;
+    QString path;
+};
+
+struct BarCase {
+    const char* name;
+    qint64 size;
+    int updates;
+    QStringList steps;
+};
+
+class ZipProgressTest : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(ZipProgressTest, BarMaximumIsTheSizeIn32KiBStepsAtLeastOne) {
+    BarView view;
+    ZipProgress progress(view, [] { return QStringLiteral("SL6-19-98_1.zip"); }, [](const QString&) {});
+    progress.ZipMaster1Progress(ArchiveEvents::NewFile, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
+    for (int i = 0; i < GetParam().updates; ++i)
+        progress.ZipMaster1Progress(ArchiveEvents::FileProgress, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
+    EXPECT_EQ(view.steps, GetParam().steps);
+    EXPECT_EQ(view.progressTitle(), QStringLiteral("X.TMP"));
+    EXPECT_EQ(view.path, QStringLiteral("To 'SL6-19-98_1.zip'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, ZipProgressTest,
+    ::testing::Values(BarCase{"small_file_fills_at_once", 100, 1, {"max 1", "pos 1"}},
+                      BarCase{"forty_thousand_bytes_fill_at_first_update", 40000, 2, {"max 1", "pos 0", "pos 1"}},
+                      BarCase{"hundred_thousand_bytes_take_three", 100000, 4, {"max 3", "pos 0", "pos 1", "pos 2", "pos 3"}}),
+    [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
+
+TEST(ZipProgressTest, ExtractingShowsFromAndErrorsGoToTheBox) {
+    BarView view;
+    view.setStatusText(1, QStringLiteral("Extracting files..."));
+    QStringList boxes;
+    ZipProgress progress(view, [] { return QStringLiteral("SL1.zip"); }, [&](const QString& t) { boxes << t; });
+    progress.ZipMaster1Progress(ArchiveEvents::NewFile, QStringLiteral("A"), 1);
+    progress.ZipMaster1Message(0, QStringLiteral("fine"));
+    progress.ZipMaster1Message(3, QStringLiteral("bad"));
+    EXPECT_EQ(view.path, QStringLiteral("From 'SL1.zip'"));
+    EXPECT_EQ(boxes, QStringList{"Error Msg: bad"});
+}
+
+TEST(ZipArchiveWriterTest, ProcessCountsEachArchivedRowAndItsBytes) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), text(1500));
+    machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), text(2500));
+    ResultList results;
+    results.append(machine.found(QStringLiteral("C:\\J\\a.tmp")));
+    results.append(machine.found(QStringLiteral("C:\\J\\b.tmp")));
+    results.setAllSelected(true);
+    QuietDisposalView view;
+    Disposal disposal(*machine.shell, *machine.writer,
+                      [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
+    RunState state;
+    StatCounters counters;
+    disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
+    EXPECT_EQ(counters.ArchivedCount, 2);
+    EXPECT_EQ(counters.ArchivedSize, 4000);
+    EXPECT_EQ(results.count(), 0);
+}
+
+}  // namespace
+}  // namespace scrubline

@@ -1,0 +1,245 @@
+#include "scrubline/disposal/zip_extractor.h"
+
+#include "scrubline/disposal/archive_events.h"
+#include "support/outside_zip_readers.h"
+#include "support/qt_printers.h"
+#include "support/timed_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+
+namespace scrubline {
+namespace {
+
+const QDateTime kStored(QDate(2020, 1, 1), QTime(12, 0, 0));
+
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& time = kStored) {
+    writeTimedFile(path, content, time);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file and link under a folder, relative to it, sorted.
+QStringList tree(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// An archive of TEMP/SUB/X.TMP ("new X") and TEMP/Y.TMP ("new Y"), both of kStored, by Info-ZIP's zip.
+QString zipByInfoZip(const QTemporaryDir& work) {
+    const QString source = work.filePath(QStringLiteral("source"));
+    writeFile(source + QStringLiteral("/TEMP/SUB/X.TMP"), "new X");
+    writeFile(source + QStringLiteral("/TEMP/Y.TMP"), "new Y");
+    const QString archive = work.filePath(QStringLiteral("SLzip_1.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-D"), QStringLiteral("-r"), archive,
+                                      QStringLiteral("TEMP")});
+    zip.waitForFinished();
+    return archive;
+}
+
+struct OptionCase {
+    const char* name;
+    int options;
+    const char* existingX;  // content of an X.TMP already in the folder; nullptr for none
+    int existingAge;        // seconds the existing X.TMP is newer (+) or older (-) than the stored one
+    const char* expectX;
+    const char* expectY;
+};
+
+class ExtractOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ExtractOptionsTest, WritesWhatTheOptionsAskAndLeavesTheRest) {
+    const OptionCase& c = GetParam();
+    QTemporaryDir work;
+    const QString archive = zipByInfoZip(work);
+    const QString dest = work.filePath(QStringLiteral("dest"));
+    const bool paths = c.options & ExtrDirNames;
+    const QString x = dest + (paths ? QStringLiteral("/TEMP/SUB/X.TMP") : QStringLiteral("/X.TMP"));
+    const QString y = dest + (paths ? QStringLiteral("/TEMP/Y.TMP") : QStringLiteral("/Y.TMP"));
+    QDir().mkpath(dest);
+    if (c.existingX)
+        writeFile(x, c.existingX, kStored.addSecs(c.existingAge));
+
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, dest, {}, c.options});
+
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join('\n').toStdString();
+    EXPECT_EQ(readFile(x), QByteArray(c.expectX));
+    EXPECT_EQ(readFile(y), QByteArray(c.expectY));
+    if (QByteArray(c.expectY) == "new Y") {
+        EXPECT_EQ(QFileInfo(y).lastModified(), kStored);
+    }
+    EXPECT_FALSE(tree(dest).join(' ').contains(QLatin1String(".scrubline-restore")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ExtractOptionsTest,
+    ::testing::Values(
+        OptionCase{"extract_without_paths", 0, nullptr, 0, "new X", "new Y"},
+        OptionCase{"extract_with_paths", ExtrDirNames, nullptr, 0, "new X", "new Y"},
+        OptionCase{"existing_file_stays_without_overwrite", ExtrDirNames, "old X", -3600, "old X", "new Y"},
+        OptionCase{"overwrite_replaces", ExtrDirNames | ExtrOverWrite, "old X", 3600, "new X", "new Y"},
+        OptionCase{"only_newer_replaces_older_and_adds_nothing", ExtrFreshen | ExtrOverWrite, "old X", -3600, "new X",
+                   "<missing>"},
+        OptionCase{"only_newer_keeps_a_newer_file", ExtrFreshen | ExtrOverWrite, "newer X", 3600, "newer X",
+                   "<missing>"},
+        OptionCase{"same_two_second_slot_is_not_older", ExtrFreshen | ExtrOverWrite, "same X", 1,
+                   "same X", "<missing>"},
+        OptionCase{"newer_or_missing_adds_and_replaces_older", ExtrUpdate | ExtrOverWrite, "old X", -3600, "new X",
+                   "new Y"},
+        OptionCase{"newer_or_missing_without_overwrite_only_adds", ExtrUpdate, "old X", -3600, "old X", "new Y"}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST(ZipExtractorTest, ExtractsChosenFilesOfAPythonArchiveWithUtf8Names) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("py.zip"));
+    int code = 0;
+    runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('docs/Gr\u00fc\u00dfe.txt', (2019, 5, 4, 3, 2, 10)), 'hello ' * 1000, zipfile.ZIP_DEFLATED)
+    z.writestr(zipfile.ZipInfo('docs/other.txt', (2019, 5, 4, 3, 2, 10)), 'other')
+)"),
+              {archive}, &code);
+    ASSERT_EQ(code, 0);
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report =
+        extractor.extract({archive, work.filePath(QString()), {QStringLiteral("DOCS\\gr\u00fc\u00dfe.txt")}, 0});
+    EXPECT_EQ(report.written, 1) << report.problems.join('\n').toStdString();
+    const QString restored = work.filePath(QStringLiteral("Gr\u00fc\u00dfe.txt"));
+    EXPECT_EQ(readFile(restored), QByteArray("hello ").repeated(1000));
+    EXPECT_EQ(QFileInfo(restored).lastModified(), QDateTime(QDate(2019, 5, 4), QTime(3, 2, 10)));
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("other.txt"))));
+}
+
+// Hostile archives: each holds one bad entry besides good.txt. The bad one is refused with a message,
+// nothing is written outside the folder and no half file is left; good.txt is restored.
+struct HostileCase {
+    const char* name;
+    const char* python;  // adds the bad entry to the ZipFile z, or patches the bytes b of its only entry
+};
+
+class HostileArchiveTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileArchiveTest, RefusesTheBadEntryAndWritesNothingOutside) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("SLhostile_1.zip"));
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, struct
+path = sys.argv[1]
+def patch(b, local_offset, central_offset, fmt, value):
+    struct.pack_into(fmt, b, local_offset, value)
+    c = b.rfind(b'PK\x01\x02')
+    struct.pack_into(fmt, b, c + central_offset, value)
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_STORED) as z:
+    bad = None
+%1
+with zipfile.ZipFile(path, 'a', zipfile.ZIP_STORED) as z:
+    z.writestr('good.txt', 'good')
+)")
+                               .arg(QString::fromUtf8(GetParam().python));
+    int code = 0;
+    const QString output = runPython(script, {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const QString dest = work.filePath(QStringLiteral("in/dest"));
+    QDir().mkpath(dest);
+    const QStringList before = tree(work.path());
+
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    for (int options : {0, ExtrDirNames | ExtrOverWrite}) {
+        const ExtractReport report = extractor.extract({archive, dest, {}, options});
+        EXPECT_EQ(report.problems.size(), 1) << report.problems.join('\n').toStdString();
+        EXPECT_EQ(readFile(dest + QStringLiteral("/good.txt")), QByteArray("good"));
+    }
+    QStringList after = tree(work.path());
+    after.removeAll(QStringLiteral("in/dest/good.txt"));
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, HostileArchiveTest,
+    ::testing::Values(
+        HostileCase{"dot_dot", "    z.writestr('../evil.txt', 'evil')"},
+        HostileCase{"dot_dot_inside", "    z.writestr('a/../../evil.txt', 'evil')"},
+        HostileCase{"absolute", "    z.writestr(zipfile.ZipInfo('/tmp/evil.txt'), 'evil')"},
+        HostileCase{"drive_letter", "    z.writestr('C:/evil.txt', 'evil')"},
+        HostileCase{"backslashes", "    z.writestr('..\\\\evil.txt', 'evil')"},
+        HostileCase{"symbolic_link",
+                    "    i = zipfile.ZipInfo('link')\n    i.create_system = 3\n    i.external_attr = 0o120777 << 16\n"
+                    "    z.writestr(i, '/etc/passwd')"},
+        HostileCase{"encrypted",
+                    "    z.writestr('secret.txt', 'x' * 20)\nb = bytearray(open(path, 'rb').read())\n"
+                    "patch(b, 6, 8, '<H', 1)\nopen(path, 'wb').write(b)"},
+        HostileCase{"unknown_method",
+                    "    z.writestr('odd.txt', 'odd')\nb = bytearray(open(path, 'rb').read())\n"
+                    "patch(b, 8, 10, '<H', 98)\nopen(path, 'wb').write(b)"},
+        HostileCase{"wrong_crc",
+                    "    z.writestr('crc.txt', 'data')\nb = bytearray(open(path, 'rb').read())\n"
+                    "patch(b, 14, 16, '<I', 12345)\nopen(path, 'wb').write(b)"},
+        HostileCase{"claims_more_than_it_holds",
+                    "    z.writestr('more.txt', 'data')\nb = bytearray(open(path, 'rb').read())\n"
+                    "patch(b, 22, 24, '<I', 400)\nopen(path, 'wb').write(b)"},
+        HostileCase{"claims_less_than_it_holds",
+                    "    z.writestr('less.txt', 'data' * 100, zipfile.ZIP_DEFLATED)\n"
+                    "b = bytearray(open(path, 'rb').read())\npatch(b, 22, 24, '<I', 3)\nopen(path, 'wb').write(b)"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(ZipExtractorTest, LinksAlreadyInTheFolderAreNotFollowed) {
+    QTemporaryDir work;
+    const QString archive = zipByInfoZip(work);
+    const QString dest = work.filePath(QStringLiteral("dest"));
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/Y.TMP"), "outside Y");
+    writeFile(outside + QStringLiteral("/X.TMP"), "outside X");
+    QDir().mkpath(dest);
+    // TEMP leads outside; X.TMP in the folder itself is a link to a file outside.
+    ASSERT_TRUE(QFile::link(outside, dest + QStringLiteral("/TEMP")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/X.TMP"), dest + QStringLiteral("/X.TMP")));
+
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport withPaths = extractor.extract({archive, dest, {}, ExtrDirNames | ExtrOverWrite});
+    EXPECT_EQ(withPaths.written, 0);
+    EXPECT_EQ(withPaths.problems.size(), 2);
+    const ExtractReport flat = extractor.extract({archive, dest, {}, ExtrOverWrite});
+    EXPECT_EQ(flat.written, 1);  // Y.TMP; X.TMP is a link and stays one
+    EXPECT_EQ(readFile(outside + QStringLiteral("/Y.TMP")), QByteArray("outside Y"));
+    EXPECT_EQ(readFile(outside + QStringLiteral("/X.TMP")), QByteArray("outside X"));
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/X.TMP")).isSymLink());
+}
+
+TEST(ZipExtractorTest, DamagedArchiveIsReportedAndWritesNothing) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("SLbad_1.zip"));
+    writeFile(archive, "PK\x03\x04 this is no zip archive at all");
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.path(), {}, 0});
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(events.messages().size(), 1);
+    EXPECT_EQ(tree(work.path()), QStringList{"SLbad_1.zip"});
+}
+
+}  // namespace
+}  // namespace scrubline

@@ -1,0 +1,349 @@
+#include "common/clock.h"
+#include "common/drive_map.h"
+#include "common/locale_info.h"
+#include "common/posix/hive_registry.h"
+#include "common/posix/host_file_system.h"
+#include "common/posix/lnk_shortcut_reader.h"
+#include "common/posix/posix_shell.h"
+#include "common/posix/xdg_autostart.h"
+#include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/extract_folders.h"
+#include "scrubline/model/settings_store.h"
+#include "scrubline/model/startup_registration.h"
+#include "scrubline/ui/archive_manager.h"
+#include "scrubline/ui/de_archive.h"
+#include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/main_window.h"
+#include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/user_prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace scrubline;
+
+namespace {
+
+class FakePrompts final : public UserPrompts {
+public:
+    void showError(QWidget*, const QString& text) override { errors << text; }
+    bool confirm(QWidget*, const QString& question) override {
+        questions << question;
+        return true;
+    }
+    QStringList errors;
+    QStringList questions;
+};
+
+// Drive C: on a temporary tree whose C:\Archive holds the archives, a CD-ROM drive E:, the registry in a
+// temporary folder.
+struct Machine {
+    Machine()
+        : registry(config.path()),
+          autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
+          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")),
+          archives(tree.filePath(QStringLiteral("Archive")), QStringLiteral("C:\\Archive\\")) {
+        drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
+        drives.mapLetter(QLatin1Char('E'), common::DriveMapping{tree.path(), common::DriveType::CdRom});
+        fileSystem = std::make_unique<common::HostFileSystem>(drives);
+        shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
+        shell = std::make_unique<common::PosixShell>([this](const QString& path) { return fileSystem->hostPath(path); });
+        store = std::make_unique<SettingsStore>(registry, locale, clock);
+        QDir().mkpath(tree.filePath(QStringLiteral("Archive")));
+    }
+
+    std::unique_ptr<TForm1> window() {
+        auto w = std::make_unique<TForm1>(MainWindowServices{*store, startup, *fileSystem, *shortcuts, *shell, archives,
+                                                             clock, locale, prompts, [](const QString&) {}, {}});
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            qFatal("window not shown");
+        return w;
+    }
+
+    // An archive by Python's zipfile: TEMP/SUB/X.TMP of 19 June 1998 15:07 and A.TXT.
+    void archive(const QString& name) {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), QStringLiteral("import sys, zipfile\n"
+                                                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                           "    z.writestr(zipfile.ZipInfo('TEMP/SUB/X.TMP', "
+                                                           "(1998, 6, 19, 15, 7, 0)), 'x' * 1000)\n"
+                                                           "    z.writestr(zipfile.ZipInfo('A.TXT', "
+                                                           "(1998, 6, 19, 9, 0, 0)), 'a')\n"),
+                      tree.filePath(QStringLiteral("Archive/") + name)});
+        python.waitForFinished();
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir tree;
+    common::HiveRegistry registry;
+    common::XdgAutostart autostart;
+    StartupRegistration startup;
+    ArchiveStore archives;
+    common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
+                              QStringLiteral("PM"), QStringLiteral(".")};
+    common::SystemClock clock;
+    common::DriveMap drives;
+    std::unique_ptr<common::HostFileSystem> fileSystem;
+    std::unique_ptr<common::LnkShortcutReader> shortcuts;
+    std::unique_ptr<common::PosixShell> shell;
+    std::unique_ptr<SettingsStore> store;
+    FakePrompts prompts;
+};
+
+template <typename T>
+T* child(const QObject& w, const char* name) {
+    T* found = w.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QStringList listed(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void choose(TForm1& w, int row) {
+    QListWidget* list = w.archiveManager()->listBox1();
+    list->setFocus();
+    list->setCurrentRow(row);
+    QCoreApplication::processEvents();
+}
+
+bool enabled(const TForm1& w, std::initializer_list<const char*> buttons) {
+    for (const char* name : buttons) {
+        QObject* o = w.findChild<QObject*>(QString::fromLatin1(name));
+        const bool on = qobject_cast<QAction*>(o) ? qobject_cast<QAction*>(o)->isEnabled()
+                                                  : qobject_cast<QWidget*>(o)->isEnabled();
+        if (!on)
+            return false;
+    }
+    return true;
+}
+
+bool disabled(const TForm1& w, std::initializer_list<const char*> buttons) {
+    for (const char* name : buttons) {
+        if (enabled(w, {name}))
+            return false;
+    }
+    return true;
+}
+
+// Runs work while the next modal dialog is open, from the event loop it turns.
+void whenDialogOpens(std::function<void(TDeArchive&)> work) {
+    QTimer::singleShot(0, [work] {
+        auto* dialog = qobject_cast<TDeArchive*>(QApplication::activeModalWidget());
+        if (!dialog)
+            qFatal("no extract dialog");
+        work(*dialog);
+    });
+}
+
+}  // namespace
+
+class ArchiveManagerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void switchingOnListsOnlyTheArchivesOfTheFolderAndSetsTheCommands() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_2.zip"));
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        m.archive(QStringLiteral("other.zip"));
+        QDir().mkpath(m.tree.filePath(QStringLiteral("Archive/SLfolder.zip")));
+        auto w = m.window();
+        child<QToolButton>(*w, "EBBackup")->click();
+
+        QVERIFY(child<QWidget>(*w, "Panel3")->isVisible());
+        QCOMPARE(listed(w->archiveManager()->listBox1()), (QStringList{"6-19-98_1", "6-19-98_2"}));
+        QVERIFY(w->archiveManager()->chosenName().isEmpty());
+        QCOMPARE(w->zipModel().rowCount(), 0);
+        QVERIFY(child<QToolButton>(*w, "EBDeArchive")->isVisible());
+        QVERIFY(!child<QToolButton>(*w, "EBArchive")->isVisible());
+        QVERIFY(disabled(*w, {"EBDelete", "Delete1", "EBRecycle", "Recycle1", "EBProcess", "Process2", "EBAdd", "Add1",
+                              "EBEdit", "Edit1", "Remove2", "EBSplit", "SplitView1", "EBDeArchive"}));
+
+        choose(*w, 0);
+        QCOMPARE(w->ZipFilename(), QStringLiteral("C:\\Archive\\SL6-19-98_1.zip"));
+        QVERIFY(enabled(*w, {"EBDelete", "Delete1", "EBRecycle", "Recycle1"}));
+        QCOMPARE(w->zipModel().rows().first(),
+                 (QStringList{"X.TMP", ".TMP", "1,000", "1,000", "06/19/98", "03:07 PM", "TEMP\\SUB\\"}));
+        QCOMPARE(w->zipModel().rows().last().last(), QString());
+        QVERIFY(disabled(*w, {"EBDeArchive"}));
+        QCOMPARE(w->statusText(1), QStringLiteral("Selected: 0 of 2"));
+
+        w->zipView()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(disabled(*w, {"EBDelete", "Delete1", "EBRecycle", "Recycle1"}));
+        w->archiveManager()->listBox1()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(enabled(*w, {"EBDelete", "Delete1", "EBRecycle", "Recycle1"}));
+
+        // Off and on again: contents gone, nothing chosen.
+        child<QToolButton>(*w, "EBBackup")->click();
+        QVERIFY(child<QToolButton>(*w, "EBArchive")->isVisible());
+        child<QToolButton>(*w, "EBBackup")->click();
+        QCOMPARE(w->zipModel().rowCount(), 0);
+        QVERIFY(w->archiveManager()->chosenName().isEmpty());
+    }
+
+    void deleteKeyRemovesTheChosenArchiveAndTheManagerStaysOn() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        m.archive(QStringLiteral("SL6-19-98_2.zip"));
+        auto w = m.window();
+        const StatCounters before = w->MyGlobals.Stats;
+        child<QToolButton>(*w, "EBBackup")->click();
+        // Nothing chosen: the stray Delete key deletes nothing.
+        QTest::keyClick(w.get(), Qt::Key_Delete);
+        QCOMPARE(QDir(m.tree.filePath(QStringLiteral("Archive"))).entryList(QDir::Files).size(), 2);
+
+        choose(*w, 0);
+        w->zipView()->setFocus();
+        QTest::keyClick(w->zipView(), Qt::Key_Delete);
+        QCOMPARE(m.prompts.questions.last(), QStringLiteral("Delete the selected file(s)?"));
+        QCOMPARE(QDir(m.tree.filePath(QStringLiteral("Archive"))).entryList(QDir::Files),
+                 QStringList{"SL6-19-98_2.zip"});
+        QVERIFY(child<QToolButton>(*w, "EBBackup")->isChecked());
+        QCOMPARE(listed(w->archiveManager()->listBox1()), QStringList{"6-19-98_2"});
+        QCOMPARE(w->MyGlobals.Stats.DeletedCount, before.DeletedCount);
+    }
+
+    void restoreWritesTheSelectedFilesAsTheDialogSays() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        auto w = m.window();
+        child<QToolButton>(*w, "EBBackup")->click();
+        choose(*w, 0);
+        w->zipView()->selectAll();
+        w->UpdateArchiveButtons();
+        QVERIFY(enabled(*w, {"EBDeArchive"}));
+
+        // Cancel: nothing restored, the status panel as it was.
+        const QString status = w->statusText(1);
+        whenDialogOpens([](TDeArchive& d) { child<QPushButton>(d, "Button2")->click(); });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QCOMPARE(w->statusText(1), status);
+
+        whenDialogOpens([](TDeArchive& d) {
+            d.editDir()->setText(QStringLiteral("C:\\Restore\\With"));
+            d.chkPath()->setChecked(true);
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QCOMPARE(w->statusText(1), QStringLiteral("Complete!"));
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Restore/With/TEMP/SUB/X.TMP"))));
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Restore/With/A.TXT"))));
+
+        // The folder is kept for the next time; without paths the files land in it directly.
+        whenDialogOpens([](TDeArchive& d) {
+            QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\Restore\\With"));
+            d.editDir()->setText(QStringLiteral("C:\\Restore\\Flat"));
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Restore/Flat/X.TMP"))));
+        QVERIFY(m.prompts.errors.isEmpty());
+    }
+
+    void extractDialogControlsAndBadFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("abc\\def");
+        QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore");
+    }
+
+    void extractDialogControlsAndBadFolders() {
+        QFETCH(QString, folder);
+        Machine m;
+        QDir().mkpath(m.tree.filePath(QStringLiteral("Sub")));
+        const ExtractFolders folders(*m.fileSystem);
+        QStringList statuses;
+        QStringList errors;
+        TDeArchive d(QStringLiteral("SL1.zip"), QString(), folders,
+                     [&](int panel, const QString& text) { statuses << QStringLiteral("%1 %2").arg(panel).arg(text); },
+                     [&](const QString& text) { errors << text; }, QRect(100, 100, 600, 400), nullptr);
+        QCOMPARE(d.size(), QSize(433, 243));
+        QCOMPARE(child<QLabel>(d, "Label1")->text(), QStringLiteral("Archive: SL1.zip"));
+        QCOMPARE(d.cbAction()->currentText(), QStringLiteral("Extract"));
+        QCOMPARE(d.cbAction()->count(), 3);
+        // C: is listed, the CD-ROM E: is not; the drive root reads "C:\".
+        QCOMPARE(d.dirTree1()->topLevelItemCount(), 1);
+        d.dirTree1()->topLevelItem(0)->setExpanded(true);
+        QTreeWidgetItem* sub = d.dirTree1()->findItems(QStringLiteral("Sub"), Qt::MatchRecursive).value(0);
+        QVERIFY(sub);
+        d.dirTree1()->setCurrentItem(sub);
+        QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\Sub"));
+        d.dirTree1()->setCurrentItem(d.dirTree1()->topLevelItem(0));
+        QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\"));
+
+        d.show();
+        QTest::keyClick(&d, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(d.cbAction()->hasFocus() || !QApplication::focusWidget());
+
+        d.editDir()->setText(folder);
+        d.button1()->click();
+        QCOMPARE(errors, QStringList{"Unable to create directory"});
+        QVERIFY(statuses.isEmpty());
+        QVERIFY(d.isVisible());
+    }
+
+    void archivingFromTheResultsMovesTheRowsIntoANewArchiveAndCountsThem() {
+        Machine m;
+        const QString file = m.tree.filePath(QStringLiteral("Junk/a.tmp"));
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1234, 'a'));
+        f.close();
+        auto w = m.window();
+        child<QToolButton>(*w, "EBConfirm")->click();
+        ResultItem item;
+        item.Name = QStringLiteral("a.tmp");
+        item.Ext = QStringLiteral(".tmp");
+        item.Location = QStringLiteral("C:\\Junk\\");
+        item.Size = QStringLiteral("1,234");
+        item.Action = QStringLiteral("Archive");
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        item.identity = {quint64(st.st_dev), quint64(st.st_ino)};
+        w->results().append(item);
+        w->results().setAllSelected(true);
+        w->DisposeFiles(QStringLiteral("ARCHIVE"));
+
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(w->results().count(), 0);
+        QCOMPARE(w->MyGlobals.Stats.ArchivedCount, 1);
+        QCOMPARE(w->MyGlobals.Stats.ArchivedSize, 1234);
+        QVERIFY(w->ZipFilename().startsWith(QStringLiteral("C:\\Archive\\SL")));
+        QCOMPARE(w->statusText(1), QStringLiteral("Complete!"));
+    }
+};
+
+QTEST_MAIN(ArchiveManagerTest)
+#include "archive_manager_test.moc"
