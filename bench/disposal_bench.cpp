@@ -17,7 +17,9 @@
 #include "common/posix/posix_shell.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/disposal_view.h"
-#include "scrubline/disposal/unavailable_archive.h"
+#include "scrubline/disposal/archive_events.h"
+#include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/search/cleanup_run.h"
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
@@ -92,7 +94,10 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     results.setAllSelected(true);
 
     common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    UnavailableArchive archive;
+    // DELETE stores nothing: the writer is there because the disposal takes one.
+    const ArchiveStore archives = ArchiveStore::inDataFolder(fileSystem.driveMap());
+    QuietArchiveEvents events;
+    ZipArchiveWriter archive(archives, fileSystem, shell, clock, locale, events);
     QuietDisposalView view;
     Disposal disposal(
         shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); }, locale, view);
