@@ -9,8 +9,10 @@
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/about_box.h"
+#include "scrubline/ui/application_setup.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/file_label.h"
+#include "scrubline/ui/frame_bounds.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
@@ -40,9 +42,6 @@
 #include <QWhatsThisClickedEvent>
 
 #include <exception>
-
-// Resources live in the widget library; a static library needs its resources registered by name.
-static void initResources() { Q_INIT_RESOURCE(scrubline); }
 
 namespace scrubline {
 namespace {
