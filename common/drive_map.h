@@ -55,6 +55,11 @@ public:
     bool unmapShare(const QString& root);
     QList<ShareMapping> shares() const { return m_shares; }
 
+    // The Windows form of an absolute host path, through the letter or share whose host folder holds it
+    // most closely ("/media/usb/a.txt" is "D:\a.txt" when D: is "/media/usb"; a letter before a share and
+    // before a later letter). nullopt when no mapping holds it or a name has no Windows form (a backslash).
+    std::optional<QString> windowsPath(const QString& hostPath) const;
+
     // "removable", "fixed", "network", "cdrom", "ramdisk" (and back); nullopt for anything else.
     static std::optional<DriveType> typeFromName(const QString& name);
     static QString typeName(DriveType type);

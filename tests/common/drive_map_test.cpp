@@ -1,5 +1,6 @@
 #include "common/drive_map.h"
 #include "common/posix/hive_registry.h"
+#include "support/qt_printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -68,6 +69,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetterValueTest,
                                            LetterValueCase{"3,relative", false, DriveType::Unknown, ""},
                                            LetterValueCase{"3/x", false, DriveType::Unknown, ""},
                                            LetterValueCase{"", false, DriveType::Unknown, ""}));
+
+struct WindowsPathCase {
+    const char* name;
+    const char* hostPath;
+    std::optional<QString> windowsPath;
+};
+
+class WindowsPathTest : public testing::TestWithParam<WindowsPathCase> {};
+
+// C: is "/", D: "/media/usb", E: "/media/usb/inner", F: the same folder as D:, a share "/srv/share".
+TEST_P(WindowsPathTest, NamesTheHostPathThroughTheClosestMapping) {
+    DriveMap map;
+    map.mapLetter(u'D', {QStringLiteral("/media/usb"), DriveType::Removable});
+    map.mapLetter(u'E', {QStringLiteral("/media/usb/inner/"), DriveType::Fixed});
+    map.mapLetter(u'F', {QStringLiteral("/media/usb"), DriveType::Fixed});
+    map.mapShare(QStringLiteral("\\\\server\\share"), QStringLiteral("/srv/share"));
+    EXPECT_EQ(map.windowsPath(QString::fromUtf8(GetParam().hostPath)), GetParam().windowsPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsPathTest,
+    testing::Values(
+        WindowsPathCase{"UnderTheRoot", "/usr/local/bin/scrubline", QStringLiteral("C:\\usr\\local\\bin\\scrubline")},
+        WindowsPathCase{"TheRootItself", "/", QStringLiteral("C:\\")},
+        WindowsPathCase{"DeepestFolderWins", "/media/usb/inner/a.txt", QStringLiteral("E:\\a.txt")},
+        WindowsPathCase{"EarlierLetterOfTwoOnOneFolder", "/media/usb/a.txt", QStringLiteral("D:\\a.txt")},
+        WindowsPathCase{"AFolderOfTheSameNamePrefixIsNotInside", "/media/usbstick/a", QStringLiteral("C:\\media\\usbstick\\a")},
+        WindowsPathCase{"ADriveFolderItself", "/media/usb", QStringLiteral("D:\\")},
+        WindowsPathCase{"Share", "/srv/share/dir/x", QStringLiteral("\\\\server\\share\\dir\\x")},
+        WindowsPathCase{"DotsAndDoubleSlashesFolded", "/media//usb/./x/../y", QStringLiteral("D:\\y")},
+        WindowsPathCase{"ABackslashHasNoWindowsForm", "/tmp/a\\b", std::nullopt},
+        WindowsPathCase{"ARelativePathHasNone", "tmp/a", std::nullopt}),
+    [](const testing::TestParamInfo<WindowsPathCase>& info) { return std::string(info.param.name); });
+
+TEST(DriveMapTest, APathOutsideEveryMappingHasNoWindowsForm) {
+    DriveMap map;
+    map.mapLetter(u'C', {QStringLiteral("/srv/c"), DriveType::Fixed});
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/usr/bin/x")), std::nullopt);
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/srv/c/x")), QStringLiteral("C:\\x"));
+}
 
 TEST(DriveMapTest, ShareValuesParseOnlyWithServerAndShare) {
     const auto good = DriveMap::parseShareValue(QStringLiteral("\\\\srv\\data=/mnt/a=b"));

@@ -654,7 +654,7 @@ private Q_SLOTS:
         };
         item->trigger();
         QVERIFY(item->isChecked());
-        QCOMPARE(runValue(), std::optional<QString>(QStringLiteral("/opt/scrubline/scrubline -a")));
+        QCOMPARE(runValue(), std::optional<QString>(QStringLiteral("C:\\opt\\scrubline\\scrubline.exe -a")));
         QVERIFY(m.autostart.isInstalled());
         item->trigger();
         QVERIFY(!item->isChecked());
