@@ -78,6 +78,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Scrubline"));
+    m_frame = new FrameBounds(*this);
     resize(549, 300);
 
     m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
@@ -530,7 +531,7 @@ void TForm1::FormShow() {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    StatusPanel0->setFixedWidth(width() * 2 / 3);
+    StatusPanel0->setFixedWidth(m_frame->bounds().width() * 2 / 3);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -559,7 +560,8 @@ void TForm1::runStartup() {
         ResultListUpdate update(m_results);
         m_results.setAllSelected(true);
     }
-    UpdateResultButtons();
+    // The selection text and the disposal commands follow the user's own selecting; a stopped or
+    // declined run keeps its status text and leaves the commands disabled.
     if (!MyGlobals.Run.Aborted && m_results.selectedCount() > 0)
         DisposeFiles(QStringLiteral("PROCESS"));
     if (!MyGlobals.Run.Aborted)
@@ -586,8 +588,7 @@ void TForm1::LoadSettings() {
     RunduringWin95Boot1->setChecked(s.Boot);
     MyGlobals.Split = s.Split;
     MyGlobals.Stats = s.Stats;
-    move(s.Left, s.Top);
-    resize(s.Width, s.Height);
+    m_frame->setBounds(QRect(s.Left, s.Top, s.Width, s.Height));
     MyGlobals.SplitLoc = s.SplitLoc;
     if (s.Style)
         setViewStyleCommand(*s.Style);
@@ -615,10 +616,11 @@ void TForm1::SaveSettings() {
     s.Entries = m_setupModel->entries();
     s.Split = EBSplit->isChecked();
     s.SplitLoc = MyGlobals.SplitLoc;
-    s.Left = x();
-    s.Top = y();
-    s.Width = width();
-    s.Height = height();
+    const QRect bounds = m_frame->bounds();
+    s.Left = bounds.x();
+    s.Top = bounds.y();
+    s.Width = bounds.width();
+    s.Height = bounds.height();
     s.Style = ListView->viewStyle();
     s.ZipStyle = ZipView->viewStyle();
     for (int c = 0; c < int(s.ResultColumns.size()); ++c)
@@ -859,7 +861,10 @@ void TForm1::EBDeleteClick() {
         EBEdit->setEnabled(false);
         return;
     }
-    DisposeFiles(QStringLiteral("DELETE"));
+    // Files are deleted only from the list the user is working in: a Delete key meant for another
+    // control must not reach the results.
+    if (ListView->hasListFocus() || archiveViewOn())
+        DisposeFiles(QStringLiteral("DELETE"));
 }
 
 void TForm1::DisposeFiles(const QString& mode) {

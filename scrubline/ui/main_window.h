@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -40,6 +41,7 @@ namespace scrubline {
 
 class ArchiveWriter;
 class Disposal;
+class FrameBounds;
 class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
@@ -187,6 +189,7 @@ private:
     void applyConfirm(bool on);
     void setResultCommandsEnabled(bool enabled);
     void runStartup();
+    void showPendingProgressPath();
     // Runs a command; an error it throws is shown and stops only that command.
     void guarded(const std::function<void()>& command);
 
@@ -203,7 +206,9 @@ private:
     bool m_shown = false;
     bool m_running = false;
     QStringList m_unreadableShortcuts;
+    std::optional<QString> m_pendingProgressPath;  // shown at the next event round
     TForm3* m_progress = nullptr;
+    FrameBounds* m_frame = nullptr;  // Left, Top, Width and Height are the outer frame's
 
     ResultTableModel* m_resultModel = nullptr;
     SetupTableModel* m_setupModel = nullptr;

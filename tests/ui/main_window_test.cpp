@@ -204,8 +204,9 @@ private Q_SLOTS:
         auto w = m.window();
         showAndWait(*w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Scrubline"));
-        QCOMPARE(w->size(), QSize(549, 300));
-        QCOMPARE(w->pos(), QPoint(50, 50));
+        // The stored bounds are the outer frame's, as the window manager draws it.
+        QVERIFY(w->frameGeometry() != w->geometry());
+        QCOMPARE(w->frameGeometry(), QRect(50, 50, 549, 300));
         QCOMPARE(w->listView()->viewStyle(), ViewStyle::Report);
         QVERIFY(child<QToolButton>(*w, "EBDetails")->isChecked());
         QVERIFY(child<QAction>(*w, "Details1")->isChecked());
@@ -264,8 +265,30 @@ private Q_SLOTS:
         QStatusTipEvent tip(start->statusTip());
         QCoreApplication::sendEvent(start, &tip);
         QCOMPARE(panel(*w, 0), QStringLiteral("Execute cleanup process"));
-        w->resize(600, 300);
+        const int frame = w->frameGeometry().width() - w->width();
+        w->resize(600 - frame, 300);
+        QCOMPARE(w->frameGeometry().width(), 600);
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 400);
+    }
+
+    // Width, Height, Left and Top are the outer frame's both ways: a window reopens exactly as it closed.
+    void storedBoundsAreTheOuterFrame() {
+        Machine m;
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Left = 80;
+        settings.Top = 60;
+        settings.Width = 700;
+        settings.Height = 400;
+        m.store->SaveSettings(settings);
+        {
+            auto w = m.window();
+            showAndWait(*w);
+            QCOMPARE(w->frameGeometry(), QRect(80, 60, 700, 400));
+            QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 466);
+            w->close();
+        }
+        const SettingsModel saved = m.store->LoadSettings();
+        QCOMPARE(QRect(saved.Left, saved.Top, saved.Width, saved.Height), QRect(80, 60, 700, 400));
     }
 
     void setupToggleAndSplitView() {
@@ -514,6 +537,62 @@ private Q_SLOTS:
         QVERIFY(!child<QToolButton>(*w, "EBDelete")->isEnabled());
     }
 
+    void deleteActsOnlyFromTheResultsList_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("deletes");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("Delete key in the results") << "key" << "results" << true << true;
+        QTest::newRow("toolbar Delete from the results") << "EBDelete" << "results" << true << true;
+        QTest::newRow("File menu Delete from the results") << "Delete1" << "results" << true << true;
+        QTest::newRow("Delete key, no list focused") << "key" << "none" << false << false;
+        QTest::newRow("File menu Delete, no list focused") << "Delete1" << "none" << false << false;
+        // The archive manager acts on its chosen archive (none here), never on the results.
+        QTest::newRow("Delete key, archive manager on") << "key" << "archives" << false << true;
+    }
+
+    // Delete reaches the found files only from the results list (or the archive manager); a key or menu
+    // command given while another control has the focus deletes nothing.
+    void deleteActsOnlyFromTheResultsList() {
+        QFETCH(QString, command);
+        QFETCH(QString, focus);
+        QFETCH(bool, deletes);
+        QFETCH(bool, asks);
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Manual Only"}};
+        m.store->SaveSettings(settings);
+        auto w = m.window();
+        showAndWait(*w);
+        child<QToolButton>(*w, "EBStart")->click();
+        // The progress window had the focus; the user comes back to the main window.
+        QApplication::setActiveWindow(w.get());
+        QTreeView* view = w->listView()->reportView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(0, 1)).center());
+        QVERIFY(child<QToolButton>(*w, "EBDelete")->isEnabled());
+        if (focus == QLatin1String("none")) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused)
+                focused->clearFocus();
+        } else if (focus == QLatin1String("archives")) {
+            child<QToolButton>(*w, "EBBackup")->click();
+        }
+        QCOMPARE(w->listView()->hasListFocus(), focus == QLatin1String("results"));
+
+        if (command == QLatin1String("key"))
+            QTest::keyClick(w.get(), Qt::Key_Delete);
+        else if (command == QLatin1String("EBDelete"))
+            child<QToolButton>(*w, "EBDelete")->click();
+        else
+            child<QAction>(*w, command.toLatin1().constData())->trigger();
+
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !deletes);
+        QCOMPARE(m.prompts.questions.size(), asks ? 1 : 0);
+        QCOMPARE(w->results().count(), deletes ? 0 : 1);
+    }
+
     void viewStylesAndArchiveView() {
         Machine m;
         auto w = m.window();
@@ -620,6 +699,19 @@ private Q_SLOTS:
         } else if (startup) {
             QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
             QCOMPARE(w->results().selectedCount(), 2);
+            // The run's own end stays in the status bar and nothing can be disposed of until the user
+            // selects again.
+            QCOMPARE(panel(*w, 1), escape ? QStringLiteral("Search Aborted!!") : QStringLiteral("Search Finished!!"));
+            for (const char* name : {"EBArchive", "EBDelete", "EBRecycle", "EBProcess"})
+                QVERIFY2(!child<QToolButton>(*w, name)->isEnabled(), name);
+            for (const char* name : {"Archive1", "Delete1", "Recycle1", "Process2"})
+                QVERIFY2(!child<QAction>(*w, name)->isEnabled(), name);
+            QApplication::setActiveWindow(w.get());
+            QTreeView* view = w->listView()->reportView();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(view->model()->index(0, 1)).center());
+            QVERIFY(panel(*w, 1).startsWith(QStringLiteral("Selected: ")));
+            QVERIFY(child<QToolButton>(*w, "EBProcess")->isEnabled());
         } else {
             QCOMPARE(w->results().count(), 0);
         }
@@ -680,6 +772,8 @@ private Q_SLOTS:
         QVERIFY(!child<QToolButton>(*w, "EBSetup")->isChecked());
         QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
 
+        QApplication::setActiveWindow(w.get());
+        w->listView()->setFocus();
         selectRows(w->listView(), {1});
         w->ListViewDblClick();
         QCOMPARE(m.opened, QStringList{m.tree.filePath(QStringLiteral("junk/b.tmp"))});
