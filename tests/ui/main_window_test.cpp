@@ -79,6 +79,13 @@ struct Machine {
         return w;
     }
 
+    // The stored entries the next window loads.
+    void storeEntries(const QList<CleanupEntry>& entries) {
+        SettingsModel settings = store->LoadSettings();
+        settings.Entries = entries;
+        store->SaveSettings(settings);
+    }
+
     void writeFile(const QString& relative, const QByteArray& content = "x") {
         const QString path = tree.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
@@ -560,9 +567,7 @@ private Q_SLOTS:
         QFETCH(bool, asks);
         Machine m;
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Manual Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Manual Only"}});
         auto w = m.window();
         showAndWait(*w);
         child<QToolButton>(*w, "EBStart")->click();
@@ -668,12 +673,10 @@ private Q_SLOTS:
         m.writeFile(QStringLiteral("junk/a.tmp"));
         m.writeFile(QStringLiteral("junk/sub/b.tmp"), "1234");
         m.writeFile(QStringLiteral("junk/c.log"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {
+        m.storeEntries({
             CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup Only"},
             CleanupEntry{"C:\\junk", "*.log", " ", " ", "Yes", " ", "Recycle", "Manual Only"},
-        };
-        m.store->SaveSettings(settings);
+        });
         const bool startup = arguments.first().compare(QStringLiteral("-a"), Qt::CaseInsensitive) == 0 ||
                              arguments.first().compare(QStringLiteral("/a"), Qt::CaseInsensitive) == 0;
 
@@ -725,9 +728,7 @@ private Q_SLOTS:
     void startupRunNeedsNoActivation() {
         Machine m;
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Bootup Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Bootup Only"}});
         auto w = m.window({QStringLiteral("-a")});
         ActivationWithheld withheld(w.get());
         w->show();
@@ -758,9 +759,7 @@ private Q_SLOTS:
         Machine m;
         m.writeFile(QStringLiteral("junk/b.tmp"), "12345");
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Archive", "Manual Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Archive", "Manual Only"}});
         auto w = m.window();
         showAndWait(*w);
         QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
@@ -810,13 +809,11 @@ private Q_SLOTS:
                 QVERIFY(QFile(dir + QStringLiteral("/f%1.tmp").arg(file)).open(QIODevice::WriteOnly));
         }
         m.writeFile(QStringLiteral("third/c.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {
+        m.storeEntries({
             CleanupEntry{"C:\\first", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
             CleanupEntry{"C:\\big", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
             CleanupEntry{"C:\\third", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
-        };
-        m.store->SaveSettings(settings);
+        });
         auto w = m.window();
         showAndWait(*w);
 
@@ -885,9 +882,7 @@ private Q_SLOTS:
 
     void badStoredNumberIsShownAndWindowStays() {
         Machine m;
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", ">=x Days", " ", " ", " ", "Delete", "Manual Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", ">=x Days", " ", " ", " ", "Delete", "Manual Only"}});
         auto w = m.window();
         showAndWait(*w);
         child<QToolButton>(*w, "EBStart")->click();
