@@ -961,7 +961,10 @@ void TForm1::setStatusText(int panel, const QString& text) {
 
 void TForm1::showProgress() { m_progress->show(); }
 
-void TForm1::hideProgress() { m_progress->hide(); }
+void TForm1::hideProgress() {
+    showPendingProgressPath();
+    m_progress->hide();
+}
 
 void TForm1::setProgressMaximum(int maximum) { m_progress->progressBar1()->setMaximum(maximum); }
 
@@ -975,10 +978,18 @@ void TForm1::setProgressTitle(const QString& text) {
 }
 
 void TForm1::setProgressPath(const QString& path) {
-    // The scanner sets every file it finds; painting each one at once made a run on X11 several times
-    // slower. The line is painted at the next event round, which the scanner turns every 25 ms.
-    m_progress->status()->setFileName(path);
+    // The scanner names every file it finds; shortening each name to the line's width (text shaping)
+    // took the window a fifth of a start-up run. The line takes the latest name at the next event
+    // round, which the scanner turns every 25 ms.
+    m_pendingProgressPath = path;
+}
+
+void TForm1::showPendingProgressPath() {
+    if (!m_pendingProgressPath)
+        return;
+    m_progress->status()->setFileName(*m_pendingProgressPath);
     m_progress->status()->update();
+    m_pendingProgressPath.reset();
 }
 
 void TForm1::setProgressPhase(const QString& text) {
@@ -992,7 +1003,10 @@ QRect TForm1::windowFrame() const { return frameGeometry(); }
 
 void TForm1::disableDisposalCommands() { setResultCommandsEnabled(false); }
 
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
+void TForm1::processEvents() {
+    showPendingProgressPath();
+    QCoreApplication::processEvents();
+}
 
 void TForm1::sortResultsByName() { arrangeBy(0); }
 
