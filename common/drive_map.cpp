@@ -99,32 +99,6 @@ void DriveMap::unmapLetter(QChar letter) {
         m_letters[*index].reset();
 }
 
-std::optional<QString> DriveMap::windowsPathOf(const QString& hostPath) const {
-    const QString path = QDir::cleanPath(hostPath);
-    if (!path.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    int best = -1;
-    qsizetype bestLength = -1;
-    for (int i = 0; i < 26; ++i) {
-        if (!m_letters[i])
-            continue;
-        const QString folder = QDir::cleanPath(m_letters[i]->hostFolder);
-        const bool holds = folder == QLatin1String("/") || path == folder || path.startsWith(folder + QLatin1Char('/'));
-        if (holds && folder.size() > bestLength) {
-            best = i;
-            bestLength = folder.size();
-        }
-    }
-    if (best < 0)
-        return std::nullopt;
-    const QStringList names = path.mid(bestLength).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& name : names) {
-        if (name.contains(QLatin1Char('\\')))
-            return std::nullopt;
-    }
-    return QString(QChar(u'A' + best)) + QStringLiteral(":\\") + names.join(QLatin1Char('\\'));
-}
-
 std::optional<QString> DriveMap::share(const QString& root) const {
     const QString wanted = toUpperAscii(normalShareRoot(root));
     for (const ShareMapping& mapping : m_shares) {
@@ -149,6 +123,39 @@ void DriveMap::mapShare(const QString& root, const QString& hostFolder) {
 bool DriveMap::unmapShare(const QString& root) {
     const QString wanted = toUpperAscii(normalShareRoot(root));
     return m_shares.removeIf([&](const ShareMapping& m) { return toUpperAscii(m.root) == wanted; }) > 0;
+}
+
+std::optional<QString> DriveMap::windowsPath(const QString& hostPath) const {
+    if (!hostPath.startsWith(QLatin1Char('/')) || hostPath.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    const QString path = QDir::cleanPath(hostPath);
+    // The part of path below folder, "" for the folder itself; nullopt when folder does not hold path.
+    const auto below = [&path](const QString& hostFolder) -> std::optional<QString> {
+        const QString folder = QDir::cleanPath(hostFolder);
+        if (path == folder)
+            return QString();
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        if (!path.startsWith(prefix))
+            return std::nullopt;
+        return path.mid(prefix.size());
+    };
+    std::optional<QString> best;
+    qsizetype bestDepth = -1;
+    const auto consider = [&](const QString& root, const QString& hostFolder) {
+        const std::optional<QString> rest = below(hostFolder);
+        const qsizetype depth = QDir::cleanPath(hostFolder).size();
+        if (!rest || depth <= bestDepth)
+            return;
+        bestDepth = depth;
+        best = root + QLatin1Char('\\') + QString(*rest).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    };
+    for (int i = 0; i < 26; ++i) {
+        if (m_letters[i])
+            consider(letterValueName(i), m_letters[i]->hostFolder);
+    }
+    for (const ShareMapping& mapping : m_shares)
+        consider(mapping.root, mapping.hostFolder);
+    return best;
 }
 
 std::optional<DriveType> DriveMap::typeFromName(const QString& name) {

@@ -49,16 +49,16 @@ public:
     // C: returns to its default "/" fixed; any other letter becomes unmapped.
     void unmapLetter(QChar letter);
 
-    // The Windows form of an absolute host path: the letter whose host folder holds it most closely,
-    // then its names below that folder ("D:\dir\a.txt"). nullopt when no letter holds it or a name has
-    // no Windows form (it holds a backslash).
-    std::optional<QString> windowsPathOf(const QString& hostPath) const;
-
     // root compares case-insensitively (a-z); trailing "\" ignored.
     std::optional<QString> share(const QString& root) const;
     void mapShare(const QString& root, const QString& hostFolder);
     bool unmapShare(const QString& root);
     QList<ShareMapping> shares() const { return m_shares; }
+
+    // The Windows form of an absolute host path, through the letter or share whose host folder holds it
+    // most closely ("/media/usb/a.txt" is "D:\a.txt" when D: is "/media/usb"; a letter before a share and
+    // before a later letter). nullopt when no mapping holds it or a name has no Windows form (a backslash).
+    std::optional<QString> windowsPath(const QString& hostPath) const;
 
     // "removable", "fixed", "network", "cdrom", "ramdisk" (and back); nullopt for anything else.
     static std::optional<DriveType> typeFromName(const QString& name);

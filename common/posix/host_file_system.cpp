@@ -160,7 +160,7 @@ std::unique_ptr<FolderListing> HostFileSystem::openFolder(const QString& windows
 std::optional<QString> HostFileSystem::windowsPath(const QString& hostPath) const {
     // The drive map holds host folders with their links resolved; so must the path.
     const QString canonical = QFileInfo(hostPath).canonicalFilePath();
-    return m_driveMap.windowsPathOf(canonical.isEmpty() ? hostPath : canonical);
+    return m_driveMap.windowsPath(canonical.isEmpty() ? hostPath : canonical);
 }
 
 }  // namespace common

@@ -10,13 +10,13 @@
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
+#include "scrubline/ui/application_setup.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QUrl>
 
 #include <exception>
@@ -45,11 +45,7 @@ public:
 
 int main(int argc, char** argv) {
     ScrublineApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrubline"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Scrubline"));
-    QApplication::setApplicationVersion(QStringLiteral("3.1"));
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    scrubline::setUpApplication();
 
     scrubline::MessageBoxPrompts prompts;
     app.prompts = &prompts;

@@ -22,7 +22,13 @@ StartupRegistration::StartupRegistration(common::Registry& registry, common::Aut
                                          QString executablePath)
     : m_registry(registry), m_autostart(autostart), m_executablePath(std::move(executablePath)) {}
 
-QString StartupRegistration::runValue() const { return m_executablePath + QLatin1Char(' ') + kStartupSwitch; }
+QString StartupRegistration::runValue(const common::DriveMap& drives) const {
+    // A Windows program "x.exe" stands for the program x in the same folder. A program outside every
+    // drive keeps its host path: the value is only shown, the autostart entry starts the program.
+    const std::optional<QString> windowsPath = drives.windowsPath(m_executablePath);
+    const QString program = windowsPath ? *windowsPath + QStringLiteral(".exe") : m_executablePath;
+    return program + QLatin1Char(' ') + kStartupSwitch;
+}
 
 bool StartupRegistration::toggle(bool checked) {
     if (checked)
@@ -34,8 +40,10 @@ bool StartupRegistration::toggle(bool checked) {
 
 void StartupRegistration::enable() {
     auto session = m_registry.open(common::RegistryRoot::LocalMachine);
+    common::DriveMap drives;
+    drives.readFrom(*session);
     session->createKey(runKey());
-    session->writeText(runKey(), valueName(), runValue());
+    session->writeText(runKey(), valueName(), runValue(drives));
     try {
         m_autostart.install(m_executablePath, {kStartupSwitch});
     } catch (const common::AutostartError& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/autostart.h"
+#include "common/drive_map.h"
 #include "common/registry.h"
 
 #include <QString>
@@ -8,8 +9,8 @@
 namespace scrubline {
 
 // "Run At Windows Boot": the value "Scrubline" under HKEY_LOCAL_MACHINE's Run key holds the
-// cleaner's path and its start-up switch, unquoted; beside it an autostart entry starts the
-// cleaner the same way at login. Failures throw common::RegistryError; a failed write leaves
+// cleaner's path in Windows form and its start-up switch, unquoted; beside it an autostart entry
+// starts the cleaner (its host path) the same way at login. Failures throw common::RegistryError; a failed write leaves
 // neither the value nor the autostart entry behind.
 class StartupRegistration {
 public:
@@ -19,14 +20,15 @@ public:
     static QString runKey();
     static QString valueName();
 
-    // The path followed by " -a".
-    QString runValue() const;
     // The menu item's click: registers when unchecked, unregisters when checked. Returns the new check mark.
     bool toggle(bool checked);
     void enable();
     void disable();
 
 private:
+    // The program as a Windows path through the drive map ("C:\usr\bin\scrubline.exe"), followed by " -a".
+    QString runValue(const common::DriveMap& drives) const;
+
     common::Registry& m_registry;
     common::Autostart& m_autostart;
     QString m_executablePath;

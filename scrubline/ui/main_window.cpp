@@ -17,9 +17,11 @@
 #include "scrubline/ui/about_box.h"
 #include "scrubline/ui/archive_manager.h"
 #include "scrubline/ui/de_archive.h"
+#include "scrubline/ui/application_setup.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
+#include "scrubline/ui/frame_bounds.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
@@ -51,9 +53,6 @@
 #include <QWhatsThisClickedEvent>
 
 #include <exception>
-
-// Resources live in the widget library; a static library needs its resources registered by name.
-static void initResources() { Q_INIT_RESOURCE(scrubline); }
 
 namespace scrubline {
 namespace {
@@ -90,6 +89,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Scrubline"));
+    m_frame = new FrameBounds(*this);
     resize(549, 300);
 
     m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
@@ -564,7 +564,7 @@ void TForm1::FormShow() {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    StatusPanel0->setFixedWidth(width() * 2 / 3);
+    StatusPanel0->setFixedWidth(m_frame->bounds().width() * 2 / 3);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -593,7 +593,8 @@ void TForm1::runStartup() {
         ResultListUpdate update(m_results);
         m_results.setAllSelected(true);
     }
-    UpdateResultButtons();
+    // The selection text and the disposal commands follow the user's own selecting; a stopped or
+    // declined run keeps its status text and leaves the commands disabled.
     if (!MyGlobals.Run.Aborted && m_results.selectedCount() > 0)
         DisposeFiles(QStringLiteral("PROCESS"));
     if (!MyGlobals.Run.Aborted)
@@ -621,8 +622,7 @@ void TForm1::LoadSettings() {
     RunduringWin95Boot1->setChecked(s.Boot);
     MyGlobals.Split = s.Split;
     MyGlobals.Stats = s.Stats;
-    move(s.Left, s.Top);
-    resize(s.Width, s.Height);
+    m_frame->setBounds(QRect(s.Left, s.Top, s.Width, s.Height));
     MyGlobals.SplitLoc = s.SplitLoc;
     if (s.Style)
         setViewStyleCommand(*s.Style);
@@ -653,10 +653,11 @@ void TForm1::SaveSettings() {
     s.Entries = m_setupModel->entries();
     s.Split = EBSplit->isChecked();
     s.SplitLoc = MyGlobals.SplitLoc;
-    s.Left = x();
-    s.Top = y();
-    s.Width = width();
-    s.Height = height();
+    const QRect bounds = m_frame->bounds();
+    s.Left = bounds.x();
+    s.Top = bounds.y();
+    s.Width = bounds.width();
+    s.Height = bounds.height();
     s.Style = ListView->viewStyle();
     s.ZipStyle = ZipView->viewStyle();
     for (int c = 0; c < int(s.ResultColumns.size()); ++c)
@@ -1004,7 +1005,10 @@ void TForm1::EBDeleteClick() {
         EBEdit->setEnabled(false);
         return;
     }
-    DisposeFiles(QStringLiteral("DELETE"));
+    // Files are deleted only from the list the user is working in: a Delete key meant for another
+    // control must not reach the results.
+    if (ListView->hasListFocus() || archiveViewOn())
+        DisposeFiles(QStringLiteral("DELETE"));
 }
 
 void TForm1::DisposeFiles(const QString& mode) {
@@ -1112,7 +1116,10 @@ void TForm1::setStatusText(int panel, const QString& text) {
 
 void TForm1::showProgress() { m_progress->show(); }
 
-void TForm1::hideProgress() { m_progress->hide(); }
+void TForm1::hideProgress() {
+    showPendingProgressPath();
+    m_progress->hide();
+}
 
 void TForm1::setProgressMaximum(int maximum) { m_progress->progressBar1()->setMaximum(maximum); }
 
@@ -1126,10 +1133,18 @@ void TForm1::setProgressTitle(const QString& text) {
 }
 
 void TForm1::setProgressPath(const QString& path) {
-    // The scanner sets every file it finds; painting each one at once made a run on X11 several times
-    // slower. The line is painted at the next event round, which the scanner turns every 25 ms.
-    m_progress->status()->setFileName(path);
+    // The scanner names every file it finds; shortening each name to the line's width (text shaping)
+    // took the window a fifth of a start-up run. The line takes the latest name at the next event
+    // round, which the scanner turns every 25 ms.
+    m_pendingProgressPath = path;
+}
+
+void TForm1::showPendingProgressPath() {
+    if (!m_pendingProgressPath)
+        return;
+    m_progress->status()->setFileName(*m_pendingProgressPath);
     m_progress->status()->update();
+    m_pendingProgressPath.reset();
 }
 
 void TForm1::setProgressPhase(const QString& text) {
@@ -1143,7 +1158,10 @@ QRect TForm1::windowFrame() const { return frameGeometry(); }
 
 void TForm1::disableDisposalCommands() { setResultCommandsEnabled(false); }
 
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
+void TForm1::processEvents() {
+    showPendingProgressPath();
+    QCoreApplication::processEvents();
+}
 
 void TForm1::sortResultsByName() { arrangeBy(0); }
 

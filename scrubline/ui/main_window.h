@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -42,6 +43,7 @@ class ArchiveManager;
 class ArchiveStore;
 class ArchiveWriter;
 class Disposal;
+class FrameBounds;
 class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
@@ -207,6 +209,7 @@ private:
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);
     void runStartup();
+    void showPendingProgressPath();
     // Runs a command; an error it throws is shown and stops only that command.
     void guarded(const std::function<void()>& command);
 
@@ -227,6 +230,8 @@ private:
     QStringList m_omissions;
     TForm3* m_progress = nullptr;
     std::unique_ptr<WizardDialogs> m_wizardDialogs;
+    std::optional<QString> m_pendingProgressPath;  // shown at the next event round
+    FrameBounds* m_frame = nullptr;  // Left, Top, Width and Height are the outer frame's
 
     ResultTableModel* m_resultModel = nullptr;
     SetupTableModel* m_setupModel = nullptr;

@@ -177,7 +177,9 @@ TEST_F(EntryCommandsTest, OptionsBootRegistersTheCleanerBesideTheTerminalProgram
     const QString autostart = m_config.path() + "/autostart/scrubline.desktop";
     Run run = cli({"options", "boot", "on"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(stored(RegistryRoot::LocalMachine, runKey, "Scrubline"), cleaner + " -a");
+    // The Run value names the cleaner in Windows form on drive C: ("/"); the autostart entry starts it.
+    EXPECT_EQ(stored(RegistryRoot::LocalMachine, runKey, "Scrubline"),
+              "C:" + QString(cleaner).replace('/', '\\') + ".exe -a");
     EXPECT_TRUE(QFile::exists(autostart));
     EXPECT_TRUE(cli({"options"}).out.contains("Boot      on\n"));
 

@@ -30,40 +30,11 @@ TEST(DriveMapTest, UnmappingCRestoresItsDefault) {
     EXPECT_EQ(map, DriveMap());
 }
 
-struct HostPathCase {
-    const char* name;
-    QString hostPath;
-    std::optional<QString> windowsPath;
-};
-
-class WindowsPathOfTest : public testing::TestWithParam<HostPathCase> {};
-
-// C: is "/", D: a stick mounted inside /media, E: a stick mounted inside D:'s folder.
-TEST_P(WindowsPathOfTest, TakesTheDriveThatHoldsThePathMostClosely) {
-    DriveMap map;
-    map.mapLetter(u'D', {QStringLiteral("/media/stick"), DriveType::Removable});
-    map.mapLetter(u'E', {QStringLiteral("/media/stick/inner/"), DriveType::Removable});
-    EXPECT_EQ(map.windowsPathOf(GetParam().hostPath), GetParam().windowsPath);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowsPathOfTest,
-    testing::Values(HostPathCase{"root", "/", QStringLiteral("C:\\")},
-                    HostPathCase{"under_c", "/home/ann/a.txt", QStringLiteral("C:\\home\\ann\\a.txt")},
-                    HostPathCase{"drive_root", "/media/stick", QStringLiteral("D:\\")},
-                    HostPathCase{"under_d", "/media/stick/dir/b.tmp", QStringLiteral("D:\\dir\\b.tmp")},
-                    HostPathCase{"name_sharing_a_prefix", "/media/stick2/x", QStringLiteral("C:\\media\\stick2\\x")},
-                    HostPathCase{"nested_drive", "/media/stick/inner/c", QStringLiteral("E:\\c")},
-                    HostPathCase{"dot_dot_cleaned", "/media/stick/inner/../d", QStringLiteral("D:\\d")},
-                    HostPathCase{"backslash_in_a_name", "/tmp/a\\b", std::nullopt},
-                    HostPathCase{"relative", "tmp/a", std::nullopt}),
-    [](const testing::TestParamInfo<HostPathCase>& info) { return info.param.name; });
-
-TEST(DriveMapTest, WindowsPathOfNeedsADriveHoldingThePath) {
+TEST(DriveMapTest, WindowsPathNeedsADriveHoldingThePath) {
     DriveMap map;
     map.mapLetter(u'C', {QStringLiteral("/srv/c"), DriveType::Fixed});
-    EXPECT_EQ(map.windowsPathOf(QStringLiteral("/srv/c/x")), QStringLiteral("C:\\x"));
-    EXPECT_EQ(map.windowsPathOf(QStringLiteral("/home/x")), std::nullopt);
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/srv/c/x")), QStringLiteral("C:\\x"));
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/home/x")), std::nullopt);
 }
 
 TEST(DriveMapTest, SharesCompareWithoutCaseAndTrailingBackslash) {
@@ -106,6 +77,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetterValueTest,
                                            LetterValueCase{"3,relative", false, DriveType::Unknown, ""},
                                            LetterValueCase{"3/x", false, DriveType::Unknown, ""},
                                            LetterValueCase{"", false, DriveType::Unknown, ""}));
+
+struct WindowsPathCase {
+    const char* name;
+    const char* hostPath;
+    std::optional<QString> windowsPath;
+};
+
+class WindowsPathTest : public testing::TestWithParam<WindowsPathCase> {};
+
+// C: is "/", D: "/media/usb", E: "/media/usb/inner", F: the same folder as D:, a share "/srv/share".
+TEST_P(WindowsPathTest, NamesTheHostPathThroughTheClosestMapping) {
+    DriveMap map;
+    map.mapLetter(u'D', {QStringLiteral("/media/usb"), DriveType::Removable});
+    map.mapLetter(u'E', {QStringLiteral("/media/usb/inner/"), DriveType::Fixed});
+    map.mapLetter(u'F', {QStringLiteral("/media/usb"), DriveType::Fixed});
+    map.mapShare(QStringLiteral("\\\\server\\share"), QStringLiteral("/srv/share"));
+    EXPECT_EQ(map.windowsPath(QString::fromUtf8(GetParam().hostPath)), GetParam().windowsPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsPathTest,
+    testing::Values(
+        WindowsPathCase{"UnderTheRoot", "/usr/local/bin/scrubline", QStringLiteral("C:\\usr\\local\\bin\\scrubline")},
+        WindowsPathCase{"TheRootItself", "/", QStringLiteral("C:\\")},
+        WindowsPathCase{"DeepestFolderWins", "/media/usb/inner/a.txt", QStringLiteral("E:\\a.txt")},
+        WindowsPathCase{"EarlierLetterOfTwoOnOneFolder", "/media/usb/a.txt", QStringLiteral("D:\\a.txt")},
+        WindowsPathCase{"AFolderOfTheSameNamePrefixIsNotInside", "/media/usbstick/a", QStringLiteral("C:\\media\\usbstick\\a")},
+        WindowsPathCase{"ADriveFolderItself", "/media/usb", QStringLiteral("D:\\")},
+        WindowsPathCase{"Share", "/srv/share/dir/x", QStringLiteral("\\\\server\\share\\dir\\x")},
+        WindowsPathCase{"DotsAndDoubleSlashesFolded", "/media//usb/./x/../y", QStringLiteral("D:\\y")},
+        WindowsPathCase{"ABackslashHasNoWindowsForm", "/tmp/a\\b", std::nullopt},
+        WindowsPathCase{"ARelativePathHasNone", "tmp/a", std::nullopt}),
+    [](const testing::TestParamInfo<WindowsPathCase>& info) { return std::string(info.param.name); });
+
+TEST(DriveMapTest, APathOutsideEveryMappingHasNoWindowsForm) {
+    DriveMap map;
+    map.mapLetter(u'C', {QStringLiteral("/srv/c"), DriveType::Fixed});
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/usr/bin/x")), std::nullopt);
+    EXPECT_EQ(map.windowsPath(QStringLiteral("/srv/c/x")), QStringLiteral("C:\\x"));
+}
 
 TEST(DriveMapTest, ShareValuesParseOnlyWithServerAndShare) {
     const auto good = DriveMap::parseShareValue(QStringLiteral("\\\\srv\\data=/mnt/a=b"));

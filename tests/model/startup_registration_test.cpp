@@ -1,5 +1,6 @@
 #include "scrubline/model/startup_registration.h"
 
+#include "common/drive_map.h"
 #include "common/posix/hive_registry.h"
 #include "common/posix/xdg_autostart.h"
 #include "support/permission_checks_on.h"
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(StartupRegistrationTest, ToggleWritesThenDeletesTheRunValueAndTheAutostartEntry) {
     EXPECT_TRUE(m_registration.toggle(false));
-    EXPECT_EQ(runValue(), "/opt/Scrub Line/scrubline -a");
+    EXPECT_EQ(runValue(), "C:\\opt\\Scrub Line\\scrubline.exe -a");
     EXPECT_TRUE(autostartText().contains("\nExec=\"/opt/Scrub Line/scrubline\" -a\n")) << autostartText().constData();
     EXPECT_FALSE(QFile::exists(m_registry.hivePath(RegistryRoot::CurrentUser)));
 
@@ -51,6 +52,37 @@ TEST_F(StartupRegistrationTest, ToggleWritesThenDeletesTheRunValueAndTheAutostar
     // Unchecking again, after the value was removed by other means, is no error.
     EXPECT_FALSE(m_registration.toggle(true));
 }
+
+struct RunValueCase {
+    const char* name;
+    const char* letter;  // a letter mapped in the machine hive, or none
+    const char* hostFolder;
+    const char* runValue;
+};
+
+class RunValueTest : public StartupRegistrationTest, public testing::WithParamInterface<RunValueCase> {};
+
+// The Run value names the program through the drive map the machine hive holds, as other stored paths do;
+// the autostart entry starts the host program.
+TEST_P(RunValueTest, NamesTheProgramInWindowsForm) {
+    if (*GetParam().letter) {
+        common::DriveMap drives = common::DriveMap::load(m_registry);
+        drives.mapLetter(QLatin1Char(*GetParam().letter), {GetParam().hostFolder, common::DriveType::Fixed});
+        auto session = m_registry.open(RegistryRoot::LocalMachine);
+        drives.writeTo(*session);
+        session->commit();
+    }
+    m_registration.enable();
+    EXPECT_EQ(runValue(), QString::fromUtf8(GetParam().runValue));
+    EXPECT_TRUE(autostartText().contains("\nExec=\"/opt/Scrub Line/scrubline\" -a\n")) << autostartText().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunValueTest,
+    testing::Values(RunValueCase{"DefaultDriveC", "", "", "C:\\opt\\Scrub Line\\scrubline.exe -a"},
+                    RunValueCase{"ProgramOnAMappedDrive", "P", "/opt", "P:\\Scrub Line\\scrubline.exe -a"},
+                    RunValueCase{"CMovedAwayFromTheProgram", "C", "/home", "/opt/Scrub Line/scrubline -a"}),
+    [](const testing::TestParamInfo<RunValueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupRegistrationTest, OtherValuesUnderTheRunKeyStay) {
     {

@@ -85,6 +85,13 @@ struct Machine {
         return w;
     }
 
+    // The stored entries the next window loads.
+    void storeEntries(const QList<CleanupEntry>& entries) {
+        SettingsModel settings = store->LoadSettings();
+        settings.Entries = entries;
+        store->SaveSettings(settings);
+    }
+
     void writeFile(const QString& relative, const QByteArray& content = "x") {
         const QString path = tree.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
@@ -235,8 +242,9 @@ private Q_SLOTS:
         auto w = m.window();
         showAndWait(*w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Scrubline"));
-        QCOMPARE(w->size(), QSize(549, 300));
-        QCOMPARE(w->pos(), QPoint(50, 50));
+        // The stored bounds are the outer frame's, as the window manager draws it.
+        QVERIFY(w->frameGeometry() != w->geometry());
+        QCOMPARE(w->frameGeometry(), QRect(50, 50, 549, 300));
         QCOMPARE(w->listView()->viewStyle(), ViewStyle::Report);
         QVERIFY(child<QToolButton>(*w, "EBDetails")->isChecked());
         QVERIFY(child<QAction>(*w, "Details1")->isChecked());
@@ -311,8 +319,30 @@ private Q_SLOTS:
         QStatusTipEvent tip(start->statusTip());
         QCoreApplication::sendEvent(start, &tip);
         QCOMPARE(panel(*w, 0), QStringLiteral("Execute cleanup process"));
-        w->resize(600, 300);
+        const int frame = w->frameGeometry().width() - w->width();
+        w->resize(600 - frame, 300);
+        QCOMPARE(w->frameGeometry().width(), 600);
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 400);
+    }
+
+    // Width, Height, Left and Top are the outer frame's both ways: a window reopens exactly as it closed.
+    void storedBoundsAreTheOuterFrame() {
+        Machine m;
+        SettingsModel settings = m.store->LoadSettings();
+        settings.Left = 80;
+        settings.Top = 60;
+        settings.Width = 700;
+        settings.Height = 400;
+        m.store->SaveSettings(settings);
+        {
+            auto w = m.window();
+            showAndWait(*w);
+            QCOMPARE(w->frameGeometry(), QRect(80, 60, 700, 400));
+            QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 466);
+            w->close();
+        }
+        const SettingsModel saved = m.store->LoadSettings();
+        QCOMPARE(QRect(saved.Left, saved.Top, saved.Width, saved.Height), QRect(80, 60, 700, 400));
     }
 
     void setupToggleAndSplitView() {
@@ -561,6 +591,60 @@ private Q_SLOTS:
         QVERIFY(!child<QToolButton>(*w, "EBDelete")->isEnabled());
     }
 
+    void deleteActsOnlyFromTheResultsList_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("deletes");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("Delete key in the results") << "key" << "results" << true << true;
+        QTest::newRow("toolbar Delete from the results") << "EBDelete" << "results" << true << true;
+        QTest::newRow("File menu Delete from the results") << "Delete1" << "results" << true << true;
+        QTest::newRow("Delete key, no list focused") << "key" << "none" << false << false;
+        QTest::newRow("File menu Delete, no list focused") << "Delete1" << "none" << false << false;
+        // The archive manager acts on its chosen archive (none here), never on the results.
+        QTest::newRow("Delete key, archive manager on") << "key" << "archives" << false << true;
+    }
+
+    // Delete reaches the found files only from the results list (or the archive manager); a key or menu
+    // command given while another control has the focus deletes nothing.
+    void deleteActsOnlyFromTheResultsList() {
+        QFETCH(QString, command);
+        QFETCH(QString, focus);
+        QFETCH(bool, deletes);
+        QFETCH(bool, asks);
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Manual Only"}});
+        auto w = m.window();
+        showAndWait(*w);
+        child<QToolButton>(*w, "EBStart")->click();
+        // The progress window had the focus; the user comes back to the main window.
+        QApplication::setActiveWindow(w.get());
+        QTreeView* view = w->listView()->reportView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(0, 1)).center());
+        QVERIFY(child<QToolButton>(*w, "EBDelete")->isEnabled());
+        if (focus == QLatin1String("none")) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused)
+                focused->clearFocus();
+        } else if (focus == QLatin1String("archives")) {
+            child<QToolButton>(*w, "EBBackup")->click();
+        }
+        QCOMPARE(w->listView()->hasListFocus(), focus == QLatin1String("results"));
+
+        if (command == QLatin1String("key"))
+            QTest::keyClick(w.get(), Qt::Key_Delete);
+        else if (command == QLatin1String("EBDelete"))
+            child<QToolButton>(*w, "EBDelete")->click();
+        else
+            child<QAction>(*w, command.toLatin1().constData())->trigger();
+
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !deletes);
+        QCOMPARE(m.prompts.questions.size(), asks ? 1 : 0);
+        QCOMPARE(w->results().count(), deletes ? 0 : 1);
+    }
+
     void viewStylesAndArchiveView() {
         Machine m;
         auto w = m.window();
@@ -636,12 +720,10 @@ private Q_SLOTS:
         m.writeFile(QStringLiteral("junk/a.tmp"));
         m.writeFile(QStringLiteral("junk/sub/b.tmp"), "1234");
         m.writeFile(QStringLiteral("junk/c.log"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {
+        m.storeEntries({
             CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup Only"},
             CleanupEntry{"C:\\junk", "*.log", " ", " ", "Yes", " ", "Recycle", "Manual Only"},
-        };
-        m.store->SaveSettings(settings);
+        });
         const bool startup = arguments.first().compare(QStringLiteral("-a"), Qt::CaseInsensitive) == 0 ||
                              arguments.first().compare(QStringLiteral("/a"), Qt::CaseInsensitive) == 0;
 
@@ -667,6 +749,19 @@ private Q_SLOTS:
         } else if (startup) {
             QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
             QCOMPARE(w->results().selectedCount(), 2);
+            // The run's own end stays in the status bar and nothing can be disposed of until the user
+            // selects again.
+            QCOMPARE(panel(*w, 1), escape ? QStringLiteral("Search Aborted!!") : QStringLiteral("Search Finished!!"));
+            for (const char* name : {"EBArchive", "EBDelete", "EBRecycle", "EBProcess"})
+                QVERIFY2(!child<QToolButton>(*w, name)->isEnabled(), name);
+            for (const char* name : {"Archive1", "Delete1", "Recycle1", "Process2"})
+                QVERIFY2(!child<QAction>(*w, name)->isEnabled(), name);
+            QApplication::setActiveWindow(w.get());
+            QTreeView* view = w->listView()->reportView();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(view->model()->index(0, 1)).center());
+            QVERIFY(panel(*w, 1).startsWith(QStringLiteral("Selected: ")));
+            QVERIFY(child<QToolButton>(*w, "EBProcess")->isEnabled());
         } else {
             QCOMPARE(w->results().count(), 0);
         }
@@ -680,9 +775,7 @@ private Q_SLOTS:
     void startupRunNeedsNoActivation() {
         Machine m;
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Bootup Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Bootup Only"}});
         auto w = m.window({QStringLiteral("-a")});
         ActivationWithheld withheld(w.get());
         w->show();
@@ -701,7 +794,7 @@ private Q_SLOTS:
         };
         item->trigger();
         QVERIFY(item->isChecked());
-        QCOMPARE(runValue(), std::optional<QString>(QStringLiteral("/opt/scrubline/scrubline -a")));
+        QCOMPARE(runValue(), std::optional<QString>(QStringLiteral("C:\\opt\\scrubline\\scrubline.exe -a")));
         QVERIFY(m.autostart.isInstalled());
         item->trigger();
         QVERIFY(!item->isChecked());
@@ -754,9 +847,7 @@ private Q_SLOTS:
         Machine m;
         m.writeFile(QStringLiteral("junk/b.tmp"), "12345");
         m.writeFile(QStringLiteral("junk/a.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Archive", "Manual Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Archive", "Manual Only"}});
         auto w = m.window();
         showAndWait(*w);
         QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
@@ -768,6 +859,8 @@ private Q_SLOTS:
         QVERIFY(!child<QToolButton>(*w, "EBSetup")->isChecked());
         QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
 
+        QApplication::setActiveWindow(w.get());
+        w->listView()->setFocus();
         selectRows(w->listView(), {1});
         w->ListViewDblClick();
         QCOMPARE(m.opened, QStringList{m.tree.filePath(QStringLiteral("junk/b.tmp"))});
@@ -804,13 +897,11 @@ private Q_SLOTS:
                 QVERIFY(QFile(dir + QStringLiteral("/f%1.tmp").arg(file)).open(QIODevice::WriteOnly));
         }
         m.writeFile(QStringLiteral("third/c.tmp"));
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {
+        m.storeEntries({
             CleanupEntry{"C:\\first", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
             CleanupEntry{"C:\\big", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
             CleanupEntry{"C:\\third", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"},
-        };
-        m.store->SaveSettings(settings);
+        });
         auto w = m.window();
         showAndWait(*w);
 
@@ -879,9 +970,7 @@ private Q_SLOTS:
 
     void badStoredNumberIsShownAndWindowStays() {
         Machine m;
-        SettingsModel settings = m.store->LoadSettings();
-        settings.Entries = {CleanupEntry{"C:\\junk", "*.tmp", ">=x Days", " ", " ", " ", "Delete", "Manual Only"}};
-        m.store->SaveSettings(settings);
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", ">=x Days", " ", " ", " ", "Delete", "Manual Only"}});
         auto w = m.window();
         showAndWait(*w);
         child<QToolButton>(*w, "EBStart")->click();

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Installs the build into a temporary DESTDIR and starts the installed programs from there: the terminal
+# front end's help, and the window (offscreen), which opens its help contents and one help topic.
+#
+#   install_test.sh BUILD_DIR PREFIX PLUGIN_DIR
+set -eu
+BUILD=$1
+PREFIX=$2
+PLUGINS=$3
+
+ROOT=$(mktemp -d)
+trap 'rm -rf "$ROOT"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+DESTDIR="$ROOT/dest" cmake --install "$BUILD" > "$ROOT/install.log" || { cat "$ROOT/install.log" >&2; fail "cmake --install failed"; }
+TOP="$ROOT/dest$PREFIX"
+
+for file in bin/scrubline bin/scrubline-cli; do
+  [ -x "$TOP/$file" ] || fail "$file is not installed as a program"
+done
+for file in share/applications/scrubline.desktop share/icons/hicolor/scalable/apps/scrubline.svg \
+            share/doc/scrubline/README.md share/doc/scrubline/LICENSES.md; do
+  [ -f "$TOP/$file" ] || fail "$file is not installed"
+done
+grep -q '<svg' "$TOP/share/icons/hicolor/scalable/apps/scrubline.svg" || fail "the icon is not an SVG picture"
+desktop-file-validate "$TOP/share/applications/scrubline.desktop" || fail "desktop-file-validate refuses the entry"
+grep -qx 'Icon=scrubline' "$TOP/share/applications/scrubline.desktop" || fail "the entry does not name the installed icon"
+grep -qx 'Exec=scrubline' "$TOP/share/applications/scrubline.desktop" || fail "the entry does not start the installed program"
+
+# A user of their own, so nothing of the machine's settings is read or written.
+export HOME="$ROOT/home" XDG_CONFIG_HOME="$ROOT/home/.config" XDG_DATA_HOME="$ROOT/home/.local/share" \
+       XDG_CACHE_HOME="$ROOT/home/.cache" XDG_RUNTIME_DIR="$ROOT/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$ROOT"
+
+"$TOP/bin/scrubline-cli" --help > "$ROOT/cli.out" || fail "scrubline-cli --help failed"
+grep -q '^Usage: scrubline-cli COMMAND' "$ROOT/cli.out" || fail "scrubline-cli --help printed: $(cat "$ROOT/cli.out")"
+
+QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$PLUGINS" QT_QPA_GENERIC_PLUGINS=scrublinehelpdriver \
+  timeout 120 "$TOP/bin/scrubline" > "$ROOT/window.out" 2> "$ROOT/window.err" || {
+  cat "$ROOT/window.out" "$ROOT/window.err" >&2; fail "the installed window did not end normally"; }
+cat "$ROOT/window.out"
+grep -qx 'contents: anchor=contents title=Scrubline Help.*' "$ROOT/window.out" || fail "the help contents did not open"
+grep -qx 'topic: anchor=topic-3050 title=Scrubline Help has-topic-text' "$ROOT/window.out" || fail "help topic 3050 did not open"
+grep -q '^"Count"="3"' "$XDG_CONFIG_HOME/winreg/HKEY_CURRENT_USER.reg" || fail "the window did not save its settings at close"
+echo "install test: installed under $PREFIX, programs start, help opens"
