@@ -15,7 +15,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 DESTDIR="$ROOT/dest" cmake --install "$BUILD" > "$ROOT/install.log" || { cat "$ROOT/install.log" >&2; fail "cmake --install failed"; }
 TOP="$ROOT/dest$PREFIX"
 
-for file in bin/scrubline bin/scrubline-cli; do
+for file in bin/scrubline bin/scrubline-cli bin/renovo bin/renovo-sign; do
   [ -x "$TOP/$file" ] || fail "$file is not installed as a program"
 done
 for file in share/applications/scrubline.desktop share/icons/hicolor/scalable/apps/scrubline.svg \
