@@ -1,9 +1,10 @@
 #include "common/found_file.h"
 
-#include <QFile>
+#include "common/posix/host_path_parts.h"
+#include "common/posix/system_failure.h"
+
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +12,6 @@
 namespace common {
 
 namespace {
-
-ShellFailure failureOf(int error) {
-    switch (error) {
-    case ENOENT:
-        return {QString(), ShellFailureReason::Gone, QString()};
-    case ELOOP:
-    case ENOTDIR:
-    case EISDIR:
-        return {QString(), ShellFailureReason::Changed, QString()};
-    case EACCES:
-    case EPERM:
-        return {QString(), ShellFailureReason::PermissionDenied, QString()};
-    default:
-        return {QString(), ShellFailureReason::Other, QString::fromLocal8Bit(std::strerror(error))};
-    }
-}
 
 ShellFailure changed() { return {QString(), ShellFailureReason::Changed, QString()}; }
 
@@ -42,25 +27,21 @@ struct Located {
 };
 
 std::variant<Located, ShellFailure> locate(const QString& hostPath) {
-    const QByteArray path = QFile::encodeName(hostPath);
-    QList<QByteArray> parts = path.split('/');
-    if (!path.startsWith('/') || parts.contains("..") || parts.last().isEmpty())
-        return ShellFailure{QString(), ShellFailureReason::Unresolved, QString()};
-    parts.removeAll(QByteArray());
-    parts.removeAll(QByteArray("."));
-    if (parts.isEmpty())
-        return changed();
+    auto split = splitHostPath(hostPath);
+    if (const ShellFailure* failure = std::get_if<ShellFailure>(&split))
+        return *failure;
+    HostPathParts& parts = std::get<HostPathParts>(split);
     Located located;
-    located.name = parts.takeLast();
+    located.name = std::move(parts.name);
     located.folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (located.folder < 0)
-        return failureOf(errno);
-    for (const QByteArray& part : parts) {
+        return systemFailure(errno);
+    for (const QByteArray& part : parts.folders) {
         const int next = ::openat(located.folder, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(located.folder);
         if (next < 0)
-            return failureOf(error);
+            return systemFailure(error);
         located.folder = next;
     }
     return located;
@@ -88,7 +69,7 @@ std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const QSt
     const int error = errno;
     ::close(at.folder);
     if (fd < 0)
-        return failureOf(error);
+        return systemFailure(error);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, identity)) {
         ::close(fd);
@@ -110,7 +91,7 @@ std::variant<FileState, ShellFailure> FoundFile::state(const QString& hostPath,
     const int error = errno;
     ::close(at.folder);
     if (result != 0)
-        return failureOf(error);
+        return systemFailure(error);
     if (!S_ISREG(st.st_mode) || !sameFile(st, identity))
         return changed();
     return stateOf(st);

@@ -1,6 +1,7 @@
 #include "common/posix/posix_shell.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/host_path_parts.h"
 #include "common/posix/system_failure.h"
 
 #include <QFile>
@@ -32,17 +33,13 @@ enum class MountTop { Unneeded, Wanted };
 // inside the last folder. The failure carries no path; the caller adds it.
 std::variant<CheckedFile, ShellFailure> checkFile(const QString& host, const std::optional<FileIdentity>& identity,
                                                   MountTop mountTop) {
-    const QByteArray path = QFile::encodeName(host);
-    QList<QByteArray> parts = path.split('/');
-    if (!path.startsWith('/') || parts.contains("..") || parts.last().isEmpty())
-        return ShellFailure{QString(), ShellFailureReason::Unresolved, QString()};
-    parts.removeAll(QByteArray());
-    parts.removeAll(QByteArray("."));
-    if (parts.isEmpty())
-        return ShellFailure{QString(), ShellFailureReason::Changed, QString()};
+    auto split = splitHostPath(host);
+    if (const ShellFailure* failure = std::get_if<ShellFailure>(&split))
+        return *failure;
+    const QList<QByteArray> parts = std::move(std::get<HostPathParts>(split).folders);
 
     CheckedFile file;
-    file.name = parts.takeLast();
+    file.name = std::move(std::get<HostPathParts>(split).name);
     file.folder = Descriptor(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (file.folder.get() < 0)
         return systemFailure(errno);
