@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs, builds and runs every test: the normal build, then the sanitizer build.
+# Installs, builds and runs every test: the normal build, the sanitizer build, then each fuzz target briefly.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,4 +9,7 @@ BUILD_DIR=build ./scripts/build.sh
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_DIR=build-sanitize ./scripts/build.sh -DSCRUBLINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   (cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 2)
+fi
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  ./fuzz/run.sh 20
 fi
