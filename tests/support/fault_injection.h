@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/cli_process.h"
-
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>

@@ -68,11 +68,13 @@ QMap<QString, QString> UpdateServer::storedValues() const {
     return values;
 }
 
-RenovoRun UpdateServer::run(const QStringList& arguments) const {
+RenovoRun UpdateServer::run(const QStringList& arguments, const QProcessEnvironment& extraEnv) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+    for (const QString& key : extraEnv.keys())
+        env.insert(key, extraEnv.value(key));
     process.setProcessEnvironment(env);
     process.start(renovoProgram(), arguments);
     if (!process.waitForFinished(60000))

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,7 +38,8 @@ public:
     void configure(const QMap<QString, QString>& values = {});
     QMap<QString, QString> storedValues() const;
 
-    RenovoRun run(const QStringList& arguments) const;
+    // extraEnv is added to the environment renovo gets.
+    RenovoRun run(const QStringList& arguments, const QProcessEnvironment& extraEnv = {}) const;
 
 private:
     QTemporaryDir m_home;

@@ -1,0 +1,114 @@
+// The download under failing system calls and kills: the cache holds the older setup.exe or the new one
+// whole and verified, never a part of one, and the check reports every failure it does not recover from.
+#include "support/fault_injection.h"
+#include "support/qt_printers.h"
+#include "support/update_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The calls that write: opening files is left out, since curl and the resolver open many that do not matter.
+const QString kWriteCalls = QStringLiteral("write,pwrite,writev,fwrite,fflush,fclose,fsync,fdatasync,rename,"
+                                           "renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,ftruncate,linkat,"
+                                           "fopen,open,openat");
+
+QByteArray newInstaller() { return QByteArray(200000, 'n'); }
+
+class DownloadFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.nginx().running()) << m_server.nginx().errors().toStdString();
+        m_server.nginx().put("/renovo/scrubline.nfo", "311");
+        m_server.publishInstaller("/renovo/scrublineu.exe", newInstaller());
+        m_server.configure();
+    }
+
+    void putOldSetup() {
+        QDir(m_server.cacheFolder()).removeRecursively();
+        QDir().mkpath(m_server.cacheFolder());
+        QFile old(setupPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+
+    QString setupPath() const { return m_server.cacheFolder() + "/setup.exe"; }
+
+    QByteArray setupBytes() const {
+        QFile file(setupPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QStringList otherFiles() const {
+        QStringList names = QDir(m_server.cacheFolder()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("setup.exe");
+        return names;
+    }
+
+    UpdateServer m_server;
+};
+
+class RenovoDownloadFaultTest : public DownloadFixture, public testing::WithParamInterface<QString> {};
+class RenovoDownloadKillTest : public DownloadFixture {};
+
+TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNewOneWhole) {
+    const int calls = countWatchedCalls(
+        [&](const QProcessEnvironment& env) {
+            putOldSetup();
+            m_server.run({"--check", "Scrubline", "3.1"}, env);
+        },
+        kWriteCalls);
+    ASSERT_GT(calls, 0);
+    ASSERT_EQ(setupBytes(), newInstaller());
+    int failures = 0;
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(calls).arg(GetParam()).toStdString());
+        putOldSetup();
+        FaultPlan plan;
+        plan.failAt = n;
+        plan.error = GetParam();
+        plan.functions = kWriteCalls;
+        const RenovoRun run = m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+        const QByteArray setup = setupBytes();
+        EXPECT_TRUE(setup == "old" || setup == newInstaller()) << setup.left(40).toStdString();
+        if (run.exitCode == 0)
+            EXPECT_EQ(setup, newInstaller()) << "ready reported without the installer";
+        else
+            ++failures;
+        EXPECT_EQ(otherFiles(), QStringList()) << "a failed download left files behind";
+    }
+    std::printf("%d injected faults, %d reported as failures\n", calls, failures);
+}
+
+TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetup) {
+    const int calls = countWatchedCalls(
+        [&](const QProcessEnvironment& env) {
+            putOldSetup();
+            m_server.run({"--check", "Scrubline", "3.1"}, env);
+        },
+        kWriteCalls);
+    ASSERT_GT(calls, 0);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(calls).toStdString());
+        putOldSetup();
+        FaultPlan plan;
+        plan.failAt = n;
+        plan.kill = true;
+        plan.functions = kWriteCalls;
+        m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+        const QByteArray setup = setupBytes();
+        EXPECT_TRUE(setup == "old" || setup == newInstaller()) << setup.left(40).toStdString();
+        // The next check starts clean and ends with the verified installer.
+        const RenovoRun again = m_server.run({"--check", "Scrubline", "3.1"});
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(setupBytes(), newInstaller());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RenovoDownloadFaultTest,
+                         testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO")),
+                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
+}  // namespace
