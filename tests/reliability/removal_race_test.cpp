@@ -60,8 +60,9 @@ TEST_P(RemovalRaceTest, AFolderSwappedForALinkNeverLeadsTheRunToTheVictim) {
         // The real folder is "dir" at the start of every round.
         struct stat status;
         ASSERT_EQ(::lstat(dir.constData(), &status), 0);
-        if (S_ISLNK(status.st_mode))
+        if (S_ISLNK(status.st_mode)) {
             ASSERT_EQ(::renameat2(AT_FDCWD, dir.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE), 0);
+        }
         fill(race("dir"));
 
         std::atomic<bool> stop{false};
