@@ -1,0 +1,206 @@
+#include "support/cli_process.h"
+#include "support/fault_injection.h"
+#include "support/outside_zip_readers.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The calls that write: a failing open of a library or locale file at start-up tells nothing new.
+const QString kWriteCalls = QStringLiteral("write,pwrite,writev,fwrite,fflush,fclose,fsync,fdatasync,rename,"
+                                           "renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,ftruncate,linkat,"
+                                           "fopen,open,openat");
+
+const QMap<QString, QByteArray> kFiles{{"T/a.tmp", "alpha"}, {"T/b.tmp", QByteArray(70000, 'b')},
+                                       {"T/Sub/c.tmp", "gamma"}};
+
+enum class Fault { Error, Kill };
+
+// Recycling, archiving and extracting through scrubline-cli with each watched call failing in turn, or the
+// process killed there. After each run no file the user had is lost or damaged: it is where it was, or in
+// the Trash with its info, or in an archive that outside readers accept; and a failed run leaves nothing
+// half-written.
+class DisposalFaultTest : public testing::TestWithParam<Fault> {
+protected:
+    void SetUp() override {
+        m_env.insert(QStringLiteral("HOME"), m_home.path());
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        ASSERT_EQ(cli({"drives", "map", "C:", m_drive.path(), "fixed"}).exitCode, 0);
+    }
+
+    QString dataHome() const { return m_home.filePath(QStringLiteral("data")); }
+    QString archiveFolder() const { return dataHome() + QStringLiteral("/scrubline/Archive"); }
+    QString trash() const { return dataHome() + QStringLiteral("/Trash"); }
+
+    CliResult cli(const QStringList& args, const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment env = m_env;
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        return runCli(m_config.path(), args, env);
+    }
+
+    void useEntry(const QString& action) {
+        ASSERT_EQ(cli({"entries", "add", "--path", "C:\\T", "--spec", "*.tmp", "--action", action}).exitCode, 0);
+        ASSERT_EQ(cli({"entries", "remove", "1", "2", "3"}).exitCode, 0);
+    }
+
+    // The drive holds the files as they were; the Trash and the archives are empty.
+    void reset() {
+        QDir(m_drive.filePath("T")).removeRecursively();
+        QDir(dataHome()).removeRecursively();
+        for (auto file = kFiles.begin(); file != kFiles.end(); ++file)
+            writeFile(m_drive.filePath(file.key()), file.value());
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QStringList filesBelow(const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(folder).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+
+    FaultPlan plan(int n) const {
+        FaultPlan plan;
+        plan.failAt = n;
+        plan.kill = GetParam() == Fault::Kill;
+        plan.functions = kWriteCalls;
+        return plan;
+    }
+
+    // Runs the operation once for every watched call it makes, that call failing or killing it.
+    template <typename Prepare, typename Operation, typename Check>
+    void loop(Prepare prepare, Operation operation, Check check) {
+        const int calls = countWatchedCalls(
+            [&](const QProcessEnvironment& env) {
+                prepare();
+                operation(env);
+            },
+            kWriteCalls);
+        ASSERT_GT(calls, 0);
+        for (int n = 1; n <= calls; ++n) {
+            SCOPED_TRACE(QStringLiteral("call %1 of %2 %3").arg(n).arg(calls).arg(GetParam() == Fault::Kill ? "kills" : "fails").toStdString());
+            prepare();
+            const CliResult result = operation(faultEnvironment(plan(n)));
+            check(result);
+        }
+        std::printf("%d faults injected\n", calls);
+    }
+
+    QTemporaryDir m_config, m_drive, m_home;
+    QProcessEnvironment m_env;
+};
+
+TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
+    useEntry("Recycle");
+    loop([&] { reset(); }, [&](const QProcessEnvironment& env) { return cli({"run", "--process", "--yes"}, env); },
+         [&](const CliResult& result) {
+             const QStringList trashed = filesBelow(trash() + "/files");
+             for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
+                 const QString name = QFileInfo(file.key()).fileName();
+                 const QByteArray inPlace = readFile(m_drive.filePath(file.key()));
+                 const QByteArray inTrash = readFile(trash() + "/files/" + name);
+                 const bool there = QFile::exists(m_drive.filePath(file.key()));
+                 EXPECT_TRUE(there ? inPlace == file.value() : inTrash == file.value()) << file.key().toStdString();
+                 if (!there)
+                     EXPECT_TRUE(QFile::exists(trash() + "/info/" + name + ".trashinfo")) << name.toStdString();
+             }
+             if (GetParam() == Fault::Error) {
+                 // Every info names a file in the Trash, and the other way round.
+                 QStringList infos = filesBelow(trash() + "/info");
+                 for (QString& info : infos)
+                     info.chop(QStringLiteral(".trashinfo").size());
+                 EXPECT_EQ(infos, trashed);
+                 if (result.exitCode == 0)
+                     EXPECT_EQ(trashed.size(), kFiles.size()) << "success reported with files left";
+             }
+         });
+}
+
+TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
+    useEntry("Archive");
+    loop([&] { reset(); }, [&](const QProcessEnvironment& env) { return cli({"run", "--process", "--yes"}, env); },
+         [&](const CliResult& result) {
+             QMap<QString, qint64> stored;
+             for (const QString& name : QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files)) {
+                 const QString archive = archiveFolder() + "/" + name;
+                 QString output;
+                 EXPECT_TRUE(unzipTestPasses(archive, &output)) << name.toStdString() << output.toStdString();
+                 QString error;
+                 for (const PythonZipEntry& entry : pythonZipEntries(archive, &error))
+                     stored.insert(entry.name, entry.size);
+             }
+             for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
+                 if (QFile::exists(m_drive.filePath(file.key())))
+                     EXPECT_EQ(readFile(m_drive.filePath(file.key())), file.value()) << file.key().toStdString();
+                 else
+                     EXPECT_EQ(stored.value(file.key(), -1), file.value().size())
+                         << file.key().toStdString() << " gone, not archived";
+             }
+             if (GetParam() == Fault::Error) {
+                 EXPECT_EQ(filesBelow(archiveFolder()).filter(QStringLiteral(".part")), QStringList());
+                 if (result.exitCode == 0)
+                     EXPECT_FALSE(QFile::exists(m_drive.filePath("T/a.tmp"))) << "success reported, file kept";
+             }
+         });
+}
+
+TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole) {
+    useEntry("Archive");
+    reset();
+    ASSERT_EQ(cli({"run", "--process", "--yes"}).exitCode, 0);
+    const QStringList archives = QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    const QString into = m_home.filePath("restore");
+    loop(
+        [&] {
+            QDir(into).removeRecursively();
+            writeFile(into + "/b.tmp", "older");
+        },
+        [&](const QProcessEnvironment& env) {
+            return cli({"archives", "extract", archives[0], "--into", into, "--overwrite"}, env);
+        },
+        [&](const CliResult& result) {
+            const QByteArray b = readFile(into + "/b.tmp");
+            EXPECT_TRUE(b == "older" || b == kFiles["T/b.tmp"]) << b.left(20).toStdString();
+            for (const QString& name : {QStringLiteral("a.tmp"), QStringLiteral("c.tmp")}) {
+                if (QFile::exists(into + "/" + name))
+                    EXPECT_EQ(readFile(into + "/" + name), kFiles[name == "a.tmp" ? "T/a.tmp" : "T/Sub/c.tmp"]);
+            }
+            if (GetParam() == Fault::Error) {
+                EXPECT_EQ(filesBelow(into).size(), filesBelow(into).filter(QRegularExpression("^[abc]\\.tmp$")).size())
+                    << filesBelow(into).join(' ').toStdString();
+                if (result.exitCode == 0)
+                    EXPECT_EQ(b, kFiles["T/b.tmp"]) << "success reported, file not restored";
+            }
+            // The archive itself is never touched.
+            QString output;
+            EXPECT_TRUE(unzipTestPasses(archiveFolder() + "/" + archives[0], &output));
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DisposalFaultTest, testing::Values(Fault::Error, Fault::Kill),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param == Fault::Kill ? "Kill" : "Error");
+                         });
+
+}  // namespace
