@@ -5,6 +5,7 @@
 // the name's end. Letters a-z compare without case. The first input byte is the pattern's length.
 #include "common/wildcard.h"
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
