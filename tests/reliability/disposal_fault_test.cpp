@@ -121,8 +121,9 @@ TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
                  const QByteArray inTrash = readFile(trash() + "/files/" + name);
                  const bool there = QFile::exists(m_drive.filePath(file.key()));
                  EXPECT_TRUE(there ? inPlace == file.value() : inTrash == file.value()) << file.key().toStdString();
-                 if (!there)
+                 if (!there) {
                      EXPECT_TRUE(QFile::exists(trash() + "/info/" + name + ".trashinfo")) << name.toStdString();
+                 }
              }
              if (GetParam() == Fault::Error) {
                  // Every info names a file in the Trash, and the other way round.
@@ -130,8 +131,9 @@ TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
                  for (QString& info : infos)
                      info.chop(QStringLiteral(".trashinfo").size());
                  EXPECT_EQ(infos, trashed);
-                 if (result.exitCode == 0)
+                 if (result.exitCode == 0) {
                      EXPECT_EQ(trashed.size(), kFiles.size()) << "success reported with files left";
+                 }
              }
          });
 }
@@ -150,16 +152,19 @@ TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
                      stored.insert(entry.name, entry.size);
              }
              for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
-                 if (QFile::exists(m_drive.filePath(file.key())))
+                 if (QFile::exists(m_drive.filePath(file.key()))) {
                      EXPECT_EQ(readFile(m_drive.filePath(file.key())), file.value()) << file.key().toStdString();
-                 else
+                 }
+                 else {
                      EXPECT_EQ(stored.value(file.key(), -1), file.value().size())
                          << file.key().toStdString() << " gone, not archived";
+                 }
              }
              if (GetParam() == Fault::Error) {
                  EXPECT_EQ(filesBelow(archiveFolder()).filter(QStringLiteral(".part")), QStringList());
-                 if (result.exitCode == 0)
+                 if (result.exitCode == 0) {
                      EXPECT_FALSE(QFile::exists(m_drive.filePath("T/a.tmp"))) << "success reported, file kept";
+                 }
              }
          });
 }
@@ -183,14 +188,16 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
             const QByteArray b = readFile(into + "/b.tmp");
             EXPECT_TRUE(b == "older" || b == kFiles["T/b.tmp"]) << b.left(20).toStdString();
             for (const QString& name : {QStringLiteral("a.tmp"), QStringLiteral("c.tmp")}) {
-                if (QFile::exists(into + "/" + name))
+                if (QFile::exists(into + "/" + name)) {
                     EXPECT_EQ(readFile(into + "/" + name), kFiles[name == "a.tmp" ? "T/a.tmp" : "T/Sub/c.tmp"]);
+                }
             }
             if (GetParam() == Fault::Error) {
                 EXPECT_EQ(filesBelow(into).size(), filesBelow(into).filter(QRegularExpression("^[abc]\\.tmp$")).size())
                     << filesBelow(into).join(' ').toStdString();
-                if (result.exitCode == 0)
+                if (result.exitCode == 0) {
                     EXPECT_EQ(b, kFiles["T/b.tmp"]) << "success reported, file not restored";
+                }
             }
             // The archive itself is never touched.
             QString output;
