@@ -154,8 +154,7 @@ TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
              for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
                  if (QFile::exists(m_drive.filePath(file.key()))) {
                      EXPECT_EQ(readFile(m_drive.filePath(file.key())), file.value()) << file.key().toStdString();
-                 }
-                 else {
+                 } else {
                      EXPECT_EQ(stored.value(file.key(), -1), file.value().size())
                          << file.key().toStdString() << " gone, not archived";
                  }
