@@ -15,7 +15,7 @@ const QString kWriteCalls = QStringLiteral("write,pwrite,writev,fwrite,fflush,fc
                                            "renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,ftruncate,linkat,"
                                            "fopen,open,openat");
 
-QByteArray newInstaller() { return QByteArray(200000, 'n'); }
+QByteArray newInstaller() { return QByteArray(50000, 'n'); }
 
 class DownloadFixture : public testing::Test {
 protected:
