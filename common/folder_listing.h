@@ -19,6 +19,7 @@ enum class EntryKind : quint8 { File, Folder, Symlink, Other };
 enum class SearchGap : quint8 {
     None,
     Unreadable,      // no permission to list it
+    OpenFailed,      // the system could not open it (an I/O error, no memory)
     TooManyOpen,     // the open-file limit is reached
     PathTooLong,     // longer than the system takes
     NoWindowsForm,   // its name has no faithful Windows form

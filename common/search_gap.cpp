@@ -6,6 +6,7 @@ QString searchGapText(SearchGap gap) {
     switch (gap) {
     case SearchGap::None: return QString();
     case SearchGap::Unreadable: return QStringLiteral("not searched: no permission to read the folder");
+    case SearchGap::OpenFailed: return QStringLiteral("not searched: the folder could not be opened");
     case SearchGap::TooManyOpen: return QStringLiteral("not searched: too many folders open");
     case SearchGap::PathTooLong: return QStringLiteral("not searched: path too long");
     case SearchGap::NoWindowsForm: return QStringLiteral("left out: the name has no Windows form");

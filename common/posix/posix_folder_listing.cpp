@@ -63,9 +63,13 @@ SearchGap gapOf(int error) {
         return SearchGap::TooManyOpen;
     case ENAMETOOLONG:
         return SearchGap::PathTooLong;
-    default:
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
         // Gone, a link or no longer a folder: nothing there to search.
         return SearchGap::None;
+    default:
+        return SearchGap::OpenFailed;
     }
 }
 

@@ -10,7 +10,9 @@
 //                    to loop
 //
 // Calls made before main (the dynamic loader, library constructors) are counted too; the count is the same
-// for every run of the same command.
+// for every run of the same command. Calls on a descriptor count only when it is a file or a folder: a
+// failing write to a pipe, a socket or an event descriptor is no disk fault and would only stall the
+// program's own event loop.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -118,6 +120,19 @@ bool shouldFail(Function function) {
     return true;
 }
 
+bool onDisk(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+bool shouldFailOn(Function function, int fd) {
+    return g_ready && g_settings.watched[function] && onDisk(fd) && shouldFail(function);
+}
+
+bool shouldFailOn(Function function, FILE* stream) {
+    return stream && shouldFailOn(function, ::fileno(stream));
+}
+
 template <typename F>
 F real(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
@@ -136,49 +151,56 @@ mode_t modeArgument(int flags, va_list arguments) {
             return failure;           \
     } while (0)
 
+#define FAULT_FAIL_ON(function, fd, failure) \
+    do {                                      \
+        if (shouldFailOn(function, fd))       \
+            return failure;                   \
+    } while (0)
+
 extern "C" {
 
 ssize_t write(int fd, const void* buffer, size_t size) {
-    FAULT_FAIL(kWrite, -1);
+    FAULT_FAIL_ON(kWrite, fd, -1);
     static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
     return next(fd, buffer, size);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
-    FAULT_FAIL(kPwrite, -1);
+    FAULT_FAIL_ON(kPwrite, fd, -1);
     static const auto next = real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     return next(fd, buffer, size, offset);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    FAULT_FAIL(kPwrite, -1);
+    FAULT_FAIL_ON(kPwrite, fd, -1);
     static const auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     return next(fd, buffer, size, offset);
 }
 
 ssize_t writev(int fd, const struct iovec* vector, int count) {
-    FAULT_FAIL(kWritev, -1);
+    FAULT_FAIL_ON(kWritev, fd, -1);
     static const auto next = real<ssize_t (*)(int, const struct iovec*, int)>("writev");
     return next(fd, vector, count);
 }
 
 // stdio writes through the C library's internal write, which no preload can reach: watch stdio itself.
 size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
-    if (shouldFail(kFwrite))
+    if (shouldFailOn(kFwrite, stream))
         return 0;
     static const auto next = real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
     return next(buffer, size, count, stream);
 }
 
 int fflush(FILE* stream) {
-    FAULT_FAIL(kFflush, EOF);
+    if (shouldFailOn(kFflush, stream))
+        return EOF;
     static const auto next = real<int (*)(FILE*)>("fflush");
     return next(stream);
 }
 
 int fclose(FILE* stream) {
     static const auto next = real<int (*)(FILE*)>("fclose");
-    if (shouldFail(kFclose)) {
+    if (shouldFailOn(kFclose, stream)) {
         const int error = errno;
         next(stream);  // the stream is gone either way, as after a failed fclose
         errno = error;
@@ -188,13 +210,13 @@ int fclose(FILE* stream) {
 }
 
 int fsync(int fd) {
-    FAULT_FAIL(kFsync, -1);
+    FAULT_FAIL_ON(kFsync, fd, -1);
     static const auto next = real<int (*)(int)>("fsync");
     return next(fd);
 }
 
 int fdatasync(int fd) {
-    FAULT_FAIL(kFdatasync, -1);
+    FAULT_FAIL_ON(kFdatasync, fd, -1);
     static const auto next = real<int (*)(int)>("fdatasync");
     return next(fd);
 }
@@ -294,13 +316,13 @@ int mkdirat(int folder, const char* path, mode_t mode) {
 }
 
 int ftruncate64(int fd, off64_t length) {
-    FAULT_FAIL(kFtruncate, -1);
+    FAULT_FAIL_ON(kFtruncate, fd, -1);
     static const auto next = real<int (*)(int, off64_t)>("ftruncate64");
     return next(fd, length);
 }
 
 int ftruncate(int fd, off_t length) {
-    FAULT_FAIL(kFtruncate, -1);
+    FAULT_FAIL_ON(kFtruncate, fd, -1);
     static const auto next = real<int (*)(int, off_t)>("ftruncate");
     return next(fd, length);
 }
@@ -313,7 +335,7 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 
 int close(int fd) {
     static const auto next = real<int (*)(int)>("close");
-    if (shouldFail(kClose)) {
+    if (shouldFailOn(kClose, fd)) {
         const int error = errno;
         next(fd);  // Linux frees the descriptor even when close reports an error
         errno = error;
