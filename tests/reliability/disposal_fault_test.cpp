@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +79,17 @@ protected:
         return found;
     }
 
+    // A file the run listed but left where it was is named on standard error. (A file the run could not
+    // open is not listed, as the run lists only files it can read.)
+    void expectLeftFilesExplained(const CliResult& result) const {
+        for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
+            const QString name = QFileInfo(file.key()).fileName();
+            if (QFile::exists(m_drive.filePath(file.key())) && result.out.contains(name)) {
+                EXPECT_TRUE(result.err.contains(name)) << name.toStdString() << " left without a word";
+            }
+        }
+    }
+
     FaultPlan plan(int n) const {
         FaultPlan plan;
         plan.failAt = n;
@@ -132,10 +142,7 @@ TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
                  for (QString& info : infos)
                      info.chop(QStringLiteral(".trashinfo").size());
                  EXPECT_EQ(infos, trashed);
-                 // A run that left files where they were says why.
-                 if (trashed.size() != kFiles.size()) {
-                     EXPECT_FALSE(result.err.isEmpty()) << "files left without a word";
-                 }
+                 expectLeftFilesExplained(result);
              }
          });
 }
@@ -163,12 +170,7 @@ TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
              }
              if (GetParam() == Fault::Error) {
                  EXPECT_EQ(filesBelow(archiveFolder()).filter(QStringLiteral(".part")), QStringList());
-                 const bool allArchived = std::none_of(kFiles.keyBegin(), kFiles.keyEnd(), [&](const QString& key) {
-                     return QFile::exists(m_drive.filePath(key));
-                 });
-                 if (!allArchived) {
-                     EXPECT_FALSE(result.err.isEmpty()) << "files kept without a word";
-                 }
+                 expectLeftFilesExplained(result);
              }
          });
 }
@@ -207,6 +209,22 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
             QString output;
             EXPECT_TRUE(unzipTestPasses(archiveFolder() + "/" + archives[0], &output));
         });
+}
+
+// A folder the system fails to open (an I/O error) is reported, not passed by in silence.
+TEST_P(DisposalFaultTest, AScanThatMissesAFileSaysWhy) {
+    reset();
+    const QStringList scan{"scan", "C:\\T", "--spec", "*.tmp"};
+    loop([] {}, [&](const QProcessEnvironment& env) { return cli(scan, env); },
+         [&](const CliResult& result) {
+             if (GetParam() == Fault::Kill)
+                 return;
+             const bool allListed = result.out.contains("a.tmp") && result.out.contains("b.tmp") &&
+                                    result.out.contains("c.tmp");
+             if (!allListed) {
+                 EXPECT_FALSE(result.err.isEmpty()) << result.out.toStdString();
+             }
+         });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DisposalFaultTest, testing::Values(Fault::Error, Fault::Kill),
