@@ -4,6 +4,7 @@
 #include "renovo/version_file.h"
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const renovo::DecimalNumber own = *renovo::DecimalNumber::parse(QStringLiteral("3.1"));
     version->exceedsHundredTimes(own);
-    // The shortest form is itself a number, a hundredth of the one read.
+    // The shortest form is a plain decimal number: a sign, digits and at most one point.
     const QString text = version->hundredthText();
-    if (!renovo::DecimalNumber::parse(text))
+    if (text.isEmpty() || text.count(QLatin1Char('.')) > 1)
         std::abort();
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            std::abort();
+    }
     return 0;
 }

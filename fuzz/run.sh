@@ -11,6 +11,7 @@ cmake --build build-fuzz --target fuzzers -j "$(nproc)"
 mkdir -p build-fuzz/artifacts
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   work=build-fuzz/corpus/$name
   mkdir -p "$work"
