@@ -156,6 +156,10 @@ private:
             data += QLatin1Char('\n') + readLine();
         if (data.trimmed().isEmpty())
             fail(QStringLiteral("a value without data"));
+        // Data that opens with a quote (behind a stray carriage return) would be written back as a text
+        // value that never closes, and the saved hive could not be read again.
+        if (data.trimmed().startsWith(QLatin1Char('"')))
+            fail(QStringLiteral("a quoted text is not closed"));
         m_hive.setRaw(m_key, name, data.trimmed());
     }
 

@@ -212,3 +212,17 @@ TEST(RegistryHiveDepth, DeepestKeyWritesBackAsItsOwnLine) {
 }
 
 }  // namespace
+
+namespace common {
+namespace {
+
+// Found by the hive fuzz target: a carriage return between "=" and a quote made the rest a value of another
+// type, which was then written back as a text value that never closes.
+TEST(RegistryHiveTest, AQuoteBehindACarriageReturnIsAnUnclosedText) {
+    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n"
+                                        "\"Count\"=\r\"1e Count");
+    EXPECT_THROW(RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError);
+}
+
+}  // namespace
+}  // namespace common
