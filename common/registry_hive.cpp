@@ -276,6 +276,13 @@ RegistryHive& RegistryHive::operator=(RegistryHive&& other) noexcept {
 }
 
 RegistryHive RegistryHive::parse(const QString& text, const QString& rootName) {
+    // A carriage return ends a line only before a line feed. One inside a line would be kept in a name or
+    // in data and written back as a line break, and the saved hive could not be read again.
+    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
+        if (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))
+            throw HiveFormatError(int(text.left(i).count(QLatin1Char('\n'))) + 1,
+                                  QStringLiteral("a carriage return inside a line"));
+    }
     RegistryHive hive(rootName);
     Parser(text, hive).run();
     return hive;

@@ -224,5 +224,13 @@ TEST(RegistryHiveTest, AQuoteBehindACarriageReturnIsAnUnclosedText) {
     EXPECT_THROW(RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError);
 }
 
+// Also found by it: a carriage return inside a key line or in data was kept and then written as a line break.
+TEST(RegistryHiveTest, ACarriageReturnInsideALineIsDamage) {
+    for (const char* inside : {"[HKEY_CURRENT_USER\\So\rft]\r\n", "[HKEY_CURRENT_USER\\Soft]\r\n\"A\"=hex:00,\r01\r\n"}) {
+        const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + QString::fromLatin1(inside);
+        EXPECT_THROW(RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError) << inside;
+    }
+}
+
 }  // namespace
 }  // namespace common
