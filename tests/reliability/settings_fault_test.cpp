@@ -19,6 +19,16 @@ protected:
         m_oldHive = hiveBytes();
         m_oldList = entryList();
         ASSERT_FALSE(m_oldList.isEmpty());
+        // How many watched calls the change makes, and the list it leaves when nothing fails.
+        m_calls = countWatchedCalls([&](const QProcessEnvironment& env) {
+            restoreOldHive();
+            cli(m_add, env);
+        });
+        ASSERT_GT(m_calls, 0);
+        restoreOldHive();
+        cli(m_add);
+        m_newList = entryList();
+        ASSERT_NE(m_newList, m_oldList);
     }
 
     CliResult cli(const QStringList& args, const QProcessEnvironment& env = {}) {
@@ -54,30 +64,22 @@ protected:
     QTemporaryDir m_config;
     QByteArray m_oldHive;
     QString m_oldList;
+    int m_calls = 0;
+    QString m_newList;
 };
 
 TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
-    const int calls = countWatchedCalls([&](const QProcessEnvironment& env) {
-        restoreOldHive();
-        cli(m_add, env);
-    });
-    ASSERT_GT(calls, 0);
-    restoreOldHive();
-    cli(m_add);
-    const QString newList = entryList();
-    ASSERT_NE(newList, m_oldList);
-
-    for (int n = 1; n <= calls; ++n) {
-        SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(calls).arg(GetParam()).toStdString());
+    for (int n = 1; n <= m_calls; ++n) {
+        SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(m_calls).arg(GetParam()).toStdString());
         restoreOldHive();
         FaultPlan plan;
         plan.failAt = n;
         plan.error = GetParam();
         const CliResult result = cli(m_add, faultEnvironment(plan));
         const QString stored = entryList();
-        EXPECT_TRUE(stored == m_oldList || stored == newList) << stored.toStdString();
+        EXPECT_TRUE(stored == m_oldList || stored == m_newList) << stored.toStdString();
         if (result.exitCode == 0)
-            EXPECT_EQ(stored, newList) << "success reported, but the entry was not stored";
+            EXPECT_EQ(stored, m_newList) << "success reported, but the entry was not stored";
         else
             EXPECT_FALSE(result.err.isEmpty()) << "a failure without a message";
         EXPECT_EQ(strayFiles(), QStringList()) << "a failed save left files behind";
@@ -85,24 +87,15 @@ TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
 }
 
 TEST_P(SettingsFaultTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
-    const int calls = countWatchedCalls([&](const QProcessEnvironment& env) {
-        restoreOldHive();
-        cli(m_add, env);
-    });
-    ASSERT_GT(calls, 0);
-    restoreOldHive();
-    cli(m_add);
-    const QString newList = entryList();
-
-    for (int n = 1; n <= calls; ++n) {
-        SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(calls).toStdString());
+    for (int n = 1; n <= m_calls; ++n) {
+        SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(m_calls).toStdString());
         restoreOldHive();
         FaultPlan plan;
         plan.failAt = n;
         plan.kill = true;
         cli(m_add, faultEnvironment(plan));
         const QString stored = entryList();
-        EXPECT_TRUE(stored == m_oldList || stored == newList) << stored.toStdString();
+        EXPECT_TRUE(stored == m_oldList || stored == m_newList) << stored.toStdString();
         // The next save clears what a killed one left.
         ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Next", "--spec", "*.x", "--action", "Delete"}).exitCode, 0);
         EXPECT_EQ(strayFiles(), QStringList());

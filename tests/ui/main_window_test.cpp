@@ -189,7 +189,7 @@ void selectRows(TEnhListView* list, const QList<int>& rows) {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-// Finishes the entry wizard once it shows modally: remembers its heading and writes the specification "*.new".
+// Finishes the entry wizard once it shows modally: remembers its heading and types the file pattern "*.new".
 class WizardDriver final : public QObject {
 public:
     WizardDriver() { QTimer::singleShot(0, this, &WizardDriver::poll); }
