@@ -17,7 +17,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$work"
   cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
   log=build-fuzz/$name.log
-  if QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=2048 \
        -artifact_prefix=build-fuzz/artifacts/"$name"- "$work" >"$log" 2>&1; then
     echo "$name: $(grep -o 'Done [0-9]* runs' "$log" | tail -n1 | tr -dc 0-9) executions, nothing found"
   else

@@ -1,8 +1,15 @@
 #include "common/posix/lnk_shortcut_reader.h"
 
+#include "common/posix/bfio_byte_source.h"
+#include "common/posix/lnk_layout.h"
+
+#include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
 #include <liblnk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace common {
@@ -14,7 +21,58 @@ void freeError(liblnk_error_t* error)
         liblnk_error_free(&error);
 }
 
-// A liblnk file handle, closed and freed however the read ends.
+// Real shortcuts are a few kilobytes; anything this large is not one.
+constexpr qsizetype kLargestShortcut = 4 * 1024 * 1024;
+
+// The shortcut's bytes, read once through a descriptor that follows no link and refuses anything but
+// a regular file, so liblnk parses exactly the file that was found and never opens a path itself.
+class ShortcutBytes {
+public:
+    enum class Outcome { Read, Missing, Unreadable };
+
+    explicit ShortcutBytes(const QString& hostPath)
+    {
+        const int fd = ::open(QFile::encodeName(hostPath).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            m_outcome = (errno == ENOENT || errno == ENOTDIR) ? Outcome::Missing : Outcome::Unreadable;
+            return;
+        }
+        m_outcome = readAll(fd) ? Outcome::Read : Outcome::Unreadable;
+        ::close(fd);
+    }
+
+    Outcome outcome() const { return m_outcome; }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    bool readAll(int fd)
+    {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestShortcut)
+            return false;
+        // Bytes appended after the fstat are not part of the shortcut that was found.
+        m_bytes.resize(qsizetype(status.st_size));
+        qsizetype filled = 0;
+        while (filled < m_bytes.size()) {
+            const ssize_t count = ::read(fd, m_bytes.data() + filled, size_t(m_bytes.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return false;
+            if (count == 0)
+                break;
+            filled += count;
+        }
+        m_bytes.truncate(filled);
+        return true;
+    }
+
+    Outcome m_outcome = Outcome::Unreadable;
+    QByteArray m_bytes;
+};
+
+// A liblnk file parsed from a source in memory, closed and freed however the read ends.
 class LnkFile {
 public:
     LnkFile()
@@ -35,11 +93,13 @@ public:
     LnkFile(const LnkFile&) = delete;
     LnkFile& operator=(const LnkFile&) = delete;
 
-    bool open(const QString& hostPath)
+    // source must outlive the open file.
+    bool open(const BfioByteSource& source)
     {
+        if (!m_file || !source.handle())
+            return false;
         liblnk_error_t* error = nullptr;
-        m_open = m_file && liblnk_file_open(m_file, QFile::encodeName(hostPath).constData(), LIBLNK_OPEN_READ,
-                                            &error) == 1;
+        m_open = liblnk_file_open_file_io_handle(m_file, source.handle(), LIBLNK_OPEN_READ, &error) == 1;
         freeError(error);
         return m_open;
     }
@@ -77,19 +137,18 @@ LnkShortcutReader::LnkShortcutReader(const FileSystem& fileSystem) : m_fileSyste
 QString LnkShortcutReader::storedTarget(const QString& windowsPath) const
 {
     const std::optional<QString> found = m_fileSystem.hostPath(windowsPath);
-    if (!found || !QFileInfo::exists(*found))
+    if (!found)
         throw ShortcutError(ShortcutError::notFoundText());
-    const QString& hostPath = *found;
-    // liblnk opens the path itself and would wait forever on a FIFO or a device named like a shortcut.
-    if (!QFileInfo(hostPath).isFile())
+    ShortcutBytes content(*found);
+    if (content.outcome() == ShortcutBytes::Outcome::Missing)
+        throw ShortcutError(ShortcutError::notFoundText());
+    // A FIFO, device or folder named like a shortcut, or a size no shortcut has, is unreadable.
+    if (content.outcome() != ShortcutBytes::Outcome::Read || !lnkLayoutFits(content.bytes()))
         throw ShortcutError(ShortcutError::readFailedText());
-
+    const BfioByteSource source(content.bytes());
     LnkFile file;
-    if (!file.open(hostPath)) {
-        // Gone between the check and the open: still a missing link, not a damaged one.
-        throw ShortcutError(QFileInfo::exists(hostPath) ? ShortcutError::readFailedText()
-                                                        : ShortcutError::notFoundText());
-    }
+    if (!file.open(source))
+        throw ShortcutError(ShortcutError::readFailedText());
 
     // The network form first, as the shell reports a target on a mapped share.
     QString target = utf8Value(file.get(), liblnk_file_get_utf8_network_path_size, liblnk_file_get_utf8_network_path);

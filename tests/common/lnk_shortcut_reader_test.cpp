@@ -1,5 +1,6 @@
 #include "common/drive_map.h"
 #include "common/posix/host_file_system.h"
+#include "common/posix/lnk_layout.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "support/lnk_writer.h"
 #include "support/qt_printers.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -104,6 +107,11 @@ TEST_F(LnkShortcutReaderTest, ReportsUnreadableShortcutsWithTheirTexts)
     ASSERT_TRUE(QDir(m_drive.path()).mkdir(QStringLiteral("folder.lnk")));
     // Opening a FIFO for reading waits for a writer: the reader must turn it away, not hang.
     ASSERT_EQ(::mkfifo(QFile::encodeName(hostPath(QStringLiteral("pipe.lnk"))).constData(), 0600), 0);
+    // The file that was found is read, never what a link of its name points to.
+    writeRaw(QStringLiteral("sound.lnk"), sound);
+    ASSERT_TRUE(QFile::link(hostPath(QStringLiteral("sound.lnk")), hostPath(QStringLiteral("linked.lnk"))));
+    // No shortcut is megabytes long.
+    writeRaw(QStringLiteral("huge.lnk"), sound + QByteArray(5 * 1024 * 1024, '\0'));
 
     const QString readFailed = QStringLiteral("Erreur en lecture.");
     EXPECT_EQ(errorText(QStringLiteral("C:\\empty.lnk")), readFailed);
@@ -112,11 +120,85 @@ TEST_F(LnkShortcutReaderTest, ReportsUnreadableShortcutsWithTheirTexts)
     EXPECT_EQ(errorText(QStringLiteral("C:\\bad-header.lnk")), readFailed);
     EXPECT_EQ(errorText(QStringLiteral("C:\\folder.lnk")), readFailed);
     EXPECT_EQ(errorText(QStringLiteral("C:\\pipe.lnk")), readFailed);
+    EXPECT_EQ(errorText(QStringLiteral("C:\\linked.lnk")), readFailed);
+    EXPECT_EQ(errorText(QStringLiteral("C:\\huge.lnk")), readFailed);
 
     const QString notFound = QString::fromUtf8("Lien non trouv\u00e9.");
     EXPECT_EQ(errorText(QStringLiteral("C:\\gone.lnk")), notFound);
     EXPECT_EQ(errorText(QStringLiteral("Q:\\unmapped-drive.lnk")), notFound);
 }
+
+// A planted shortcut of a few hundred bytes declares a part far larger than itself, or an offset
+// outside its structure. liblnk allocates what a size asks for before reading and trusts the offsets,
+// so the layout is checked against the file first.
+struct PlantedCase {
+    const char* name;
+    bool network;
+    std::function<void(QByteArray&)> damage;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlantedLayout : public LnkShortcutReaderTest, public testing::WithParamInterface<PlantedCase> {};
+
+// Header, a 30-byte ID list, LinkInfo, the relative path string, one 12-byte extra block, terminal block.
+const QByteArray kExtraBlock("\x0c\0\0\0\x02\0\0\xa0" "abcd", 12);
+const LnkTarget kLocalTarget{.localBasePath = R"(D:\f.txt)", .relativePath = R"(.\f.txt)",
+                             .idList = QByteArray(30, 'i'), .extraData = kExtraBlock};
+const LnkTarget kNetworkTarget{.netName = R"(\\server\share)", .commonPathSuffix = "f.txt",
+                               .idList = QByteArray(30, 'i'), .extraData = kExtraBlock};
+constexpr qsizetype kIdListSizeAt = 0x4C;
+constexpr qsizetype kLinkInfoAt = kIdListSizeAt + 2 + 30;
+
+qsizetype linkInfoEnd(const QByteArray& bytes)
+{
+    return kLinkInfoAt + qFromLittleEndian<quint32>(bytes.constData() + kLinkInfoAt);
+}
+
+// The offset stored in LinkInfo's header at `field`, counted from the file's start.
+qsizetype linkInfoPart(const QByteArray& bytes, qsizetype field)
+{
+    return kLinkInfoAt + qFromLittleEndian<quint32>(bytes.constData() + kLinkInfoAt + field);
+}
+
+TEST_P(PlantedLayout, OutsideItsBoundsIsUnreadable)
+{
+    const bool network = GetParam().network;
+    QByteArray bytes = lnkBytes(network ? kNetworkTarget : kLocalTarget);
+    ASSERT_TRUE(lnkLayoutFits(bytes));
+    writeRaw(QStringLiteral("sound.lnk"), bytes);
+    ASSERT_EQ(m_reader->storedTarget(QStringLiteral("C:\\sound.lnk")),
+              network ? QStringLiteral("\\\\server\\share\\f.txt") : QStringLiteral("D:\\f.txt"));
+
+    GetParam().damage(bytes);
+    EXPECT_FALSE(lnkLayoutFits(bytes));
+    writeRaw(QStringLiteral("planted.lnk"), bytes);
+    EXPECT_EQ(errorText(QStringLiteral("C:\\planted.lnk")), QStringLiteral("Erreur en lecture."));
+}
+
+const PlantedCase kPlantedCases[] = {
+    {"id_list_size", false, [](QByteArray& b) { qToLittleEndian<quint16>(0xFFFF, b.data() + kIdListSizeAt); }},
+    {"link_info_size", false, [](QByteArray& b) { qToLittleEndian<quint32>(0x99999999, b.data() + kLinkInfoAt); }},
+    {"relative_path_length", false,
+     [](QByteArray& b) { qToLittleEndian<quint16>(0xFFFF, b.data() + linkInfoEnd(b)); }},
+    {"extra_block_size", false, [](QByteArray& b) { qToLittleEndian<quint32>(0x80000000, b.data() + b.size() - 16); }},
+    {"extra_block_one_byte_over", false,
+     [](QByteArray& b) { qToLittleEndian<quint32>(17, b.data() + b.size() - 16); }},
+    {"local_path_offset", false, [](QByteArray& b) { qToLittleEndian<quint32>(0xFFFF, b.data() + kLinkInfoAt + 16); }},
+    {"suffix_without_terminator", false, [](QByteArray& b) { b[linkInfoEnd(b) - 1] = 'x'; }},
+    {"volume_label_offset", false,
+     [](QByteArray& b) { qToLittleEndian<quint32>(0xFF, b.data() + linkInfoPart(b, 12) + 12); }},
+    {"network_name_offset_zero", true,
+     [](QByteArray& b) { qToLittleEndian<quint32>(0, b.data() + linkInfoPart(b, 20) + 8); }},
+    {"network_link_size", true,
+     [](QByteArray& b) { qToLittleEndian<quint32>(0x1000, b.data() + linkInfoPart(b, 20)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PlantedLayout, testing::ValuesIn(kPlantedCases),
+                         [](const testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace common

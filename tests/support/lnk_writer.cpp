@@ -10,6 +10,7 @@ constexpr quint32 kHeaderSize = 0x4C;
 // LinkCLSID 00021401-0000-0000-C000-000000000046 as stored (first three groups little-endian).
 constexpr unsigned char kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                           0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+constexpr quint32 kHasTargetIdList = 0x01;
 constexpr quint32 kHasLinkInfo = 0x02;
 constexpr quint32 kHasRelativePath = 0x08;
 constexpr quint32 kIsUnicode = 0x80;
@@ -106,6 +107,8 @@ QByteArray lnkBytes(const LnkTarget& target)
         linkFlags |= kHasLinkInfo;
     if (target.relativePath)
         linkFlags |= kHasRelativePath;
+    if (target.idList)
+        linkFlags |= kHasTargetIdList;
 
     QByteArray out;
     put32(out, kHeaderSize);
@@ -119,6 +122,10 @@ QByteArray lnkBytes(const LnkTarget& target)
     put16(out, 0);  // HotKey
     out.append(QByteArray(10, '\0'));  // Reserved1-3
 
+    if (target.idList) {
+        put16(out, quint16(target.idList->size()));
+        out.append(*target.idList);
+    }
     if (hasLinkInfo)
         out.append(linkInfo(target));
     if (target.relativePath) {
@@ -126,6 +133,7 @@ QByteArray lnkBytes(const LnkTarget& target)
         for (QChar c : *target.relativePath)
             put16(out, c.unicode());
     }
+    out.append(target.extraData);
     put32(out, 0);  // TerminalBlock
     return out;
 }

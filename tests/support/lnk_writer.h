@@ -15,6 +15,10 @@ struct LnkTarget {
     QString commonPathSuffix = QString();
     // Stored in the StringData section only, as a shell would for a target beside the link.
     std::optional<QString> relativePath = std::nullopt;
+    // A LinkTargetIDList of these raw bytes, as the shell writes ahead of LinkInfo.
+    std::optional<QByteArray> idList = std::nullopt;
+    // Extra data blocks (each with its own size field) placed before the terminal block.
+    QByteArray extraData = QByteArray();
 };
 
 QByteArray lnkBytes(const LnkTarget& target);

@@ -1,0 +1,197 @@
+#include "common/posix/lnk_layout.h"
+
+#include <cstdint>
+
+namespace common {
+namespace {
+
+// Offsets and flags of the published shell link format.
+constexpr qsizetype kHeaderSize = 0x4C;
+constexpr qsizetype kFlagsOffset = 0x14;
+constexpr quint32 kHasTargetIdList = 0x01;
+constexpr quint32 kHasLinkInfo = 0x02;
+constexpr quint32 kStringFlags[] = {0x04, 0x08, 0x10, 0x20, 0x40};
+constexpr quint32 kIsUnicode = 0x80;
+// An extra data block smaller than this is the terminal block.
+constexpr quint32 kSmallestBlock = 4;
+// LinkInfo and the two structures inside it.
+constexpr quint32 kLinkInfoHeader = 0x1C;
+constexpr quint32 kLinkInfoHeaderWithUnicode = 0x24;
+constexpr quint32 kHasVolumeAndLocalPath = 0x01;
+constexpr quint32 kHasNetworkLink = 0x02;
+constexpr quint32 kVolumeIdHeader = 0x10;
+constexpr quint32 kVolumeLabelUnicode = 0x14;
+constexpr quint32 kNetworkLinkHeader = 0x14;
+constexpr quint32 kNetworkLinkHeaderWithUnicode = 0x1C;
+constexpr quint32 kValidDevice = 0x01;
+
+// A structure's bytes, read by offsets from its start.
+class Structure {
+public:
+    explicit Structure(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    quint32 size() const { return quint32(m_bytes.size()); }
+    quint32 u32(quint32 at) const
+    {
+        quint32 value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= quint32(quint8(m_bytes[at + i])) << (8 * i);
+        return value;
+    }
+    // The part of `length` bytes at `at`; the caller has checked that it lies inside.
+    Structure from(quint32 at, quint32 length) const { return Structure(m_bytes.sliced(at, length)); }
+    bool holds(quint32 at, quint32 length) const { return at <= size() && length <= size() - at; }
+    // A string at `at` ending with its terminator inside the structure.
+    bool stringAt(quint32 at, bool unicode) const
+    {
+        const quint32 width = unicode ? 2 : 1;
+        for (quint32 i = at; holds(i, width); i += width) {
+            if (m_bytes[i] == 0 && (!unicode || m_bytes[i + 1] == 0))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
+
+// A string whose offset sits in a header at `field`; the field exists only in longer headers.
+bool fieldStringFits(const Structure& part, quint32 header, quint32 field, bool unicode)
+{
+    if (field + 4 > header)
+        return true;
+    const quint32 at = part.u32(field);
+    return at >= header && part.stringAt(at, unicode);
+}
+
+bool volumeIdFits(const Structure& info, quint32 at)
+{
+    if (at < kLinkInfoHeader || !info.holds(at, kVolumeIdHeader))
+        return false;
+    const quint32 size = info.u32(at);
+    if (size < kVolumeIdHeader || !info.holds(at, size))
+        return false;
+    const Structure volume = info.from(at, size);
+    const quint32 label = volume.u32(12);
+    if (label == kVolumeLabelUnicode)
+        return volume.holds(kVolumeIdHeader, 4) && fieldStringFits(volume, kVolumeLabelUnicode, 0x10, true);
+    return label >= kVolumeIdHeader && volume.stringAt(label, false);
+}
+
+bool networkLinkFits(const Structure& info, quint32 at)
+{
+    if (at < kLinkInfoHeader || !info.holds(at, kNetworkLinkHeader))
+        return false;
+    const quint32 size = info.u32(at);
+    if (size < kNetworkLinkHeader || !info.holds(at, size))
+        return false;
+    const Structure link = info.from(at, size);
+    const quint32 netName = link.u32(8);
+    const quint32 header = netName > kNetworkLinkHeader ? kNetworkLinkHeaderWithUnicode : kNetworkLinkHeader;
+    if (size < header || !fieldStringFits(link, header, 8, false))
+        return false;
+    const bool validDevice = link.u32(4) & kValidDevice;
+    if (validDevice && !fieldStringFits(link, header, 12, false))
+        return false;
+    return fieldStringFits(link, header, 0x14, true) && (!validDevice || fieldStringFits(link, header, 0x18, true));
+}
+
+// Every offset inside LinkInfo leads to a structure or string that ends inside LinkInfo.
+bool linkInfoFits(const Structure& info)
+{
+    if (info.size() < kLinkInfoHeader)
+        return false;
+    const quint32 header = info.u32(4);
+    if (header != kLinkInfoHeader && (header < kLinkInfoHeaderWithUnicode || header > info.size()))
+        return false;
+    const quint32 flags = info.u32(8);
+    if (flags & kHasVolumeAndLocalPath) {
+        if (!volumeIdFits(info, info.u32(12)) || !fieldStringFits(info, header, 16, false) ||
+            !fieldStringFits(info, header, 0x1C, true))
+            return false;
+    }
+    if ((flags & kHasNetworkLink) && !networkLinkFits(info, info.u32(20)))
+        return false;
+    return fieldStringFits(info, header, 24, false) && fieldStringFits(info, header, 0x20, true);
+}
+
+// Reads little-endian fields from the front and tells when a declared part would reach past the end.
+class LayoutCursor {
+public:
+    explicit LayoutCursor(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool has(qsizetype count) const { return m_bytes.size() - m_at >= count; }
+    quint32 take(int width)
+    {
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= quint32(quint8(m_bytes[m_at + i])) << (8 * i);
+        m_at += width;
+        return value;
+    }
+    // Steps over a part of the given size counted from `from`; false when it does not fit.
+    bool skipFrom(qsizetype from, quint64 size)
+    {
+        if (size > quint64(m_bytes.size() - from))
+            return false;
+        m_at = from + qsizetype(size);
+        return true;
+    }
+    qsizetype at() const { return m_at; }
+    void moveTo(qsizetype at) { m_at = at; }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+}  // namespace
+
+bool lnkLayoutFits(QByteArrayView shortcut)
+{
+    if (shortcut.size() < kHeaderSize)
+        return true;
+    LayoutCursor cursor(shortcut);
+    cursor.moveTo(kFlagsOffset);
+    const quint32 flags = cursor.take(4);
+    cursor.moveTo(kHeaderSize);
+
+    if (flags & kHasTargetIdList) {
+        if (!cursor.has(2))
+            return true;
+        const quint32 size = cursor.take(2);
+        if (!cursor.skipFrom(cursor.at(), size))
+            return false;
+    }
+    if (flags & kHasLinkInfo) {
+        if (!cursor.has(4))
+            return true;
+        const qsizetype start = cursor.at();
+        // The LinkInfo size counts its own four bytes.
+        const quint32 size = cursor.take(4);
+        if (!cursor.skipFrom(start, size) || !linkInfoFits(Structure(shortcut.sliced(start, size))))
+            return false;
+    }
+    const quint64 characterSize = (flags & kIsUnicode) ? 2 : 1;
+    for (const quint32 flag : kStringFlags) {
+        if (!(flags & flag))
+            continue;
+        if (!cursor.has(2))
+            return true;
+        const quint32 characters = cursor.take(2);
+        if (!cursor.skipFrom(cursor.at(), characters * characterSize))
+            return false;
+    }
+    while (cursor.has(4)) {
+        const qsizetype start = cursor.at();
+        const quint32 size = cursor.take(4);
+        if (size < kSmallestBlock)
+            return true;
+        if (!cursor.skipFrom(start, size))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace common
