@@ -41,6 +41,24 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
 
+    // The watched calls of one fault-free check over an older setup.exe; it ends with the new installer.
+    int callsOfOneCheck() {
+        return countWatchedCalls(
+            [&](const QProcessEnvironment& env) {
+                putOldSetup();
+                m_server.run({"--check", "Scrubline", "3.1"}, env);
+            },
+            kWriteCalls);
+    }
+
+    // A check over an older setup.exe with the Nth watched call failing or killing, as plan says.
+    RenovoRun checkUnder(FaultPlan plan, int failAt) {
+        putOldSetup();
+        plan.failAt = failAt;
+        plan.functions = kWriteCalls;
+        return m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+    }
+
     QStringList otherFiles() const {
         QStringList names = QDir(m_server.cacheFolder()).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("setup.exe");
@@ -54,23 +72,13 @@ class RenovoDownloadFaultTest : public DownloadFixture, public testing::WithPara
 class RenovoDownloadKillTest : public DownloadFixture {};
 
 TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNewOneWhole) {
-    const int calls = countWatchedCalls(
-        [&](const QProcessEnvironment& env) {
-            putOldSetup();
-            m_server.run({"--check", "Scrubline", "3.1"}, env);
-        },
-        kWriteCalls);
+    const int calls = callsOfOneCheck();
     ASSERT_GT(calls, 0);
     ASSERT_EQ(setupBytes(), newInstaller());
     int failures = 0;
     for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(calls).arg(GetParam()).toStdString());
-        putOldSetup();
-        FaultPlan plan;
-        plan.failAt = n;
-        plan.error = GetParam();
-        plan.functions = kWriteCalls;
-        const RenovoRun run = m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+        const RenovoRun run = checkUnder({.error = GetParam()}, n);
         const QByteArray setup = setupBytes();
         EXPECT_TRUE(setup == "old" || setup == newInstaller()) << setup.left(40).toStdString();
         if (run.exitCode == 0)
@@ -83,21 +91,11 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
 }
 
 TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetup) {
-    const int calls = countWatchedCalls(
-        [&](const QProcessEnvironment& env) {
-            putOldSetup();
-            m_server.run({"--check", "Scrubline", "3.1"}, env);
-        },
-        kWriteCalls);
+    const int calls = callsOfOneCheck();
     ASSERT_GT(calls, 0);
     for (int n = 1; n <= calls; ++n) {
         SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(calls).toStdString());
-        putOldSetup();
-        FaultPlan plan;
-        plan.failAt = n;
-        plan.kill = true;
-        plan.functions = kWriteCalls;
-        m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+        checkUnder({.kill = true}, n);
         const QByteArray setup = setupBytes();
         EXPECT_TRUE(setup == "old" || setup == newInstaller()) << setup.left(40).toStdString();
         // The next check starts clean and ends with the verified installer.
