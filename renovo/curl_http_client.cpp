@@ -168,15 +168,20 @@ void CurlHttpClient::run(Transfer transfer) {
     const CURLcode result = curl_easy_perform(curl);
     const long code = responseCode(curl);
     curl_easy_cleanup(curl);
+    // QFile holds the last bytes until here: a failure to write them fails the download.
+    if (file.isOpen() && !file.flush() && progress.writeError.isEmpty())
+        progress.writeError = file.errorString();
     file.close();
     if (m_abort)
         return;
 
     const QString reason = progress.writeError.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result))
                                                          : progress.writeError;
-    if (result == CURLE_OK && code >= 200 && code < 300) {
+    if (result == CURLE_OK && code >= 200 && code < 300 && progress.writeError.isEmpty()) {
         const QByteArray body = progress.body;
         finish([this, body] { Q_EMIT succeeded(body); });
+    } else if (result == CURLE_OK && code >= 200 && code < 300) {
+        finish([this, reason] { Q_EMIT failed(0, reason); });
     } else if (result == CURLE_OK) {
         const int status = int(code);
         finish([this, status] { Q_EMIT failed(status, QStringLiteral("HTTP status %1").arg(status)); });

@@ -207,6 +207,13 @@ void UpdateCheck::onInstaller() {
 
 void UpdateCheck::onSignature(const QByteArray& signature) {
     const auto verdict = InstallerSignature::verifyFile(m_download, signature, m_settings.publicKey);
+    if (verdict == InstallerSignature::Result::Unreadable) {
+        // A disk failure, not a forged installer: said as a failed download is.
+        const QString download = m_download;
+        dropDownload();
+        m_display.rows[1] = QStringLiteral("Can not find version data!  Try again later.");
+        throw error(QStringLiteral("cannot read the downloaded %1 to check its signature").arg(download));
+    }
     if (verdict != InstallerSignature::Result::Valid) {
         dropDownload();
         m_display.rows[2] = signatureInvalidText();

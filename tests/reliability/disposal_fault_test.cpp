@@ -22,6 +22,10 @@ const QMap<QString, QByteArray> kFiles{{"T/a.tmp", "alpha"}, {"T/b.tmp", QByteAr
 
 enum class Fault { Error, Kill };
 
+// The errors failing calls return, taking turns by call number: every error meets calls of every kind
+// over the loops without running each loop once per error.
+const QStringList kErrors{QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EACCES")};
+
 // Recycling, archiving and extracting through scrubline-cli with each watched call failing in turn, or the
 // process killed there. After each run no file the user had is lost or damaged: it is where it was, or in
 // the Trash with its info, or in an archive that outside readers accept; and a failed run leaves nothing
@@ -93,6 +97,7 @@ protected:
     FaultPlan plan(int n) const {
         FaultPlan plan;
         plan.failAt = n;
+        plan.error = kErrors[n % kErrors.size()];
         plan.kill = GetParam() == Fault::Kill;
         plan.functions = kWriteCalls;
         return plan;
@@ -109,7 +114,11 @@ protected:
             kWriteCalls);
         ASSERT_GT(calls, 0);
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE(QStringLiteral("call %1 of %2 %3").arg(n).arg(calls).arg(GetParam() == Fault::Kill ? "kills" : "fails").toStdString());
+            SCOPED_TRACE(QStringLiteral("call %1 of %2 %3")
+                             .arg(n)
+                             .arg(calls)
+                             .arg(GetParam() == Fault::Kill ? QStringLiteral("kills") : "fails with " + plan(n).error)
+                             .toStdString());
             prepare();
             const CliResult result = operation(faultEnvironment(plan(n)));
             check(result);

@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The settings save under failing system calls and kills: after each run the stored entries are the old
 // list or the new one, whole, and no temporary file of the save remains once the hive is written again.
-class SettingsFaultTest : public testing::TestWithParam<QString> {
+class SettingsFixture : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Old", "--spec", "*.old", "--action", "Delete"}).exitCode, 0);
@@ -68,6 +69,9 @@ protected:
     QString m_newList;
 };
 
+class SettingsFaultTest : public SettingsFixture, public testing::WithParamInterface<QString> {};
+class SettingsKillTest : public SettingsFixture {};
+
 TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
     for (int n = 1; n <= m_calls; ++n) {
         SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(m_calls).arg(GetParam()).toStdString());
@@ -84,9 +88,10 @@ TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
             EXPECT_FALSE(result.err.isEmpty()) << "a failure without a message";
         EXPECT_EQ(strayFiles(), QStringList()) << "a failed save left files behind";
     }
+    std::printf("%d faults injected\n", m_calls);
 }
 
-TEST_P(SettingsFaultTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
+TEST_F(SettingsKillTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
     for (int n = 1; n <= m_calls; ++n) {
         SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(m_calls).toStdString());
         restoreOldHive();
@@ -100,9 +105,11 @@ TEST_P(SettingsFaultTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
         ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Next", "--spec", "*.x", "--action", "Delete"}).exitCode, 0);
         EXPECT_EQ(strayFiles(), QStringList());
     }
+    std::printf("%d kills\n", m_calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, SettingsFaultTest, testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO")),
+INSTANTIATE_TEST_SUITE_P(Errors, SettingsFaultTest, testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO"),
+                                                                 QStringLiteral("EACCES")),
                          [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +86,8 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
             EXPECT_EQ(setup, newInstaller()) << "ready reported without the installer";
         else
             ++failures;
+        // The published signature is sound: a failing disk must not be blamed on it.
+        EXPECT_FALSE(run.err.contains("does not verify")) << run.err.toStdString();
         EXPECT_EQ(otherFiles(), QStringList()) << "a failed download left files behind";
     }
     std::printf("%d injected faults, %d reported as failures\n", calls, failures);
@@ -103,10 +106,11 @@ TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetu
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(setupBytes(), newInstaller());
     }
+    std::printf("%d kills\n", calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, RenovoDownloadFaultTest,
-                         testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO")),
+                         testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EACCES")),
                          [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
 }  // namespace
