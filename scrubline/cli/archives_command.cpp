@@ -87,6 +87,10 @@ int show(CliContext& context, const CliReporter& report, const CliEnvironment& e
 int extract(CliContext& context, const CliReporter& report, const common::HostFileSystem& fileSystem,
             const QString& archive, const QCommandLineParser& parser, const QStringList& storedPaths) {
     const QString into = parser.value(QStringLiteral("into"));
+    // "/tmp/x" would be taken as C:\tmp\x, which is that host folder only while C: is "/".
+    if (into.startsWith(QLatin1Char('/')))
+        return report.usageError(QStringLiteral("--into takes a Windows folder such as C:\\Restore, not the host path ") +
+                                 into);
     const std::optional<common::WindowsPath> folder = common::splitWindowsPath(into);
     const std::optional<QString> host = folder ? fileSystem.hostPath(into) : std::nullopt;
     if (!host)

@@ -136,6 +136,7 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
         {"archives", "extract", name},
         {"archives", "extract", name, "--into", "relative\\folder"},
         {"archives", "extract", name, "--into", "Q:\\Restore"},
+        {"archives", "extract", name, "--into", m_drive.filePath("Restore")},
         {"archives", "extract", name, "--into", "C:\\Restore", "--only-newer", "--newer-or-missing"},
         {"archives", "extract", name, "--into", "C:\\Restore", "Temp\\missing.tmp"},
         {"archives", "delete", name, "--overwrite"},

@@ -36,6 +36,8 @@ protected:
         m_env.insert(QStringLiteral("HOME"), m_home.path());
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
         ASSERT_EQ(cli({"drives", "map", "C:", m_drive.path(), "fixed"}).exitCode, 0);
+        // The archives are found by their Windows path, so their folder lies on a drive too.
+        ASSERT_EQ(cli({"drives", "map", "D:", m_home.path(), "fixed"}).exitCode, 0);
     }
 
     QString dataHome() const { return m_home.filePath(QStringLiteral("data")); }
@@ -191,13 +193,19 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
     const QStringList archives = QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files);
     ASSERT_EQ(archives.size(), 1);
     const QString into = m_home.filePath("restore");
+    const QString intoWindows = QStringLiteral("D:\\restore");
+    QDir(into).removeRecursively();
+    writeFile(into + "/b.tmp", "older");
+    const CliResult clean = cli({"archives", "extract", archives[0], "--into", intoWindows, "--overwrite"});
+    ASSERT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    ASSERT_EQ(readFile(into + "/b.tmp"), kFiles["T/b.tmp"]);
     loop(
         [&] {
             QDir(into).removeRecursively();
             writeFile(into + "/b.tmp", "older");
         },
         [&](const QProcessEnvironment& env) {
-            return cli({"archives", "extract", archives[0], "--into", into, "--overwrite"}, env);
+            return cli({"archives", "extract", archives[0], "--into", intoWindows, "--overwrite"}, env);
         },
         [&](const CliResult& result) {
             const QByteArray b = readFile(into + "/b.tmp");
