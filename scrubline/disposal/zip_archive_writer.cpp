@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/durable_file.h"
 #include "common/file_system.h"
+#include "common/folder_writers_lock.h"
 #include "common/found_file.h"
 #include "common/locale_info.h"
 #include "common/windows_path.h"
@@ -27,6 +28,11 @@ namespace {
 
 constexpr qint64 kTick = 32768;             // one step of the progress bar
 constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
+
+// An archive being written (.SL-XXXXXX.part), or libzip's own temporary beside it (.SL-XXXXXX.part.XXXXXX).
+bool isTemporaryArchive(QByteArrayView name) {
+    return name.startsWith(".SL-") && name.indexOf(".part") > 0;
+}
 
 common::ShellFailure kept(const QString& path, const QString& why) {
     return {path, common::ShellFailureReason::Other, why};
@@ -227,6 +233,9 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         return failures;
     }
 
+    // Held while the archive is written under a temporary name; the first writer in removes what
+    // writers killed part way left.
+    const common::FolderWritersLock writers(m_store.hostFolder(), &isTemporaryArchive);
     QTemporaryFile temp(m_store.hostFolder() + QStringLiteral("/.SL-XXXXXX.part"));
     if (!temp.open()) {
         m_events.ZipMaster1Message(1, temp.errorString());

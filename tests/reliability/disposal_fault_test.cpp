@@ -182,6 +182,10 @@ TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
              if (GetParam() == Fault::Error) {
                  EXPECT_EQ(filesBelow(archiveFolder()).filter(QStringLiteral(".part")), QStringList());
                  expectLeftFilesExplained(result);
+             } else {
+                 // The next archiving removes what the killed one left.
+                 cli({"run", "--process", "--yes"});
+                 EXPECT_EQ(filesBelow(archiveFolder()).filter(QStringLiteral(".part")), QStringList());
              }
          });
 }
