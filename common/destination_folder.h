@@ -43,8 +43,9 @@ private:
     int m_fd = -1;
 };
 
-// A file being written into a destination folder under a temporary name. Removed again unless
-// committed. It lives no longer than the folder it was made in.
+// A file being written into a destination folder, unnamed (or, where the system cannot name such a file
+// later, under a hidden temporary name) until committed; removed again unless committed. It lives no
+// longer than the folder it was made in.
 class PartFile {
 public:
     ~PartFile();
@@ -62,9 +63,12 @@ private:
     PartFile(int folderFd, int fd, QByteArray name) : m_folderFd(folderFd), m_fd(fd), m_name(std::move(name)) {}
     friend class DestinationFolder;
 
+    // Gives the unnamed file the name target, or a free hidden name when target is empty.
+    Commit linkUnnamed(const QByteArray& target, QString* error);
+
     int m_folderFd;
     int m_fd;
-    QByteArray m_name;
+    QByteArray m_name;  // empty while the file is unnamed
     bool m_committed = false;
 };
 

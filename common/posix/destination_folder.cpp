@@ -18,6 +18,10 @@ QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(erro
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+QByteArray hiddenName() {
+    return ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
 }  // namespace
 
 DestinationFolder::~DestinationFolder() {
@@ -57,9 +61,19 @@ DestinationFolder::Entry DestinationFolder::entry(const QString& name) const {
 }
 
 std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
+    // Unnamed until complete, so a process killed while writing leaves nothing behind. Naming it goes
+    // through /proc, without which the file is written under a hidden name instead.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, QByteArray()));
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *error = systemText(errno);
+            return nullptr;
+        }
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const QByteArray name = hiddenName();
         const int fd = ::openat(m_fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, name));
@@ -74,7 +88,7 @@ std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
 
 PartFile::~PartFile() {
     ::close(m_fd);
-    if (!m_committed)
+    if (!m_committed && !m_name.isEmpty())
         ::unlinkat(m_folderFd, m_name.constData(), 0);
 }
 
@@ -100,6 +114,15 @@ PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, b
         return Commit::Failed;
     }
     const QByteArray target = QFile::encodeName(name);
+    if (m_name.isEmpty() && !replace)
+        return linkUnnamed(target, error);
+    // An unnamed file replacing another takes a hidden name first, as no link replaces a file.
+    if (m_name.isEmpty()) {
+        const Commit named = linkUnnamed(QByteArray(), error);
+        if (named != Commit::Done)
+            return named;
+        m_committed = false;
+    }
     int result = 0;
     if (replace) {
         result = ::renameat(m_folderFd, m_name.constData(), m_folderFd, target.constData());
@@ -119,6 +142,26 @@ PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, b
     }
     m_committed = true;
     return Commit::Done;
+}
+
+PartFile::Commit PartFile::linkUnnamed(const QByteArray& target, QString* error) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = target.isEmpty() ? hiddenName() : target;
+        if (::linkat(AT_FDCWD, self.constData(), m_folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_name = name;
+            m_committed = true;
+            return Commit::Done;
+        }
+        if (errno != EEXIST) {
+            *error = systemText(errno);
+            return Commit::Failed;
+        }
+        if (!target.isEmpty())
+            return Commit::NameTaken;
+    }
+    *error = systemText(EEXIST);
+    return Commit::Failed;
 }
 
 }  // namespace common

@@ -219,9 +219,15 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
                     EXPECT_EQ(readFile(into + "/" + name), kFiles[name == "a.tmp" ? "T/a.tmp" : "T/Sub/c.tmp"]);
                 }
             }
+            // Nothing half-written is left, not even by a kill; a kill between naming a finished file and
+            // moving it over the older one may leave it whole under a hidden name.
+            for (const QString& name : filesBelow(into)) {
+                if (!QRegularExpression("^[abc]\\.tmp$").match(name).hasMatch()) {
+                    EXPECT_EQ(GetParam(), Fault::Kill) << name.toStdString();
+                    EXPECT_EQ(readFile(into + "/" + name), kFiles["T/b.tmp"]) << name.toStdString();
+                }
+            }
             if (GetParam() == Fault::Error) {
-                EXPECT_EQ(filesBelow(into).size(), filesBelow(into).filter(QRegularExpression("^[abc]\\.tmp$")).size())
-                    << filesBelow(into).join(' ').toStdString();
                 if (result.exitCode == 0) {
                     EXPECT_EQ(b, kFiles["T/b.tmp"]) << "success reported, file not restored";
                 }
