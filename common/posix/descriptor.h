@@ -46,4 +46,21 @@ inline bool writeAll(int fd, const QByteArray& data) {
     return true;
 }
 
+// Reads until size bytes or the end of the file, going on after short reads and interruptions; the
+// count read, or -1 with errno set on failure.
+inline qsizetype readFully(int fd, char* data, qsizetype size) {
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd, data + filled, size_t(size - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    return filled;
+}
+
 }  // namespace common

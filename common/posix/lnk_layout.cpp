@@ -1,6 +1,7 @@
 #include "common/posix/lnk_layout.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace common {
 namespace {
@@ -65,36 +66,42 @@ bool fieldStringFits(const Structure& part, quint32 header, quint32 field, bool 
     return at >= header && part.stringAt(at, unicode);
 }
 
+// The structure at `at` inside LinkInfo, which starts with its own size of at least `header` bytes;
+// empty when it does not lie inside.
+std::optional<Structure> sizedPart(const Structure& info, quint32 at, quint32 header)
+{
+    if (at < kLinkInfoHeader || !info.holds(at, header))
+        return std::nullopt;
+    const quint32 size = info.u32(at);
+    if (size < header || !info.holds(at, size))
+        return std::nullopt;
+    return info.from(at, size);
+}
+
 bool volumeIdFits(const Structure& info, quint32 at)
 {
-    if (at < kLinkInfoHeader || !info.holds(at, kVolumeIdHeader))
+    const std::optional<Structure> volume = sizedPart(info, at, kVolumeIdHeader);
+    if (!volume)
         return false;
-    const quint32 size = info.u32(at);
-    if (size < kVolumeIdHeader || !info.holds(at, size))
-        return false;
-    const Structure volume = info.from(at, size);
-    const quint32 label = volume.u32(12);
+    const quint32 label = volume->u32(12);
     if (label == kVolumeLabelUnicode)
-        return volume.holds(kVolumeIdHeader, 4) && fieldStringFits(volume, kVolumeLabelUnicode, 0x10, true);
-    return label >= kVolumeIdHeader && volume.stringAt(label, false);
+        return volume->holds(kVolumeIdHeader, 4) && fieldStringFits(*volume, kVolumeLabelUnicode, 0x10, true);
+    return label >= kVolumeIdHeader && volume->stringAt(label, false);
 }
 
 bool networkLinkFits(const Structure& info, quint32 at)
 {
-    if (at < kLinkInfoHeader || !info.holds(at, kNetworkLinkHeader))
+    const std::optional<Structure> link = sizedPart(info, at, kNetworkLinkHeader);
+    if (!link)
         return false;
-    const quint32 size = info.u32(at);
-    if (size < kNetworkLinkHeader || !info.holds(at, size))
-        return false;
-    const Structure link = info.from(at, size);
-    const quint32 netName = link.u32(8);
+    const quint32 netName = link->u32(8);
     const quint32 header = netName > kNetworkLinkHeader ? kNetworkLinkHeaderWithUnicode : kNetworkLinkHeader;
-    if (size < header || !fieldStringFits(link, header, 8, false))
+    if (link->size() < header || !fieldStringFits(*link, header, 8, false))
         return false;
-    const bool validDevice = link.u32(4) & kValidDevice;
-    if (validDevice && !fieldStringFits(link, header, 12, false))
+    const bool validDevice = link->u32(4) & kValidDevice;
+    if (validDevice && !fieldStringFits(*link, header, 12, false))
         return false;
-    return fieldStringFits(link, header, 0x14, true) && (!validDevice || fieldStringFits(link, header, 0x18, true));
+    return fieldStringFits(*link, header, 0x14, true) && (!validDevice || fieldStringFits(*link, header, 0x18, true));
 }
 
 // Every offset inside LinkInfo leads to a structure or string that ends inside LinkInfo.

@@ -1,10 +1,12 @@
 #include "common/posix/lnk_shortcut_reader.h"
 
 #include "common/posix/bfio_byte_source.h"
+#include "common/posix/descriptor.h"
 #include "common/posix/lnk_layout.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <liblnk.h>
@@ -32,14 +34,13 @@ public:
 
     explicit ShortcutBytes(const QString& hostPath)
     {
-        const int fd = ::open(QFile::encodeName(hostPath).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
+        const Descriptor file(::open(QFile::encodeName(hostPath).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (file.get() < 0) {
             m_outcome = (errno == ENOENT || errno == ENOTDIR) ? Outcome::Missing : Outcome::Unreadable;
             return;
         }
-        m_outcome = readAll(fd) ? Outcome::Read : Outcome::Unreadable;
-        ::close(fd);
+        m_outcome = readAll(file.get()) ? Outcome::Read : Outcome::Unreadable;
     }
 
     Outcome outcome() const { return m_outcome; }
@@ -53,19 +54,9 @@ private:
             return false;
         // Bytes appended after the fstat are not part of the shortcut that was found.
         m_bytes.resize(qsizetype(status.st_size));
-        qsizetype filled = 0;
-        while (filled < m_bytes.size()) {
-            const ssize_t count = ::read(fd, m_bytes.data() + filled, size_t(m_bytes.size() - filled));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return false;
-            if (count == 0)
-                break;
-            filled += count;
-        }
-        m_bytes.truncate(filled);
-        return true;
+        const qsizetype filled = readFully(fd, m_bytes.data(), m_bytes.size());
+        m_bytes.truncate(std::max<qsizetype>(filled, 0));
+        return filled >= 0;
     }
 
     Outcome m_outcome = Outcome::Unreadable;
