@@ -154,6 +154,9 @@ private:
         QString data = readLine();
         while (data.trimmed().endsWith(QLatin1Char('\\')) && m_pos < m_text.size())
             data += QLatin1Char('\n') + readLine();
+        // Continued at the end of the file: written back, it would swallow whatever follows it then.
+        if (data.trimmed().endsWith(QLatin1Char('\\')))
+            fail(QStringLiteral("a continued value ends the file"));
         if (data.trimmed().isEmpty())
             fail(QStringLiteral("a value without data"));
         // Data that opens with a quote (behind a stray carriage return) would be written back as a text

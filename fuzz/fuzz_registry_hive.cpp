@@ -1,5 +1,5 @@
 // A hive file as the registry reads it, in UTF-8 and in UTF-16: the parse either refuses it with a format
-// error or gives a hive whose text form the registry reads again; a drive map value parses or is refused.
+// error or gives a hive whose text form the registry reads again as the same hive; a drive map value parses or is refused.
 #include "common/drive_map.h"
 #include "common/registry_hive.h"
 
@@ -17,9 +17,12 @@ void checkWrittenTextReadsAgain(const QString& text) {
     } catch (const common::HiveFormatError&) {
         return;
     }
-    // What the registry writes it must read again: a hive it saved and then calls damaged is lost settings.
+    // What the registry writes it must read again, and as the same settings: a hive it saved and then calls
+    // damaged, or reads as other values, is lost settings.
+    const QString written = hive->serialise();
     try {
-        common::RegistryHive::parse(hive->serialise(), QStringLiteral("HKEY_CURRENT_USER"));
+        if (common::RegistryHive::parse(written, QStringLiteral("HKEY_CURRENT_USER")).serialise() != written)
+            std::abort();
     } catch (const common::HiveFormatError&) {
         std::abort();
     }

@@ -179,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"trailing_text",
                                 "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\"c\n", 3},
                     DamagedCase{"no_data", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=\n", 3},
-                    DamagedCase{"stray_text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\nabc\n", 3}),
+                    DamagedCase{"stray_text", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\nabc\n", 3},
+                    // Found by the hive fuzz target: written back with a line break after it, the continued
+                    // value swallowed the key that followed it in the saved hive.
+                    DamagedCase{"continued_at_the_end",
+                                "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\x]\n\"a\"=hex:00,\\", 3}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.label); });
 
 // A hive text with one value in a key `depth` levels below the root.
