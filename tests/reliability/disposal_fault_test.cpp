@@ -105,16 +105,22 @@ protected:
         return plan;
     }
 
-    // Runs the operation once for every watched call it makes, that call failing or killing it.
-    template <typename Prepare, typename Operation, typename Check>
-    void loop(Prepare prepare, Operation operation, Check check) {
+    // Runs the operation once for every watched call it makes, that call failing or killing it. done first
+    // checks that the operation, with nothing failing, does its whole work, so that the loop goes through it.
+    template <typename Prepare, typename Operation, typename Done, typename Check>
+    void loop(Prepare prepare, Operation operation, Done done, Check check) {
+        CliResult clean;
         const int calls = countWatchedCalls(
             [&](const QProcessEnvironment& env) {
                 prepare();
-                operation(env);
+                clean = operation(env);
             },
             kWriteCalls);
         ASSERT_GT(calls, 0);
+        EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+        done(clean);
+        if (HasFailure())
+            return;
         for (int n = 1; n <= calls; ++n) {
             SCOPED_TRACE(QStringLiteral("call %1 of %2 %3")
                              .arg(n)
@@ -135,6 +141,10 @@ protected:
 TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
     useEntry("Recycle");
     loop([&] { reset(); }, [&](const QProcessEnvironment& env) { return cli({"run", "--process", "--yes"}, env); },
+         [&](const CliResult&) {
+             for (auto file = kFiles.begin(); file != kFiles.end(); ++file)
+                 EXPECT_EQ(readFile(trash() + "/files/" + QFileInfo(file.key()).fileName()), file.value());
+         },
          [&](const CliResult& result) {
              const QStringList trashed = filesBelow(trash() + "/files");
              for (auto file = kFiles.begin(); file != kFiles.end(); ++file) {
@@ -161,6 +171,11 @@ TEST_P(DisposalFaultTest, RecycleLosesNoFileAndLeavesNoHalfTrashEntry) {
 TEST_P(DisposalFaultTest, ArchivingLosesNoFileAndLeavesNoDamagedArchive) {
     useEntry("Archive");
     loop([&] { reset(); }, [&](const QProcessEnvironment& env) { return cli({"run", "--process", "--yes"}, env); },
+         [&](const CliResult&) {
+             EXPECT_EQ(QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files).size(), 1);
+             for (auto file = kFiles.begin(); file != kFiles.end(); ++file)
+                 EXPECT_FALSE(QFile::exists(m_drive.filePath(file.key()))) << file.key().toStdString();
+         },
          [&](const CliResult& result) {
              QMap<QString, qint64> stored;
              for (const QString& name : QDir(archiveFolder()).entryList({"SL*.zip"}, QDir::Files)) {
@@ -198,11 +213,6 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
     ASSERT_EQ(archives.size(), 1);
     const QString into = m_home.filePath("restore");
     const QString intoWindows = QStringLiteral("D:\\restore");
-    QDir(into).removeRecursively();
-    writeFile(into + "/b.tmp", "older");
-    const CliResult clean = cli({"archives", "extract", archives[0], "--into", intoWindows, "--overwrite"});
-    ASSERT_EQ(clean.exitCode, 0) << clean.err.toStdString();
-    ASSERT_EQ(readFile(into + "/b.tmp"), kFiles["T/b.tmp"]);
     loop(
         [&] {
             QDir(into).removeRecursively();
@@ -211,6 +221,7 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
         [&](const QProcessEnvironment& env) {
             return cli({"archives", "extract", archives[0], "--into", intoWindows, "--overwrite"}, env);
         },
+        [&](const CliResult&) { EXPECT_EQ(readFile(into + "/b.tmp"), kFiles["T/b.tmp"]); },
         [&](const CliResult& result) {
             const QByteArray b = readFile(into + "/b.tmp");
             EXPECT_TRUE(b == "older" || b == kFiles["T/b.tmp"]) << b.left(20).toStdString();
@@ -242,13 +253,15 @@ TEST_P(DisposalFaultTest, ExtractionOverAnOlderFileGivesTheOldOrTheNewFileWhole)
 TEST_P(DisposalFaultTest, AScanThatMissesAFileSaysWhy) {
     reset();
     const QStringList scan{"scan", "C:\\T", "--spec", "*.tmp"};
+    const auto allListed = [](const CliResult& result) {
+        return result.out.contains("a.tmp") && result.out.contains("b.tmp") && result.out.contains("c.tmp");
+    };
     loop([] {}, [&](const QProcessEnvironment& env) { return cli(scan, env); },
+         [&](const CliResult& result) { EXPECT_TRUE(allListed(result)) << result.out.toStdString(); },
          [&](const CliResult& result) {
              if (GetParam() == Fault::Kill)
                  return;
-             const bool allListed = result.out.contains("a.tmp") && result.out.contains("b.tmp") &&
-                                    result.out.contains("c.tmp");
-             if (!allListed) {
+             if (!allListed(result)) {
                  EXPECT_FALSE(result.err.isEmpty()) << result.out.toStdString();
              }
          });
