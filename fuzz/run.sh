@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang into build-fuzz/ and runs each for SECONDS (default 20) from a copy of
-# its seed corpus. Fails on the first crash, leak or sanitizer report; the failing input is left in
-# build-fuzz/artifacts/. Prints the executions of each target.
+# its seed corpus. Fails on the first crash, leak or sanitizer report, or a single allocation over 2 GB (a
+# planted file of a few bytes must not claim gigabytes); the failing input is left in build-fuzz/artifacts/.
+# Prints the executions of each target.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
