@@ -63,8 +63,10 @@ private:
     PartFile(int folderFd, int fd, QByteArray name) : m_folderFd(folderFd), m_fd(fd), m_name(std::move(name)) {}
     friend class DestinationFolder;
 
-    // Gives the unnamed file the name target, or a free hidden name when target is empty.
+    // Gives the unnamed file the name target when it is free.
     Commit linkUnnamed(const QByteArray& target, QString* error);
+    // Links the unnamed file under name; false with errno set when it cannot.
+    bool linkTo(const QByteArray& name) const;
 
     int m_folderFd;
     int m_fd;

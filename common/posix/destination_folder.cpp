@@ -1,11 +1,13 @@
 #include "common/destination_folder.h"
 
+#include "common/posix/descriptor.h"
+#include "common/posix/system_failure.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +16,25 @@ namespace common {
 
 namespace {
 
-QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-QByteArray hiddenName() {
-    return ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+// Calls take with fresh hidden names until one is free; false with error set when take fails otherwise.
+template <typename Take>
+bool takeHiddenName(Take take, QByteArray* taken, QString* error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (take(name)) {
+            *taken = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *error = systemText(errno);
+            return false;
+        }
+    }
+    *error = systemText(EEXIST);
+    return false;
 }
 
 }  // namespace
@@ -63,7 +78,8 @@ DestinationFolder::Entry DestinationFolder::entry(const QString& name) const {
 std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
     // Unnamed until complete, so a process killed while writing leaves nothing behind. Naming it goes
     // through /proc, without which the file is written under a hidden name instead.
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    static const bool canNameUnnamed = ::access("/proc/self/fd", X_OK) == 0;
+    if (canNameUnnamed) {
         const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, QByteArray()));
@@ -72,18 +88,15 @@ std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
             return nullptr;
         }
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = hiddenName();
-        const int fd = ::openat(m_fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, name));
-        if (errno != EEXIST) {
-            *error = systemText(errno);
-            return nullptr;
-        }
-    }
-    *error = systemText(EEXIST);
-    return nullptr;
+    int fd = -1;
+    QByteArray name;
+    const auto create = [&](const QByteArray& candidate) {
+        fd = ::openat(m_fd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd >= 0;
+    };
+    if (!takeHiddenName(create, &name, error))
+        return nullptr;
+    return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, name));
 }
 
 PartFile::~PartFile() {
@@ -93,18 +106,10 @@ PartFile::~PartFile() {
 }
 
 bool PartFile::write(const char* data, qint64 size, QString* error) {
-    while (size > 0) {
-        const ssize_t done = ::write(m_fd, data, size_t(size));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = systemText(errno);
-            return false;
-        }
-        data += done;
-        size -= done;
-    }
-    return true;
+    if (writeAll(m_fd, QByteArray::fromRawData(data, qsizetype(size))))
+        return true;
+    *error = systemText(errno);
+    return false;
 }
 
 PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, bool replace, QString* error) {
@@ -117,12 +122,9 @@ PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, b
     if (m_name.isEmpty() && !replace)
         return linkUnnamed(target, error);
     // An unnamed file replacing another takes a hidden name first, as no link replaces a file.
-    if (m_name.isEmpty()) {
-        const Commit named = linkUnnamed(QByteArray(), error);
-        if (named != Commit::Done)
-            return named;
-        m_committed = false;
-    }
+    if (m_name.isEmpty() && !takeHiddenName([this](const QByteArray& candidate) { return linkTo(candidate); },
+                                            &m_name, error))
+        return Commit::Failed;
     int result = 0;
     if (replace) {
         result = ::renameat(m_folderFd, m_name.constData(), m_folderFd, target.constData());
@@ -145,23 +147,20 @@ PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, b
 }
 
 PartFile::Commit PartFile::linkUnnamed(const QByteArray& target, QString* error) {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = target.isEmpty() ? hiddenName() : target;
-        if (::linkat(AT_FDCWD, self.constData(), m_folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            m_name = name;
-            m_committed = true;
-            return Commit::Done;
-        }
-        if (errno != EEXIST) {
-            *error = systemText(errno);
-            return Commit::Failed;
-        }
-        if (!target.isEmpty())
-            return Commit::NameTaken;
+    if (linkTo(target)) {
+        m_name = target;
+        m_committed = true;
+        return Commit::Done;
     }
-    *error = systemText(EEXIST);
+    if (errno == EEXIST)
+        return Commit::NameTaken;
+    *error = systemText(errno);
     return Commit::Failed;
+}
+
+bool PartFile::linkTo(const QByteArray& name) const {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return ::linkat(AT_FDCWD, self.constData(), m_folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace common

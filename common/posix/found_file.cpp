@@ -103,7 +103,7 @@ qint64 FoundFile::read(char* buffer, qint64 size) {
         if (got >= 0)
             return got;
         if (errno != EINTR) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemText(errno);
             return -1;
         }
     }

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -34,7 +33,7 @@ ShellFailure noTrash(const QString& detail) { return ShellFailure{QString(), She
 
 ShellFailure cannotUse(const QByteArray& folder, int error) {
     return noTrash(QStringLiteral("cannot use %1: %2")
-                       .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(error))));
+                       .arg(QFile::decodeName(folder), systemText(error)));
 }
 
 Descriptor openFolderAt(int parent, const char* name) {

@@ -1,6 +1,7 @@
 #include "common/posix/hive_registry.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/system_failure.h"
 #include "common/registry_hive.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,8 +32,6 @@ QString rootName(RegistryRoot root) {
                                              : QStringLiteral("HKEY_LOCAL_MACHINE");
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Opens and locks "<hive>.lock". In a folder nobody may write to, the lock file may be missing or
 // read-only; the hive can then only be read, so reading without the lock is safe.
 std::unique_ptr<Descriptor> acquireLock(const QString& hivePath) {
@@ -49,7 +47,7 @@ std::unique_ptr<Descriptor> acquireLock(const QString& hivePath) {
     int pause = 1;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
-            throw RegistryError(QStringLiteral("Cannot lock the registry file %1").arg(hivePath), systemReason(errno));
+            throw RegistryError(QStringLiteral("Cannot lock the registry file %1").arg(hivePath), systemText(errno));
         if (waited.elapsed() > kLockTimeoutMs)
             throw RegistryError(
                 QStringLiteral("The registry file %1 is in use by another program; try again later").arg(hivePath));
@@ -82,7 +80,7 @@ QString asidePath(const QString& hivePath) {
 QString moveAside(const QString& hivePath, QString* reason) {
     const QString target = asidePath(hivePath);
     if (::rename(QFile::encodeName(hivePath).constData(), QFile::encodeName(target).constData()) != 0) {
-        *reason = systemReason(errno);
+        *reason = systemText(errno);
         return QString();
     }
     return target;
@@ -167,10 +165,10 @@ QString writeAtomically(const QString& hivePath, const QByteArray& data) {
     QByteArray temp = QFile::encodeName(hivePath + QStringLiteral(".XXXXXX"));
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return systemReason(errno);
+        return systemText(errno);
     auto failWith = [&](int error) {
         ::unlink(temp.constData());
-        return systemReason(error);
+        return systemText(error);
     };
     if (const int error = writeAndSync(fd.get(), data))
         return failWith(error);
@@ -191,14 +189,14 @@ QString writeNewFile(const QString& path, const QByteArray& data) {
     const QByteArray name = QFile::encodeName(path);
     Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
-        return systemReason(errno);
+        return systemText(errno);
     int error = writeAndSync(fd.get(), data);
     if (!fd.close() && error == 0)
         error = errno;
     if (error == 0)
         return QString();
     ::unlink(name.constData());
-    return systemReason(error);
+    return systemText(error);
 }
 
 class HiveSession final : public RegistrySession {

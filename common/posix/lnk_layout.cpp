@@ -1,5 +1,7 @@
 #include "common/posix/lnk_layout.h"
 
+#include <QtEndian>
+
 #include <cstdint>
 #include <optional>
 
@@ -32,13 +34,7 @@ public:
     explicit Structure(QByteArrayView bytes) : m_bytes(bytes) {}
 
     quint32 size() const { return quint32(m_bytes.size()); }
-    quint32 u32(quint32 at) const
-    {
-        quint32 value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= quint32(quint8(m_bytes[at + i])) << (8 * i);
-        return value;
-    }
+    quint32 u32(quint32 at) const { return qFromLittleEndian<quint32>(m_bytes.data() + at); }
     // The part of `length` bytes at `at`; the caller has checked that it lies inside.
     Structure from(quint32 at, quint32 length) const { return Structure(m_bytes.sliced(at, length)); }
     bool holds(quint32 at, quint32 length) const { return at <= size() && length <= size() - at; }
@@ -129,14 +125,8 @@ public:
     explicit LayoutCursor(QByteArrayView bytes) : m_bytes(bytes) {}
 
     bool has(qsizetype count) const { return m_bytes.size() - m_at >= count; }
-    quint32 take(int width)
-    {
-        quint32 value = 0;
-        for (int i = 0; i < width; ++i)
-            value |= quint32(quint8(m_bytes[m_at + i])) << (8 * i);
-        m_at += width;
-        return value;
-    }
+    quint32 take16() { return take<quint16>(); }
+    quint32 take32() { return take<quint32>(); }
     // Steps over a part of the given size counted from `from`; false when it does not fit.
     bool skipFrom(qsizetype from, quint64 size)
     {
@@ -149,6 +139,13 @@ public:
     void moveTo(qsizetype at) { m_at = at; }
 
 private:
+    template <typename Field>
+    quint32 take()
+    {
+        m_at += qsizetype(sizeof(Field));
+        return qFromLittleEndian<Field>(m_bytes.data() + m_at - sizeof(Field));
+    }
+
     QByteArrayView m_bytes;
     qsizetype m_at = 0;
 };
@@ -161,13 +158,13 @@ bool lnkLayoutFits(QByteArrayView shortcut)
         return true;
     LayoutCursor cursor(shortcut);
     cursor.moveTo(kFlagsOffset);
-    const quint32 flags = cursor.take(4);
+    const quint32 flags = cursor.take32();
     cursor.moveTo(kHeaderSize);
 
     if (flags & kHasTargetIdList) {
         if (!cursor.has(2))
             return true;
-        const quint32 size = cursor.take(2);
+        const quint32 size = cursor.take16();
         if (!cursor.skipFrom(cursor.at(), size))
             return false;
     }
@@ -176,7 +173,7 @@ bool lnkLayoutFits(QByteArrayView shortcut)
             return true;
         const qsizetype start = cursor.at();
         // The LinkInfo size counts its own four bytes.
-        const quint32 size = cursor.take(4);
+        const quint32 size = cursor.take32();
         if (!cursor.skipFrom(start, size) || !linkInfoFits(Structure(shortcut.sliced(start, size))))
             return false;
     }
@@ -186,13 +183,13 @@ bool lnkLayoutFits(QByteArrayView shortcut)
             continue;
         if (!cursor.has(2))
             return true;
-        const quint32 characters = cursor.take(2);
+        const quint32 characters = cursor.take16();
         if (!cursor.skipFrom(cursor.at(), characters * characterSize))
             return false;
     }
     while (cursor.has(4)) {
         const qsizetype start = cursor.at();
-        const quint32 size = cursor.take(4);
+        const quint32 size = cursor.take32();
         if (size < kSmallestBlock)
             return true;
         if (!cursor.skipFrom(start, size))

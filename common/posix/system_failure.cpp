@@ -31,7 +31,11 @@ ShellFailureReason reasonOf(int error) {
 ShellFailure systemFailure(int error) {
     const ShellFailureReason reason = reasonOf(error);
     return ShellFailure{QString(), reason,
-                        reason == ShellFailureReason::Other ? QString::fromLocal8Bit(std::strerror(error)) : QString()};
+                        reason == ShellFailureReason::Other ? systemText(error) : QString()};
+}
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace common
