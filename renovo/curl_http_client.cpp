@@ -177,11 +177,12 @@ void CurlHttpClient::run(Transfer transfer) {
 
     const QString reason = progress.writeError.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result))
                                                          : progress.writeError;
-    if (result == CURLE_OK && code >= 200 && code < 300 && progress.writeError.isEmpty()) {
+    if (result == CURLE_OK && code >= 200 && code < 300) {
         const QByteArray body = progress.body;
-        finish([this, body] { Q_EMIT succeeded(body); });
-    } else if (result == CURLE_OK && code >= 200 && code < 300) {
-        finish([this, reason] { Q_EMIT failed(0, reason); });
+        if (progress.writeError.isEmpty())
+            finish([this, body] { Q_EMIT succeeded(body); });
+        else
+            finish([this, reason] { Q_EMIT failed(0, reason); });
     } else if (result == CURLE_OK) {
         const int status = int(code);
         finish([this, status] { Q_EMIT failed(status, QStringLiteral("HTTP status %1").arg(status)); });

@@ -211,7 +211,7 @@ void UpdateCheck::onSignature(const QByteArray& signature) {
         // A disk failure, not a forged installer: said as a failed download is.
         const QString download = m_download;
         dropDownload();
-        m_display.rows[1] = QStringLiteral("Can not find version data!  Try again later.");
+        m_display.rows[1] = versionDataMissingText();
         throw error(QStringLiteral("cannot read the downloaded %1 to check its signature").arg(download));
     }
     if (verdict != InstallerSignature::Result::Valid) {
@@ -234,7 +234,7 @@ void UpdateCheck::onFailed(int status, const QString& reason) {
         m_display.rows[2] = signatureMissingText();
     } else {
         dropDownload();
-        m_display.rows[1] = QStringLiteral("Can not find version data!  Try again later.");
+        m_display.rows[1] = versionDataMissingText();
     }
     const QString url = m_current ? urlOf(m_current->step == Step::Version ? m_current->product.versionPath
                                                                             : m_current->product.installerPath)

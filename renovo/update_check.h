@@ -54,6 +54,7 @@ public:
     // button reads "&Install", and stops any transfer. The window closes afterwards.
     void leave(bool useProxy, const QString& proxy, const QString& proxyPort);
 
+    static QString versionDataMissingText() { return QStringLiteral("Can not find version data!  Try again later."); }
     static QString signatureMissingText() { return QStringLiteral("Signature missing!  Download discarded."); }
     static QString signatureInvalidText() { return QStringLiteral("Signature invalid!  Download discarded."); }
 
