@@ -1,21 +1,10 @@
-#include "common/clock.h"
-#include "common/drive_map.h"
-#include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
-#include "common/posix/host_file_system.h"
-#include "common/posix/lnk_shortcut_reader.h"
-#include "common/posix/posix_shell.h"
-#include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/extract_folders.h"
-#include "scrubline/model/settings_store.h"
-#include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/archive_manager.h"
 #include "scrubline/ui/de_archive.h"
 #include "scrubline/ui/enh_list_view.h"
-#include "scrubline/ui/main_window.h"
 #include "scrubline/ui/setup_table_model.h"
-#include "scrubline/ui/user_prompts.h"
+#include "ui/child_control.h"
+#include "ui/window_machine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,37 +32,14 @@ using namespace scrubline;
 
 namespace {
 
-class FakePrompts final : public UserPrompts {
-public:
-    void showError(QWidget*, const QString& text) override { errors << text; }
-    bool confirm(QWidget*, const QString& question) override {
-        questions << question;
-        return true;
-    }
-    QStringList errors;
-    QStringList questions;
-};
-
-// Drive C: on a temporary tree whose C:\Archive holds the archives, a CD-ROM drive E:, the registry in a
-// temporary folder.
-struct Machine {
-    Machine()
-        : registry(config.path()),
-          autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
-          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")),
-          archives(tree.filePath(QStringLiteral("Archive")), QStringLiteral("C:\\Archive\\")) {
-        drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
-        drives.mapLetter(QLatin1Char('E'), common::DriveMapping{tree.path(), common::DriveType::CdRom});
-        fileSystem = std::make_unique<common::HostFileSystem>(drives);
-        shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
-        shell = std::make_unique<common::PosixShell>([this](const QString& path) { return fileSystem->hostPath(path); });
-        store = std::make_unique<SettingsStore>(registry, locale, clock);
+// The window's machine with a CD-ROM drive E: on the same tree and the archive folder made.
+struct Machine : WindowMachine {
+    Machine() : WindowMachine({{QLatin1Char('E'), common::DriveType::CdRom}}) {
         QDir().mkpath(tree.filePath(QStringLiteral("Archive")));
     }
 
     std::unique_ptr<TForm1> window() {
-        auto w = std::make_unique<TForm1>(MainWindowServices{*store, startup, *fileSystem, *shortcuts, *shell, archives,
-                                                             clock, locale, prompts, [](const QString&) {}, {}});
+        auto w = WindowMachine::window();
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qFatal("window not shown");
@@ -93,31 +59,7 @@ struct Machine {
                       tree.filePath(QStringLiteral("Archive/") + name)});
         python.waitForFinished();
     }
-
-    QTemporaryDir config;
-    QTemporaryDir tree;
-    common::HiveRegistry registry;
-    common::XdgAutostart autostart;
-    StartupRegistration startup;
-    ArchiveStore archives;
-    common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
-                              QStringLiteral("PM"), QStringLiteral(".")};
-    common::SystemClock clock;
-    common::DriveMap drives;
-    std::unique_ptr<common::HostFileSystem> fileSystem;
-    std::unique_ptr<common::LnkShortcutReader> shortcuts;
-    std::unique_ptr<common::PosixShell> shell;
-    std::unique_ptr<SettingsStore> store;
-    FakePrompts prompts;
 };
-
-template <typename T>
-T* child(const QObject& w, const char* name) {
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 QStringList listed(const QListWidget* list) {
     QStringList out;

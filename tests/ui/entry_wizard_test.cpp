@@ -6,6 +6,7 @@
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/wizard_dialogs.h"
+#include "ui/child_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,14 +80,6 @@ struct Desk {
     FakeDialogs dialogs;
     QList<int> helpTopics;
 };
-
-template <typename T>
-T* child(const QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 void click(const QWidget& w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
 

@@ -1,24 +1,13 @@
-#include "common/clock.h"
-#include "common/drive_map.h"
-#include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
-#include "common/posix/host_file_system.h"
-#include "common/posix/lnk_shortcut_reader.h"
-#include "common/posix/posix_shell.h"
-#include "common/posix/xdg_autostart.h"
-#include "scrubline/disposal/archive_store.h"
-#include "scrubline/model/settings_store.h"
-#include "scrubline/model/startup_registration.h"
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
-#include "scrubline/ui/main_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
-#include "scrubline/ui/user_prompts.h"
+#include "ui/child_control.h"
+#include "ui/window_machine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,41 +39,8 @@ using namespace scrubline;
 
 namespace {
 
-// Answers the window's message boxes and remembers what they said.
-class FakePrompts final : public UserPrompts {
-public:
-    void showError(QWidget*, const QString& text) override { errors << text; }
-    bool confirm(QWidget*, const QString& question) override {
-        questions << question;
-        return answer;
-    }
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
-};
-
-// One user's machine: a registry in a temporary folder, drive C: on a temporary tree, a fixed locale.
-struct Machine {
-    Machine()
-        : registry(config.path()),
-          autostart(config.path(), QStringLiteral("scrubline"), QStringLiteral("Scrubline")),
-          startup(registry, autostart, QStringLiteral("/opt/scrubline/scrubline")),
-          archives(tree.filePath(QStringLiteral("Archive")), QStringLiteral("C:\\Archive\\")) {
-        drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
-        fileSystem = std::make_unique<common::HostFileSystem>(drives);
-        shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
-        shell = std::make_unique<common::PosixShell>(
-            [this](const QString& path) { return fileSystem->hostPath(path); });
-        store = std::make_unique<SettingsStore>(registry, locale, clock);
-    }
-
-    std::unique_ptr<TForm1> window(const QStringList& arguments = {}) {
-        auto w = std::make_unique<TForm1>(MainWindowServices{
-            *store, startup, *fileSystem, *shortcuts, *shell, archives, clock, locale, prompts,
-            [this](const QString& host) { opened << host; }, arguments});
-        return w;
-    }
-
+// The machine with the helpers these tests add to it.
+struct Machine : WindowMachine {
     // The stored entries the next window loads.
     void storeEntries(const QList<CleanupEntry>& entries) {
         SettingsModel settings = store->LoadSettings();
@@ -99,23 +55,6 @@ struct Machine {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-
-    QTemporaryDir config;
-    QTemporaryDir tree;
-    common::HiveRegistry registry;
-    common::XdgAutostart autostart;
-    StartupRegistration startup;
-    common::LocaleInfo locale{QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
-                              QStringLiteral("PM"), QStringLiteral(".")};
-    common::SystemClock clock;
-    common::DriveMap drives;
-    std::unique_ptr<common::HostFileSystem> fileSystem;
-    std::unique_ptr<common::LnkShortcutReader> shortcuts;
-    std::unique_ptr<common::PosixShell> shell;
-    ArchiveStore archives;
-    std::unique_ptr<SettingsStore> store;
-    FakePrompts prompts;
-    QStringList opened;
 };
 
 // Presses Escape in the progress window as soon as it shows, from the event loop the run keeps turning.
@@ -143,14 +82,6 @@ void showAndWait(TForm1& w) {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCoreApplication::processEvents();
-}
-
-template <typename T>
-T* child(const QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
 }
 
 QString panel(const TForm1& w, int n) { return w.statusText(n); }
