@@ -10,6 +10,7 @@
 #include "common/windows_path.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/zip_directory.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +47,6 @@ quint32 crcOf(quint32 crc, const char* data, qint64 size) {
         size -= chunk;
     }
     return crc;
-}
-
-QString libzipError(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
 }
 
 }  // namespace
@@ -296,7 +289,7 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
-        *error = libzipError(code);
+        *error = libzipErrorText(code);
         return WriteResult::ArchiveFailed;
     }
     std::vector<std::unique_ptr<Source>> sources;
@@ -327,12 +320,12 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
 }
 
 bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& members, QString* error) const {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) {
-        *error = QStringLiteral("the archive written cannot be read back: ") + libzipError(code);
+    const auto opened = ZipDirectory::open(tempPath);
+    if (const auto* why = std::get_if<QString>(&opened)) {
+        *error = QStringLiteral("the archive written cannot be read back: ") + *why;
         return false;
     }
+    zip_t* archive = std::get<zip_t*>(opened);
     bool ok = zip_get_num_entries(archive, 0) == members.size();
     QByteArray buffer(int(kReadBlock), Qt::Uninitialized);
     for (qsizetype i = 0; ok && i < members.size(); ++i) {

@@ -19,6 +19,10 @@ std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath) {
     zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (archive)
         return archive;
+    return libzipErrorText(code);
+}
+
+QString libzipErrorText(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));

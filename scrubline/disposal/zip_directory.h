@@ -38,6 +38,9 @@ public:
     static QList<ZipDirEntry> entriesOf(zip_t* archive);
 };
 
+// libzip's words for one of its error codes.
+QString libzipErrorText(int code);
+
 // The entry's stored path with "\": Path + Name as the archive manager shows them.
 QString storedPathText(const ZipDirEntry& entry);
 // The row of ZipView: Name, Ext, Size, Comp., Date, Time, Path.
