@@ -84,6 +84,14 @@ void showAndWait(TForm1& w) {
     QCoreApplication::processEvents();
 }
 
+// Shows the window and makes it the active one, for tests that type into it; false when it does not get
+// active.
+bool showActive(TForm1& w) {
+    showAndWait(w);
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 QString panel(const TForm1& w, int n) { return w.statusText(n); }
 
 ResultItem row(const QString& name, const QString& size, const QString& date = QStringLiteral("06/02/98"),
@@ -481,9 +489,7 @@ private Q_SLOTS:
     void keys() {
         Machine m;
         auto w = m.window();
-        showAndWait(*w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(showActive(*w));
         w->results().append({row("a", "1"), row("b", "2")});
         QTreeView* view = w->listView()->reportView();
         view->setFocus();
@@ -508,9 +514,7 @@ private Q_SLOTS:
     void deleteKeyRemovesSelectedEntriesWithoutAsking() {
         Machine m;
         auto w = m.window();
-        showAndWait(*w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(showActive(*w));
         QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
         QTreeView* view = w->setupView()->reportView();
         view->setFocus();
@@ -932,9 +936,7 @@ private Q_SLOTS:
         QFETCH(int, changedRow);
         Machine m;
         auto w = m.window();
-        showAndWait(*w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(showActive(*w));
         QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
         QCoreApplication::processEvents();  // the setup list takes its room
         QTreeView* view = w->setupView()->reportView();
@@ -996,9 +998,7 @@ private Q_SLOTS:
     void helpOpensAtTopic() {
         Machine m;
         auto w = m.window();
-        showAndWait(*w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(showActive(*w));
         QTest::keyClick(w.get(), Qt::Key_F1);
         QVERIFY(w->helpWindow());
         QCOMPARE(w->helpWindow()->currentAnchor(), QStringLiteral("contents"));
