@@ -5,6 +5,7 @@
 #include "scrubline/cli/condition_option.h"
 
 #include "common/posix/host_file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/model/entry_choices.h"
 #include "scrubline/model/settings_store.h"
 
@@ -24,10 +25,8 @@ QString visible(const QString& text) {
     for (QChar c : text) {
         if (c == QLatin1Char('"'))
             out += QStringLiteral("\\\"");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else
-            out += c;
+            out += common::shownText(QString(c));
     }
     return out + QLatin1Char('"');
 }

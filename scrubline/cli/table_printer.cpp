@@ -1,5 +1,7 @@
 #include "scrubline/cli/table_printer.h"
 
+#include "common/shown_text.h"
+
 #include <QJsonObject>
 
 #include <algorithm>
@@ -8,33 +10,13 @@ namespace cli {
 
 namespace {
 
-// A cell of a text or TSV row: a control character or line separator written as \xHH or \uHHHH, so that a
-// name holding a tab or a line break keeps its row on one line. A listed file name never holds a
-// backslash, so the escape cannot be mistaken for part of a name.
-QString escaped(const QString& cell) {
-    QString out;
-    out.reserve(cell.size());
-    for (QChar c : cell) {
-        const QChar::Category category = c.category();
-        if (category != QChar::Other_Control && category != QChar::Separator_Line &&
-            category != QChar::Separator_Paragraph) {
-            out += c;
-        } else if (c.unicode() < 0x100) {
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        } else {
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        }
-    }
-    return out;
-}
-
 QList<QStringList> escapedRows(const Table& table) {
     QList<QStringList> rows;
     rows.reserve(table.rows.size());
     for (const QStringList& row : table.rows) {
         QStringList cells;
         for (const QString& cell : row)
-            cells << escaped(cell);
+            cells << common::shownText(cell);
         rows << cells;
     }
     return rows;

@@ -1,5 +1,7 @@
 #include "scrubline/model/settings_store.h"
 
+#include "common/shown_text.h"
+
 #include <limits>
 
 namespace scrubline {
@@ -71,15 +73,6 @@ QString numbered(const char* stem, qsizetype n) { return QLatin1String(stem) + Q
 // holds names no list: it is damage, and reading it would take minutes and gigabytes.
 constexpr qint64 kMostEntriesBeyondValues = 1000;
 
-// A stored text in a message, with control characters (a NUL, a line break) written as \xHH.
-QString shown(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        out += c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                                                          : QString(c);
-    return out;
-}
-
 }  // namespace
 
 QString SettingsStore::programKey() { return QStringLiteral("Software\\Velloran Software\\CleanUp"); }
@@ -126,7 +119,7 @@ SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList*
         if (notices)
             notices->append(QStringLiteral("The stored entry count \"%1\" is no usable number of entries; the "
                                            "settings as they were are kept as %2 and the default entries were written")
-                                .arg(shown(*stored), kept));
+                                .arg(common::shownText(*stored), kept));
     }
     if (!usable) {
         writeDefaultEntries(session);
