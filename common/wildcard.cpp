@@ -19,6 +19,15 @@ inline std::size_t sequenceLength(std::string_view text, std::size_t at) {
     return end - at;
 }
 
+// text, of the length of upper, equals upper once its letters a-z are upper-cased.
+inline bool foldedEquals(std::string_view text, std::string_view upper) {
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        if (foldAscii(text[i]) != upper[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WildcardPattern::WildcardPattern(const QString& pattern) {
@@ -42,6 +51,19 @@ WildcardPattern::WildcardPattern(const QString& pattern) {
     }
     const bool onlyStars = !utf8.isEmpty() && utf8.count('*') == utf8.size();
     m_everything = onlyStars || utf8 == "*.*";
+
+    // A star that a literal run follows to the end takes whatever precedes that run: a "*" anything, a "*"
+    // before "." anything short of the name's last dot, which the run itself holds. The run starts with an
+    // ASCII character or a UTF-8 lead byte, so it starts a character in the name as it does in the pattern.
+    const bool leadingStar =
+        !m_tokens.empty() && (m_tokens.front().kind == Kind::Star || m_tokens.front().kind == Kind::DosStar);
+    const auto literalRun = m_tokens.begin() + (leadingStar ? 1 : 0);
+    if (literalRun != m_tokens.end() &&
+        std::all_of(literalRun, m_tokens.end(), [](const Token& t) { return t.kind == Kind::Literal; })) {
+        m_shape = leadingStar ? Shape::StarThenLiteral : Shape::Literal;
+        for (auto token = literalRun; token != m_tokens.end(); ++token)
+            m_literal.append(token->bytes, token->length);
+    }
     m_states.resize(m_tokens.size() + 1);
     m_next.resize(m_tokens.size() + 1);
 }
@@ -83,6 +105,18 @@ void WildcardPattern::close(std::vector<char>& states, std::string_view name, st
 }
 
 bool WildcardPattern::matches(std::string_view name) const {
+    switch (m_shape) {
+    case Shape::Literal:
+        return name.size() == m_literal.size() && foldedEquals(name, m_literal);
+    case Shape::StarThenLiteral:
+        return name.size() >= m_literal.size() && foldedEquals(name.substr(name.size() - m_literal.size()), m_literal);
+    case Shape::General:
+        break;
+    }
+    return matchesByStates(name);
+}
+
+bool WildcardPattern::matchesByStates(std::string_view name) const {
     const std::size_t count = m_tokens.size();
     const std::size_t lastDot = name.rfind('.');
     std::fill(m_states.begin(), m_states.end(), 0);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,11 +34,17 @@ private:
         char bytes[4];         // upper-cased a-z
     };
 
+    bool matchesByStates(std::string_view name) const;
     // Adds to states what each state reaches without taking a character, before name[at].
     void close(std::vector<char>& states, std::string_view name, std::size_t at) const;
 
     std::vector<Token> m_tokens;
     bool m_everything = false;
+    // Most patterns are a literal name ("mscreate.dir") or a star before a literal end ("*.tmp", "*~"): those
+    // are one comparison of the name, or of its end, with the upper-cased literal.
+    enum class Shape : unsigned char { General, Literal, StarThenLiteral };
+    Shape m_shape = Shape::General;
+    std::string m_literal;
     // The states of the matcher, kept between names so that matching allocates nothing.
     mutable std::vector<char> m_states;
     mutable std::vector<char> m_next;

@@ -73,11 +73,8 @@ SearchGap gapOf(int error) {
     }
 }
 
-PosixFolderListing::PosixFolderListing(int fd, dev_t device, const PosixFolderListing* parent)
-    : m_fd(fd), m_device(device), m_parent(parent), m_depth(parent ? parent->m_depth + 1 : 0) {
-    struct stat st {};
-    if (::fstat(m_fd, &st) == 0)
-        m_inode = st.st_ino;
+PosixFolderListing::PosixFolderListing(int fd, dev_t device, ino_t inode, const PosixFolderListing* parent)
+    : m_fd(fd), m_device(device), m_inode(inode), m_parent(parent), m_depth(parent ? parent->m_depth + 1 : 0) {
     readAll();
 }
 
@@ -107,7 +104,7 @@ std::unique_ptr<PosixFolderListing> PosixFolderListing::open(const QByteArray& h
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PosixFolderListing>(fd, st.st_dev);
+    return std::make_unique<PosixFolderListing>(fd, st.st_dev, st.st_ino);
 }
 
 void PosixFolderListing::readAll() {
@@ -194,7 +191,7 @@ std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t ind
         ::close(fd);
         return nullptr;
     }
-    auto sub = std::make_unique<PosixFolderListing>(fd, m_device, this);
+    auto sub = std::make_unique<PosixFolderListing>(fd, m_device, st.st_ino, this);
     if (!sub->m_complete && gap)
         *gap = SearchGap::Incomplete;
     if (m_depth + 1 >= kHeldLevels) {

@@ -14,8 +14,9 @@ SearchGap gapOf(int error);
 // opens below it go through fstatat/openat.
 class PosixFolderListing final : public FolderListing {
 public:
-    // Takes ownership of fd, an open folder; entries on other devices than `device` are not entered.
-    PosixFolderListing(int fd, dev_t device, const PosixFolderListing* parent = nullptr);
+    // Takes ownership of fd, an open folder with the given identity; entries on other devices than `device`
+    // are not entered.
+    PosixFolderListing(int fd, dev_t device, ino_t inode, const PosixFolderListing* parent = nullptr);
     ~PosixFolderListing() override;
     PosixFolderListing(const PosixFolderListing&) = delete;
     PosixFolderListing& operator=(const PosixFolderListing&) = delete;
@@ -49,7 +50,7 @@ private:
 
     mutable int m_fd;
     dev_t m_device;
-    ino_t m_inode = 0;
+    ino_t m_inode;
     const PosixFolderListing* m_parent;
     int m_depth = 0;
     bool m_complete = true;
