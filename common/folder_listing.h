@@ -71,6 +71,9 @@ public:
     // let its own folder go while the subfolder lives, so that a deep tree does not hold one open folder
     // per level; it takes it back when the subfolder is done.
     virtual std::unique_ptr<FolderListing> openSubfolder(std::size_t index, SearchGap* gap = nullptr) const = 0;
+    // Whether openSubfolder keeps this folder open, so that two threads may open and search its subfolders at
+    // once (each then only reads the listing).
+    virtual bool keepsFolderOpen() const = 0;
     // Whether every name was read.
     virtual bool complete() const = 0;
     // null when the file cannot be opened for reading.

@@ -29,6 +29,7 @@ public:
     FolderEntry entry(std::size_t index) const override;
     std::optional<FileStatus> status(std::size_t index) const override;
     std::unique_ptr<FolderListing> openSubfolder(std::size_t index, SearchGap* gap = nullptr) const override;
+    bool keepsFolderOpen() const override { return m_depth + 1 < kHeldLevels; }
     std::unique_ptr<FileReader> openFile(std::size_t index) const override;
     bool complete() const override { return m_complete; }
 

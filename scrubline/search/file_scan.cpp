@@ -6,9 +6,14 @@
 #include "common/file_system.h"
 #include "common/locale_info.h"
 #include "common/wildcard.h"
+#include "scrubline/search/helper_thread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string.h>
+#include <system_error>
+#include <utility>
 
 namespace scrubline {
 
@@ -35,12 +40,31 @@ void foldAscii(char* data, qint64 size) {
 
 }  // namespace
 
-// What stays fixed for one scan.
+// What one walk works with: the scan's fixed settings, and, for a subtree searched beside another, what it
+// found until that takes its place in the order.
 struct TFileScan::Walk {
-    explicit Walk(const QString& specs) : pattern(specs) {}
-    common::WildcardPattern pattern;
+    explicit Walk(common::WildcardPattern specs) : pattern(std::move(specs)) {}
+    // A walk of one subfolder of a wide folder, searched beside the others.
+    static Walk subtreeOf(const Walk& parent) {
+        Walk walk(parent.pattern);
+        walk.findHidden = parent.findHidden;
+        walk.rootLength = parent.rootLength;
+        walk.ageReference = parent.ageReference;
+        walk.buffered = true;
+        return walk;
+    }
+    common::WildcardPattern pattern;  // its matcher keeps state: one per thread
     bool findHidden = false;
     int rootLength = 0;  // of the folder the current search started from
+    qint64 ageReference = 0;  // local wall-clock milliseconds; now + 0.99999 days
+    std::vector<char> block;  // the content search's one buffer
+    bool buffered = false;
+    bool claimed = false;   // a thread took it up
+    bool finished = false;  // searched to its end, not stopped
+    QStringList lines;
+    std::vector<FoundFile> found;
+    QStringList shown;  // matches for the path label, found on the helper thread
+    std::vector<std::pair<QString, common::SearchGap>> omissions;
 };
 
 namespace {
@@ -50,7 +74,7 @@ bool hasWindowsForm(const common::FolderEntry& entry) { return common::hasWindow
 
 TFileScan::TFileScan(const common::FileSystem& fileSystem, const common::Clock& clock,
                      const common::LocaleInfo& locale)
-    : m_fileSystem(fileSystem), m_clock(clock), m_locale(locale) {}
+    : m_fileSystem(fileSystem), m_clock(clock), m_locale(locale), m_sideBySide(std::thread::hardware_concurrency() > 1) {}
 
 TFileScan::~TFileScan() = default;
 
@@ -60,7 +84,7 @@ void TFileScan::setProcessMessages(std::function<void()> hook, int intervalMs) {
 }
 
 void TFileScan::processMessages() {
-    if (!m_processMessages)
+    if (!m_processMessages || !onOwnerThread())
         return;
     if (m_sinceProcessed.isValid() && m_sinceProcessed.elapsed() < m_processInterval)
         return;
@@ -71,14 +95,14 @@ void TFileScan::processMessages() {
 void TFileScan::setStartScan(bool value) {
     if (!value)
         return;
-    m_stopScan = false;
+    setStopScan(false);
     if (!m_appendItems) {
         m_fileList.clear();
         m_foundFiles.clear();
     }
     m_sinceProcessed.invalidate();
 
-    Walk walk(m_fileSpecs);
+    Walk walk{common::WildcardPattern(m_fileSpecs)};
     walk.findHidden = m_fileType.contains(ftHidden);
     // Cut at the first zero, as the text is searched as a zero-terminated string.
     m_needle = m_searchString.toUtf8();
@@ -87,14 +111,30 @@ void TFileScan::setStartScan(bool value) {
     if (!m_caseSense)
         foldAscii(m_needle.data(), m_needle.size());
 
+    m_ownerThread = std::this_thread::get_id();
+    if (m_sideBySide && m_incSubDir) {
+        try {
+            m_helper = std::make_unique<HelperThread>();
+        } catch (const std::system_error&) {
+            // No thread to be had: one thread does it all.
+        }
+    }
+    struct EndHelper {
+        std::unique_ptr<HelperThread>& helper;
+        ~EndHelper() { helper.reset(); }
+    } endHelper{m_helper};
     if (m_searchAllDrives)
         scanAllDrives(walk);
     else if (!m_directory.isEmpty())
         scanRoot(walk, m_directory);
 }
 
-void TFileScan::omit(const QString& path, common::SearchGap gap) {
-    if (m_omissions && gap != common::SearchGap::None)
+void TFileScan::omit(Walk& walk, const QString& path, common::SearchGap gap) {
+    if (gap == common::SearchGap::None)
+        return;
+    if (walk.buffered)
+        walk.omissions.emplace_back(path, gap);
+    else if (m_omissions)
         m_omissions(path, common::searchGapText(gap));
 }
 
@@ -112,13 +152,13 @@ void TFileScan::scanRoot(Walk& walk, const QString& folder) {
     const QString named = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
     common::SearchRoot root = m_fileSystem.openSearchRoot(named);
     if (!root.listing) {
-        omit(named, root.gap);
+        omit(walk, named, root.gap);
         return;
     }
     const QString path =
         root.windowsPath.endsWith(QLatin1Char('\\')) ? root.windowsPath : root.windowsPath + QLatin1Char('\\');
     if (!root.listing->complete())
-        omit(path, common::SearchGap::Incomplete);
+        omit(walk, path, common::SearchGap::Incomplete);
     walk.rootLength = int(path.size());
     scanDirectory(walk, path, *root.listing);
 }
@@ -126,10 +166,10 @@ void TFileScan::scanRoot(Walk& walk, const QString& folder) {
 void TFileScan::scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing) {
     // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
     if (m_fileAgeComp != fctNone)
-        m_ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
+        walk.ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
     const std::size_t count = listing.count();
 
-    if (m_stopScan)
+    if (StopScan())
         return;
     for (std::size_t i = 0; i < count; ++i) {
         const common::FolderEntry entry = listing.entry(i);
@@ -140,34 +180,117 @@ void TFileScan::scanDirectory(Walk& walk, const QString& path, const common::Fol
         if (!walk.findHidden && entry.name.front() == '.')
             continue;
         if (!hasWindowsForm(entry)) {
-            omit(path + nameText(entry.name), common::SearchGap::NoWindowsForm);
+            omit(walk, path + nameText(entry.name), common::SearchGap::NoWindowsForm);
             continue;
         }
         examineFile(walk, listing, i, path);
         processMessages();
-        if (m_stopScan)
+        if (StopScan())
             return;
     }
 
     if (!m_incSubDir)
         return;
     processMessages();
+    std::vector<std::size_t> subfolders;
     for (std::size_t i = 0; i < count; ++i) {
-        if (m_stopScan)
-            return;
         const common::FolderEntry entry = listing.entry(i);
-        if (entry.kind != common::EntryKind::Folder || entry.name.front() == '.')
-            continue;
-        const QString subPath = path + nameText(entry.name) + QLatin1Char('\\');
-        if (!hasWindowsForm(entry)) {
-            omit(subPath, common::SearchGap::NoWindowsForm);
-            continue;
+        if (entry.kind == common::EntryKind::Folder && entry.name.front() != '.')
+            subfolders.push_back(i);
+    }
+    if (m_helper && subfolders.size() > 1 && listing.keepsFolderOpen()) {
+        scanSideBySide(walk, path, listing, subfolders);
+        return;
+    }
+    for (const std::size_t i : subfolders) {
+        if (StopScan())
+            return;
+        scanSubfolder(walk, path, listing, i);
+    }
+}
+
+void TFileScan::scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing,
+                              std::size_t index) {
+    const common::FolderEntry entry = listing.entry(index);
+    const QString subPath = path + nameText(entry.name) + QLatin1Char('\\');
+    if (!hasWindowsForm(entry)) {
+        omit(walk, subPath, common::SearchGap::NoWindowsForm);
+        return;
+    }
+    common::SearchGap gap = common::SearchGap::None;
+    const std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(index, &gap);
+    omit(walk, subPath, gap);
+    if (sub)
+        scanDirectory(walk, subPath, *sub);
+}
+
+void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,
+                               const std::vector<std::size_t>& subfolders) {
+    // Each subfolder's walk keeps what it finds; either thread takes up the next one, and the walks are then
+    // joined in listing order, so the lines read as one thread would have written them.
+    std::vector<Walk> walks;
+    walks.reserve(subfolders.size());
+    for (std::size_t k = 0; k < subfolders.size(); ++k)
+        walks.push_back(Walk::subtreeOf(walk));
+    HelperThread::Group group;
+    std::exception_ptr idleFailure;
+    const auto idle = [this, &idleFailure] {
+        try {
+            processMessages();
+        } catch (...) {
+            if (!idleFailure)
+                idleFailure = std::current_exception();
+            setStopScan(true);
         }
-        common::SearchGap gap = common::SearchGap::None;
-        const std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(i, &gap);
-        omit(subPath, gap);
-        if (sub)
-            scanDirectory(walk, subPath, *sub);
+    };
+    const auto interval = std::chrono::milliseconds(std::max<qint64>(m_processInterval, 1));
+    // Posted last to first: the newest is taken first, so this thread starts with the first subfolder.
+    for (std::size_t k = subfolders.size(); k-- > 0;) {
+        const auto task = [this, &walks, &path, &listing, &subfolders, k] {
+            Walk& sub = walks[k];
+            if (StopScan())
+                return;
+            sub.claimed = true;
+            try {
+                scanSubfolder(sub, path, listing, subfolders[k]);
+            } catch (...) {
+                setStopScan(true);  // the rest of the scan ends soon, and the failure goes to the owner
+                throw;
+            }
+            sub.finished = !StopScan();
+        };
+        try {
+            m_helper->post(group, task);
+        } catch (...) {
+            // The tasks posted so far hold this frame's walks: they end before it does.
+            setStopScan(true);
+            m_helper->join(group, idle, interval);
+            throw;
+        }
+    }
+    m_helper->join(group, idle, interval);
+    if (idleFailure)
+        std::rethrow_exception(idleFailure);
+
+    // A stopped search keeps what was found before the stop, as one thread would: the walks up to the first
+    // that did not end.
+    for (Walk& sub : walks) {
+        if (!sub.claimed)
+            break;
+        if (walk.buffered) {
+            walk.lines.append(sub.lines);
+            walk.found.insert(walk.found.end(), sub.found.begin(), sub.found.end());
+            walk.shown.append(sub.shown);
+        } else {
+            for (const QString& shown : std::as_const(sub.shown))
+                m_currInfoLabel(shown);
+            m_fileList.append(sub.lines);
+            m_foundFiles.insert(m_foundFiles.end(), sub.found.begin(), sub.found.end());
+        }
+        for (const auto& [omitted, gap] : sub.omissions)
+            omit(walk, omitted, gap);
+        if (!sub.finished)
+            break;
     }
 }
 
@@ -188,29 +311,34 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     if (m_fileAgeComp != fctNone) {
         processMessages();
         const qint64 modified = common::fileTimeFromEpoch(status.modifiedSeconds).localWallSeconds * 1000;
-        const qint64 age = (m_ageReference - modified) / msPerDay;  // truncates toward zero
+        const qint64 age = (walk.ageReference - modified) / msPerDay;  // truncates toward zero
         if (!compare(age, m_fileAge, m_fileAgeComp))
             return;
     }
     const QString fullPath = path + QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+    QStringList& lines = walk.buffered ? walk.lines : m_fileList;
+    std::vector<FoundFile>& found = walk.buffered ? walk.found : m_foundFiles;
     if (!m_searchString.isEmpty()) {
         processMessages();
-        const int found = searchInFile(listing, index);
-        if (found == -1) {
-            m_fileList.append(errorPrefix + fullPath);
-            m_foundFiles.push_back(FoundFile{});
+        const int contained = searchInFile(walk, listing, index);
+        if (contained == -1) {
+            lines.append(errorPrefix + fullPath);
+            found.push_back(FoundFile{});
         }
-        if (found != 1)
+        if (contained != 1)
             return;
     }
     if (m_currInfoLabel) {
         processMessages();
-        m_currInfoLabel(fullPath);
+        if (onOwnerThread())
+            m_currInfoLabel(fullPath);
+        else
+            walk.shown.append(fullPath);
     }
     processMessages();
-    m_fileList.append(resultLine(fullPath, status.size, status.modifiedSeconds, entry.name.front() == '.',
-                                 !status.ownerWritable));
-    m_foundFiles.push_back(FoundFile{{status.device, status.inode}, walk.rootLength});
+    lines.append(resultLine(fullPath, status.size, status.modifiedSeconds, entry.name.front() == '.',
+                            !status.ownerWritable));
+    found.push_back(FoundFile{{status.device, status.inode}, walk.rootLength});
 }
 
 QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
@@ -239,13 +367,13 @@ QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modif
     return line;
 }
 
-int TFileScan::searchInFile(const common::FolderListing& listing, std::size_t index) {
+int TFileScan::searchInFile(Walk& walk, const common::FolderListing& listing, std::size_t index) {
     const std::unique_ptr<common::FileReader> reader = listing.openFile(index);
     if (!reader)
         return -1;
-    if (m_block.empty())
-        m_block.resize(blockSize + 1);
-    char* block = m_block.data();
+    if (walk.block.empty())
+        walk.block.resize(blockSize + 1);
+    char* block = walk.block.data();
     const std::size_t needleSize = std::size_t(m_needle.size());
     for (;;) {
         const qint64 got = reader->read(block, blockSize);

@@ -7,8 +7,11 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace common {
@@ -21,6 +24,8 @@ class WildcardPattern;
 }  // namespace common
 
 namespace scrubline {
+
+class HelperThread;
 
 enum TFileAttr { ftReadOnly, ftHidden, ftSystem, ftVolumeID, ftArchive, ftNormal };
 
@@ -54,6 +59,10 @@ using OmissionSink = std::function<void(const QString& path, const QString& text
 // read go to the omission sink.
 //
 // An empty Directory yields no lines unless SearchAllDrives is set, where it means each drive's root.
+//
+// The subfolders of a wide folder are searched on two threads where the machine has two cores: most of a
+// walk is the system listing folders, which the two cores share. The lines, their order and the omissions
+// are those of a walk on one thread; the hooks run on the owner's thread only.
 class TFileScan {
 public:
     TFileScan(const common::FileSystem& fileSystem, const common::Clock& clock, const common::LocaleInfo& locale);
@@ -106,8 +115,12 @@ public:
     void setOmissionSink(OmissionSink sink) { m_omissions = std::move(sink); }
 
     // Set by the owner (from the hook) to end a running scan at its next check point.
-    bool StopScan() const { return m_stopScan; }
-    void setStopScan(bool value) { m_stopScan = value; }
+    bool StopScan() const { return m_stopScan.load(std::memory_order_relaxed); }
+    void setStopScan(bool value) { m_stopScan.store(value, std::memory_order_relaxed); }
+
+    // Whether wide folders may be searched on two threads; on by default where there are two cores.
+    bool SideBySide() const { return m_sideBySide; }
+    void setSideBySide(bool value) { m_sideBySide = value; }
 
     // Lets the owner process pending events during a scan. Called at most once per interval, so a
     // window's event processing never dominates the walk.
@@ -117,13 +130,17 @@ private:
     struct Walk;
     void scanRoot(Walk& walk, const QString& folder);
     void scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing);
-    void omit(const QString& path, common::SearchGap gap);
+    void scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing, std::size_t index);
+    void scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,
+                        const std::vector<std::size_t>& subfolders);
+    void omit(Walk& walk, const QString& path, common::SearchGap gap);
     void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, const QString& path);
-    int searchInFile(const common::FolderListing& listing, std::size_t index);
+    int searchInFile(Walk& walk, const common::FolderListing& listing, std::size_t index);
     QString resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
                        bool readOnly);
     void scanAllDrives(Walk& walk);
     void processMessages();
+    bool onOwnerThread() const { return std::this_thread::get_id() == m_ownerThread; }
     bool compare(qint64 value, qint64 operand, TFileCompType comp) const;
 
     const common::FileSystem& m_fileSystem;
@@ -149,15 +166,16 @@ private:
     QStringList m_fileList;
     std::vector<FoundFile> m_foundFiles;
     OmissionSink m_omissions;
-    bool m_stopScan = false;
+    std::atomic<bool> m_stopScan = false;
+    bool m_sideBySide;
+    std::unique_ptr<HelperThread> m_helper;  // while a scan runs side by side
+    std::thread::id m_ownerThread;           // the thread that started the scan
 
     std::function<void()> m_processMessages;
     qint64 m_processInterval = 25;
     QElapsedTimer m_sinceProcessed;
 
-    qint64 m_ageReference = 0;     // local wall-clock milliseconds; now + 0.99999 days
-    QByteArray m_needle;           // the search text, prepared once per scan
-    std::vector<char> m_block;     // the content search's one buffer
+    QByteArray m_needle;  // the search text, prepared once per scan
 };
 
 }  // namespace scrubline

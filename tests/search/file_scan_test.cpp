@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -358,6 +359,99 @@ TEST_F(FileScanTest, NeverFollowsALinkToAFolder) {
     EXPECT_EQ(asSet(scan(QStringLiteral("T:\\"), QStringLiteral("*.tmp"))),
               (std::set<QString>{QStringLiteral("T:\\real\\f.tmp"), QStringLiteral("T:\\filelink.tmp")}));
 }
+
+// A wide tree searched on two threads gives what one thread gives, in the same order: lines, the files
+// they name, the omissions, and every match on the path label.
+struct SideBySideCase {
+    const char* label;
+    const char* spec;
+    const char* contains;
+    bool showEverything;
+};
+
+class SideBySideTest : public FileScanTest, public ::testing::WithParamInterface<SideBySideCase> {
+protected:
+    struct Outcome {
+        QStringList lines;
+        std::vector<std::pair<quint64, int>> found;  // inode, root length
+        QStringList omissions;
+        QStringList shown;
+    };
+
+    void SetUp() override {
+        // Folders of unequal width and depth, so that the threads trade subfolders at several levels.
+        for (int top = 0; top < 6; ++top) {
+            for (int mid = 0; mid < top; ++mid) {
+                for (int low = 0; low < 3; ++low) {
+                    const QString folder = QStringLiteral("t%1/m%2/l%3").arg(top).arg(mid).arg(low);
+                    makeFile(folder + QStringLiteral("/a%1.tmp").arg(low), "some text");
+                    makeFile(folder + QStringLiteral("/b.log"), "more text");
+                }
+                makeFile(QStringLiteral("t%1/m%2/c.tmp").arg(top).arg(mid), "text");
+            }
+            makeFile(QStringLiteral("t%1/d.TMP").arg(top), "text");
+        }
+        makeFile(QStringLiteral("t3/.cache/hidden.tmp"));
+        makeFile(QStringLiteral("t4/m1/back\\slash/e.tmp"));
+        makeFile(QStringLiteral("t2/m0/name\\slash.tmp"));
+        ASSERT_TRUE(QFile::link(host(QStringLiteral("t5")), host(QStringLiteral("t1/m0/link"))));
+    }
+
+    Outcome scanWith(bool sideBySide, int stopAtCall = 0) {
+        const SideBySideCase& c = GetParam();
+        Outcome outcome;
+        m_scan->setSideBySide(sideBySide);
+        m_scan->setSearchString(QString::fromUtf8(c.contains));
+        m_scan->setShowSize(c.showEverything);
+        m_scan->setShowDate(c.showEverything);
+        m_scan->setShowAttr(c.showEverything);
+        m_scan->setOmissionSink([&](const QString& path, const QString& text) { outcome.omissions << path + text; });
+        m_scan->setCurrInfoLabel([&](const QString& path) { outcome.shown << path; });
+        int calls = 0;
+        m_scan->setProcessMessages(
+            [&] {
+                if (++calls == stopAtCall)
+                    m_scan->setStopScan(true);
+            },
+            0);
+        outcome.lines = scan(QStringLiteral("T:\\"), QString::fromUtf8(c.spec));
+        for (const scrubline::FoundFile& file : m_scan->FoundFiles())
+            outcome.found.emplace_back(file.identity.inode, file.rootLength);
+        return outcome;
+    }
+};
+
+TEST_P(SideBySideTest, GivesTheResultsOfOneThreadInTheSameOrder) {
+    const Outcome one = scanWith(false);
+    ASSERT_GT(one.lines.size(), 10);
+    for (int round = 0; round < 5; ++round) {
+        Outcome two = scanWith(true);
+        EXPECT_EQ(two.lines, one.lines);
+        EXPECT_EQ(two.found, one.found);
+        EXPECT_EQ(two.omissions, one.omissions);
+        // The helper's matches reach the label when its part is joined in.
+        std::sort(two.shown.begin(), two.shown.end());
+        QStringList shown = one.shown;
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(two.shown, shown);
+    }
+}
+
+TEST_P(SideBySideTest, AStoppedSearchKeepsALeadingPartOfTheLines) {
+    const Outcome one = scanWith(false);
+    for (const int stopAt : {1, 2, 5, 20}) {
+        const Outcome two = scanWith(true, stopAt);
+        ASSERT_LE(two.lines.size(), one.lines.size()) << stopAt;
+        EXPECT_EQ(two.lines, one.lines.mid(0, two.lines.size())) << stopAt;
+        EXPECT_EQ(two.found.size(), std::size_t(two.lines.size())) << stopAt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideBySideTest,
+                         ::testing::Values(SideBySideCase{"tmp", "*.tmp", "", false},
+                                           SideBySideCase{"everything_with_details", "*.*", "", true},
+                                           SideBySideCase{"contents", "*.*", "more", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class AllDrivesTest : public FileScanTest {
 protected:
