@@ -273,20 +273,26 @@ void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::Fo
         std::rethrow_exception(idleFailure);
 
     // A stopped search keeps what was found before the stop, as one thread would: the walks up to the first
-    // that did not end.
+    // that did not end. Each walk's lists go as soon as they are copied, so the lines are held about once.
+    QStringList& lines = walk.buffered ? walk.lines : m_fileList;
+    std::vector<FoundFile>& found = walk.buffered ? walk.found : m_foundFiles;
+    qsizetype added = 0;
+    for (const Walk& sub : walks)
+        added += sub.lines.size();
+    lines.reserve(lines.size() + added);
+    found.reserve(found.size() + std::size_t(added));
     for (Walk& sub : walks) {
         if (!sub.claimed)
             break;
         if (walk.buffered) {
-            walk.lines.append(sub.lines);
-            walk.found.insert(walk.found.end(), sub.found.begin(), sub.found.end());
             walk.shown.append(sub.shown);
         } else {
             for (const QString& shown : std::as_const(sub.shown))
                 m_currInfoLabel(shown);
-            m_fileList.append(sub.lines);
-            m_foundFiles.insert(m_foundFiles.end(), sub.found.begin(), sub.found.end());
         }
+        lines.append(std::exchange(sub.lines, {}));
+        found.insert(found.end(), sub.found.begin(), sub.found.end());
+        std::vector<FoundFile>().swap(sub.found);
         for (const auto& [omitted, gap] : sub.omissions)
             omit(walk, omitted, gap);
         if (!sub.finished)
