@@ -74,7 +74,10 @@ bool hasWindowsForm(const common::FolderEntry& entry) { return common::hasWindow
 
 TFileScan::TFileScan(const common::FileSystem& fileSystem, const common::Clock& clock,
                      const common::LocaleInfo& locale)
-    : m_fileSystem(fileSystem), m_clock(clock), m_locale(locale), m_sideBySide(std::thread::hardware_concurrency() > 1) {}
+    : m_fileSystem(fileSystem),
+      m_clock(clock),
+      m_locale(locale),
+      m_sideBySide(std::thread::hardware_concurrency() > 1) {}
 
 TFileScan::~TFileScan() = default;
 
