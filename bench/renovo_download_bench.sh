@@ -8,8 +8,8 @@ set -eu
 BUILD=${1:-build}
 MB=${2:-200}
 RUNS=${3:-3}
-RENOVO=$BUILD/renovo/renovo
-SIGN=$BUILD/renovo/renovo-sign
+RENOVO=$BUILD/bin/renovo
+SIGN=$BUILD/bin/renovo-sign
 for tool in "$RENOVO" "$SIGN" nginx curl /usr/bin/time python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "renovo_download_bench: $tool is missing" >&2; exit 1; }
 done

@@ -12,8 +12,8 @@ set -eu
 BUILD=${1:-build}
 FILES=${2:-200000}
 RUNS=${3:-5}
-CLI=$BUILD/scrubline/scrubline-cli
-GEN=$BUILD/bench/make_scan_tree
+CLI=$BUILD/bin/scrubline-cli
+GEN=$BUILD/bin/make_scan_tree
 TREE=${SCAN_BENCH_TREE:-/tmp/scrubline-scan-tree-$FILES}
 
 for tool in "$CLI" "$GEN" /usr/bin/time find; do

@@ -14,9 +14,9 @@ set -eu
 BUILD=${1:-build}
 FILES=${2:-200000}
 ROUNDS=${3:-5}
-CLI=$BUILD/scrubline/scrubline-cli
-WINDOW=$BUILD/scrubline/scrubline
-GEN=$BUILD/bench/make_scan_tree
+CLI=$BUILD/bin/scrubline-cli
+WINDOW=$BUILD/bin/scrubline
+GEN=$BUILD/bin/make_scan_tree
 MASTER=${STARTUP_BENCH_TREE:-/tmp/scrubline-startup-tree-$FILES}
 
 for tool in "$CLI" "$WINDOW" "$GEN" /usr/bin/time; do
