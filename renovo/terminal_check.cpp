@@ -6,9 +6,8 @@
 
 namespace renovo {
 
-TerminalCheck::TerminalCheck(UpdateCheck& check, InstallerStore& store, common::ProgramStarter& starter, bool install,
-                             std::FILE* out, QObject* parent)
-    : QObject(parent), m_check(check), m_store(store), m_starter(starter), m_install(install), m_out(out) {
+TerminalCheck::TerminalCheck(UpdateCheck& check, InstallerStore& store, bool install, std::FILE* out, QObject* parent)
+    : QObject(parent), m_check(check), m_store(store), m_install(install), m_out(out) {
     connect(&m_check, &UpdateCheck::changed, this, [this] { print(m_check.display()); });
     connect(&m_check, &UpdateCheck::finished, this, &TerminalCheck::finish);
 }
@@ -54,8 +53,9 @@ void TerminalCheck::finish(CheckOutcome outcome) {
         Q_EMIT done(1);
         return;
     }
-    if (outcome == CheckOutcome::InstallerReady && m_install && !m_store.startSetup(m_starter)) {
-        reportQuietError(QStringLiteral("cannot start %1").arg(m_store.setupPath()));
+    QString problem;
+    if (outcome == CheckOutcome::InstallerReady && m_install && !m_store.startSetup(problem)) {
+        reportQuietError(problem);
         Q_EMIT done(1);
         return;
     }

@@ -25,6 +25,10 @@ UpdaterSettings UpdaterSettings::load(common::Registry& registry) {
     settings.proxyPort = text("Proxy Port", settings.proxyPort);
     settings.server = text("Server", settings.server);
     settings.publicKey = text("Public Key", settings.publicKey);
+    bool whole = false;
+    const qint64 limit = text("Installer Size Limit", QString()).toLongLong(&whole);
+    if (whole && limit > 0)
+        settings.installerSizeLimit = limit;
     return settings;
 }
 

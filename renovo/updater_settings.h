@@ -16,6 +16,9 @@ struct UpdaterSettings {
     QString proxyPort = QStringLiteral("80");           // "Proxy Port"
     QString server = defaultServer();                   // "Server": the update server's base address
     QString publicKey = defaultPublicKey();             // "Public Key": 32 bytes in base64
+    qint64 installerSizeLimit = kDefaultInstallerSizeLimit;  // "Installer Size Limit": bytes, a whole number
+
+    static constexpr qint64 kDefaultInstallerSizeLimit = qint64(2) << 30;
 
     static QString registryKey() { return QStringLiteral("Software\\Velloran Software\\Renovo"); }
     static QString defaultServer();

@@ -1,4 +1,3 @@
-#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "renovo/command_line.h"
 #include "renovo/curl_http_client.h"
@@ -58,12 +57,11 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
     }
     QuietApplication<QCoreApplication> app(argc, argv);
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
-    common::DetachedProgramStarter starter;
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
-    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(request->positionals),
+    renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(request->positionals),
                               loadSettings(registry));
-    renovo::TerminalCheck terminal(check, store, starter, request->install, stdout);
+    renovo::TerminalCheck terminal(check, store, request->install, stdout);
     QObject::connect(&terminal, &renovo::TerminalCheck::done, &app, [](int status) { QCoreApplication::exit(status); },
                      Qt::QueuedConnection);
     terminal.start();
@@ -76,10 +74,9 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QStringLiteral("Renovo!"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
-    common::DetachedProgramStarter starter;
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
-    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(arguments),
+    renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(arguments),
                               loadSettings(registry));
     renovo::TForm1 window(check);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,7 +1,6 @@
 // The check in this process: a stalled server with a shortened limit, while the event loop runs on.
 #include "support/loopback_servers.h"
 
-#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
@@ -29,12 +28,11 @@ TEST(RenovoTransfer, StalledReplyEndsWithinTheLimitWhileEventsFlow) {
     ASSERT_NE(stalled.port(), 0);
     QTemporaryDir folder;
     common::HiveRegistry registry(folder.path());
-    common::DetachedProgramStarter starter;
     CurlHttpClient http(std::chrono::milliseconds(1000));
     InstallerStore store(folder.path() + QStringLiteral("/cache"));
     UpdaterSettings settings;
     settings.server = QStringLiteral("http://127.0.0.1:%1").arg(stalled.port());
-    UpdateCheck check({http, store, registry, starter},
+    UpdateCheck check({http, store, registry},
                       Invocation::fromArguments({QStringLiteral("Scrubline"), QStringLiteral("3.1")}), settings);
     std::optional<CheckOutcome> outcome;
     QObject::connect(&check, &UpdateCheck::finished, [&](CheckOutcome result) { outcome = result; });

@@ -1,6 +1,5 @@
 #include "support/update_server.h"
 
-#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
@@ -27,7 +26,7 @@ namespace {
 struct Updater {
     explicit Updater(UpdateServer& server, const QStringList& arguments = {"Scrubline", "3.1"})
         : registry(server.configDir()), store(server.cacheFolder()) {
-        check = std::make_unique<UpdateCheck>(UpdateCheck::Services{http, store, registry, starter},
+        check = std::make_unique<UpdateCheck>(UpdateCheck::Services{http, store, registry},
                                               Invocation::fromArguments(arguments), UpdaterSettings::load(registry));
         window = std::make_unique<TForm1>(*check);
         window->show();
@@ -53,7 +52,6 @@ struct Updater {
     }
 
     common::HiveRegistry registry;
-    common::DetachedProgramStarter starter;
     CurlHttpClient http;
     InstallerStore store;
     std::unique_ptr<UpdateCheck> check;
