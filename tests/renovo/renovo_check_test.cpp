@@ -159,7 +159,10 @@ TEST_F(RenovoSignatureTest, SignatureOfOtherBytesDiscardsTheDownload) {
 
 TEST_F(RenovoSignatureTest, MissingSignatureDiscardsTheDownload) {
     m_server.nginx().put("/renovo/scrublineu.exe", installerBytes(1000));
-    expectRejected(checkOverOldSetup(), "Signature missing!  Download discarded.");
+    const RenovoRun run = checkOverOldSetup();
+    expectRejected(run, "Signature missing!  Download discarded.");
+    EXPECT_TRUE(run.err.contains(m_server.nginx().baseUrl() + "/renovo/scrublineu.exe.sig: HTTP status 404"))
+        << run.err.toStdString();
 }
 
 TEST_F(RenovoSignatureTest, SignatureByAnotherKeyDiscardsTheDownload) {

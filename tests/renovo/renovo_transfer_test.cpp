@@ -1,4 +1,4 @@
-// The check in this process: a stalled server with a shortened limit, while the event loop runs on.
+// The check in this process: stalled and slow servers with a shortened limit, while the event loop runs on.
 #include "support/loopback_servers.h"
 
 #include "common/posix/hive_registry.h"
@@ -19,19 +19,35 @@ using namespace renovo;
 
 namespace {
 
-TEST(RenovoTransfer, StalledReplyEndsWithinTheLimitWhileEventsFlow) {
+struct SlowServer {
+    const char* name;
+    const char* base;  // before the server paths on nginx; empty for a server that never replies
+};
+
+void PrintTo(const SlowServer& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenovoTransferTest : public testing::TestWithParam<SlowServer> {};
+
+TEST_P(RenovoTransferTest, VersionCheckEndsWithinItsBoundsWhileEventsFlow) {
     int argc = 1;
     char name[] = "renovo_tests";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     StalledServer stalled;
     ASSERT_NE(stalled.port(), 0);
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.running());
+    // A version file that is one number among blanks, 1,000,000 bytes in all: fetched whole, it would be readable.
+    nginx.put(QStringLiteral("/renovo/scrubline.nfo"), QByteArray(999997, ' ') + "310");
     QTemporaryDir folder;
     common::HiveRegistry registry(folder.path());
     CurlHttpClient http(std::chrono::milliseconds(1000));
     InstallerStore store(folder.path() + QStringLiteral("/cache"));
     UpdaterSettings settings;
-    settings.server = QStringLiteral("http://127.0.0.1:%1").arg(stalled.port());
+    settings.server = *GetParam().base ? nginx.baseUrl() + QString::fromLatin1(GetParam().base)
+                                       : QStringLiteral("http://127.0.0.1:%1").arg(stalled.port());
     UpdateCheck check({http, store, registry},
                       Invocation::fromArguments({QStringLiteral("Scrubline"), QStringLiteral("3.1")}), settings);
     std::optional<CheckOutcome> outcome;
@@ -44,17 +60,22 @@ TEST(RenovoTransfer, StalledReplyEndsWithinTheLimitWhileEventsFlow) {
     QElapsedTimer clock;
     clock.start();
     check.check(false, QString(), QString());
-    while (!outcome && clock.elapsed() < 20000) {
+    while (!outcome && clock.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
 
-    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(outcome.has_value()) << "the transfer was still running after 30 seconds";
     EXPECT_EQ(*outcome, CheckOutcome::Failed);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_GE(ticks, 10) << "the event loop stood still during the transfer";
     EXPECT_EQ(check.display().rows[0], QStringLiteral("Connected."));
     EXPECT_EQ(check.display().rows[1], QStringLiteral("Can not find version data!  Try again later."));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, RenovoTransferTest,
+                         testing::Values(SlowServer{"NeverReplies", ""}, SlowServer{"Drips200BytesASecond", "/drip"},
+                                         SlowServer{"SteadyButEndless", "/slow"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

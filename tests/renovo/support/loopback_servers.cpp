@@ -127,6 +127,9 @@ http {
     location /moved/ { rewrite ^/moved/(.*)$ /$1 redirect; }
     # The substitution filter drops Content-Length, so these replies come chunked.
     location /chunked/ { rewrite ^/chunked/(.*)$ /$1 break; sub_filter_types *; sub_filter 'never-in-a-reply' 'x'; }
+    # Slow senders: 200 bytes a second, and 4000 bytes a second.
+    location /drip/ { rewrite ^/drip/(.*)$ /$1 break; limit_rate 200; }
+    location /slow/ { rewrite ^/slow/(.*)$ /$1 break; limit_rate 4000; }
   }
 }
 )").arg(prefix).arg(port); },
