@@ -100,7 +100,8 @@ void InstallerStore::keep(InstallerDownload& download) {
         throw std::runtime_error("an unverified download is never kept");
     const int fd = download.descriptor();
     const QByteArray source = descriptorPath(fd);
-    if (::fchmod(fd, 0700) != 0 || ::fdatasync(fd) != 0)
+    // Never flushed: the file on disk is only a copy for the user; what runs is started from the descriptor.
+    if (::fchmod(fd, 0700) != 0)
         throw systemError(setupPath());
     // The same file opened again, read-only: the descriptor the installer is started from.
     const int setup = ::open(source.constData(), O_RDONLY | O_CLOEXEC);

@@ -211,7 +211,18 @@ void UpdateCheck::onInstaller() {
 }
 
 void UpdateCheck::onSignature(const QByteArray& signature) {
-    const auto verdict = m_download->verify(signature, m_settings.publicKey);
+    // A disk failure, not a forged installer: said as a failed download is.
+    auto diskFailure = [this] {
+        dropDownload();
+        m_display.rows[1] = versionDataMissingText();
+    };
+    InstallerSignature::Result verdict;
+    try {
+        verdict = m_download->verify(signature, m_settings.publicKey);
+    } catch (const std::exception&) {
+        diskFailure();
+        throw;
+    }
     if (verdict != InstallerSignature::Result::Valid) {
         dropDownload();
         m_display.rows[2] = signatureInvalidText();
@@ -222,9 +233,7 @@ void UpdateCheck::onSignature(const QByteArray& signature) {
     try {
         m_services.store.keep(*m_download);
     } catch (const std::exception&) {
-        // A disk failure, not a forged installer: said as a failed download is.
-        dropDownload();
-        m_display.rows[1] = versionDataMissingText();
+        diskFailure();
         throw;
     }
     m_download.reset();
