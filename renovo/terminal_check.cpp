@@ -38,8 +38,9 @@ void TerminalCheck::print(const UpdaterDisplay& now) {
     if (now.progressVisible && now.countText != m_shown.countText &&
         (now.progress != m_shown.progress || now.progress == 100))
         line(now.countText);
+    // The button's caption without its mnemonic mark: "&Install" reads Install.
     if (now.leaveCaption != m_shown.leaveCaption)
-        line(now.leaveCaption);
+        line(QString(now.leaveCaption).remove(QLatin1Char('&')));
     m_shown = now;
 }
 

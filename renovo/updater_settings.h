@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace common {
 class Registry;
@@ -29,6 +30,15 @@ struct UpdaterSettings {
     // Writes the three proxy values (creating the key) and commits; "Server" and "Public Key" are
     // the deployment's and left as they are. Throws RegistryError.
     void saveProxy(common::Registry& registry) const;
+
+    // The deployment's values that a maker sets from the terminal, with how each is checked.
+    static QStringList settableNames();
+    // Empty when value suits the value name, else why not.
+    static QString problemWith(const QString& name, const QString& value);
+    // Writes one value that problemWith() accepts and commits. Throws RegistryError.
+    static void store(common::Registry& registry, const QString& name, const QString& value);
+    // Every value as "Name: value", in a fixed order.
+    QStringList lines() const;
 };
 
 }  // namespace renovo

@@ -1,4 +1,5 @@
 #include "common/posix/hive_registry.h"
+#include "common/shown_text.h"
 #include "renovo/command_line.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
@@ -47,6 +48,21 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
+int setValue(common::Registry& registry, const QString& name, const QString& value) {
+    const QString problem = renovo::UpdaterSettings::problemWith(name, value);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "renovo: %s\n", common::shownText(problem).toLocal8Bit().constData());
+        return 2;
+    }
+    try {
+        renovo::UpdaterSettings::store(registry, name, value);
+    } catch (const std::exception& problem) {
+        renovo::reportQuietError(QString::fromLocal8Bit(problem.what()));
+        return 1;
+    }
+    return 0;
+}
+
 int runTerminal(int argc, char** argv, const QStringList& arguments) {
     QString problem;
     const auto request = renovo::parseTerminalRequest(arguments, problem);
@@ -57,6 +73,13 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
     }
     QuietApplication<QCoreApplication> app(argc, argv);
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    if (request->mode == renovo::TerminalRequest::Mode::Set)
+        return setValue(registry, request->positionals[0], request->positionals[1]);
+    if (request->mode == renovo::TerminalRequest::Mode::Settings) {
+        for (const QString& line : loadSettings(registry).lines())
+            std::printf("%s\n", common::shownText(line).toLocal8Bit().constData());
+        return 0;
+    }
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
     renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(request->positionals),
