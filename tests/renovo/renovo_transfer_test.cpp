@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 using namespace renovo;
@@ -77,5 +80,59 @@ INSTANTIATE_TEST_SUITE_P(Servers, RenovoTransferTest,
                          testing::Values(SlowServer{"NeverReplies", ""}, SlowServer{"Drips200BytesASecond", "/drip"},
                                          SlowServer{"SteadyButEndless", "/slow"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A body sink that holds the transfer's thread inside its first block until released.
+class HeldSink final : public BodySink {
+public:
+    bool receive(const char*, qint64, QString&) override {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        return true;
+    }
+    bool waitUntilEntered() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_entered; });
+    }
+    void release() {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+// Cancel closes the window at once: aborting never waits for the transfer's thread, however it is held up.
+TEST(RenovoTransfer, AbortReturnsWhileTheTransferIsHeld) {
+    int argc = 1;
+    char name[] = "renovo_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.running());
+    nginx.put(QStringLiteral("/renovo/scrublineu.exe"), QByteArray(1 << 20, 'i'));
+    auto sink = std::make_shared<HeldSink>();
+    bool reported = false;
+    {
+        CurlHttpClient http;
+        QObject::connect(&http, &HttpClient::succeeded, [&] { reported = true; });
+        QObject::connect(&http, &HttpClient::failed, [&] { reported = true; });
+        http.get(nginx.baseUrl() + QStringLiteral("/renovo/scrublineu.exe"), sink);
+        ASSERT_TRUE(sink->waitUntilEntered());
+
+        http.abort();
+
+        EXPECT_FALSE(http.busy());
+    }
+    sink->release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reported) << "an aborted transfer reported";
+}
 
 }  // namespace
