@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,8 @@ QByteArray markingInstaller(const QString& mark) {
 class CacheFolderFixture : public testing::Test {
 protected:
     void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "acting as another user needs root";
         ASSERT_TRUE(m_server.nginx().running()) << m_server.nginx().errors().toStdString();
         // The test's home is open to nobody, its cache folder writable by everyone.
         ASSERT_EQ(::chmod(QFile::encodeName(m_server.home()).constData(), 0755), 0);
