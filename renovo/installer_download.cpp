@@ -56,7 +56,8 @@ void InstallerDownload::hash() {
         qint64 available = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_grown.wait(lock, [&] { return m_written > hashed || m_complete; });
+            // Whole blocks while the transfer goes on: fewer wake-ups than one per received packet.
+            m_grown.wait(lock, [&] { return m_written - hashed >= kHashBlock || m_complete; });
             if (m_written == hashed)
                 return;
             available = m_written - hashed;
