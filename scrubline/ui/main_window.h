@@ -7,6 +7,7 @@
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
+#include "scrubline/ui/cleanup_flow.h"
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window_controls.h"
@@ -41,17 +42,12 @@ namespace scrubline {
 
 class ArchiveManager;
 class ArchiveStore;
-class ArchiveWriter;
-class Disposal;
 class FrameBounds;
-class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
 class StartupRegistration;
 class SetupTableModel;
-class ShortcutCheck;
 class TEnhListView;
-class TFileScan;
 class TForm3;
 class UpdaterHandOff;
 class UserPrompts;
@@ -87,7 +83,11 @@ struct MainWindowServices {
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
 // and the modes View, Setup, Split view and Archive view.
-class TForm1 : public QMainWindow, public RunView, public DisposalView, public MainWindowControls {
+class TForm1 : public QMainWindow,
+               public RunView,
+               public DisposalView,
+               public MainWindowControls,
+               private CleanupFlowHost {
     Q_OBJECT
 
 public:
@@ -104,8 +104,8 @@ public:
     HelpWindow* helpWindow() const { return m_help; }
     // The Internet menu's items act through it; without one they do nothing.
     void setUpdaterHandOff(UpdaterHandOff* handOff) { m_handOff = handOff; }
-    bool confirmOn() const;
-    bool archiveViewOn() const;
+    bool confirmOn() const override;
+    bool archiveViewOn() const override;
 
     // Commands, named after their handlers.
     void FormActivate();
@@ -205,29 +205,26 @@ private:
     void LoadSettings();
     void SaveSettings();
     void applyConfirm(bool on);
-    void setResultCommandsEnabled(bool enabled);
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);
-    void runStartup();
     void showPendingProgressPath();
-    // Runs a command; an error it throws is shown and stops only that command.
-    void guarded(const std::function<void()>& command);
+
+    // CleanupFlowHost
+    QList<CleanupEntry> runEntries() const override;
+    void leaveViewsForRun() override;
+    QString chosenArchive() const override;
+    void archiveWritten(const QString& archive) override;
+    void closeWindow() override;
+    void guarded(const std::function<void()>& command) override;
 
     MainWindowServices m_services;
     FileIconProvider m_icons;
     SmartCompare m_compare;
     ResultList m_results;
     SettingsModel m_settings;
-    std::unique_ptr<TFileScan> m_scan;
-    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
-    std::unique_ptr<ResultAdder> m_adder;
-    std::unique_ptr<CleanupRun> m_run;
     std::unique_ptr<ZipProgress> m_zipProgress;
-    std::unique_ptr<ArchiveWriter> m_archiveWriter;
-    std::unique_ptr<Disposal> m_disposal;
+    std::unique_ptr<CleanupFlow> m_flow;  // after the zip progress, which its archive writer reports to
     bool m_shown = false;
-    bool m_running = false;
-    QStringList m_omissions;
     TForm3* m_progress = nullptr;
     std::unique_ptr<WizardDialogs> m_wizardDialogs;
     std::optional<QString> m_pendingProgressPath;  // shown at the next event round
