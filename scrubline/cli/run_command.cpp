@@ -104,26 +104,6 @@ private:
     bool m_declined = false;
 };
 
-scrubline::StatCounters operator-(const scrubline::StatCounters& after, const scrubline::StatCounters& before) {
-    scrubline::StatCounters delta;
-    delta.DeletedCount = after.DeletedCount - before.DeletedCount;
-    delta.RecycledCount = after.RecycledCount - before.RecycledCount;
-    delta.ArchivedCount = after.ArchivedCount - before.ArchivedCount;
-    delta.DeletedSize = after.DeletedSize - before.DeletedSize;
-    delta.RecycledSize = after.RecycledSize - before.RecycledSize;
-    delta.ArchivedSize = after.ArchivedSize - before.ArchivedSize;
-    return delta;
-}
-
-void add(scrubline::StatCounters& counters, const scrubline::StatCounters& delta) {
-    counters.DeletedCount += delta.DeletedCount;
-    counters.RecycledCount += delta.RecycledCount;
-    counters.ArchivedCount += delta.ArchivedCount;
-    counters.DeletedSize += delta.DeletedSize;
-    counters.RecycledSize += delta.RecycledSize;
-    counters.ArchivedSize += delta.ArchivedSize;
-}
-
 // Disposes of every result by its own action and adds what was done to the stored counters.
 int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
                    const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
@@ -158,7 +138,7 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     try {
         // Read again and written under one lock, so that settings changed meanwhile by the window or another
         // command are kept.
-        environment.settingsStore().changeSettings([&done](scrubline::SettingsModel& current) { add(current.Stats, done); });
+        environment.settingsStore().changeSettings([&done](scrubline::SettingsModel& current) { scrubline::addCounters(current.Stats, done); });
     } catch (const common::RegistryError& error) {
         return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }

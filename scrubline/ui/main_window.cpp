@@ -8,6 +8,7 @@
 #include "scrubline/disposal/zip_directory.h"
 #include "scrubline/disposal/zip_extractor.h"
 #include "scrubline/disposal/zip_progress.h"
+#include "scrubline/model/settings_merge.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/search/file_scan.h"
@@ -638,8 +639,28 @@ void TForm1::SaveSettings() {
         s.ZipColumns[c] = ZipView->columnWidth(c);
     for (int c = 0; c < int(s.SetupColumns.size()); ++c)
         s.SetupColumns[c] = LVSetup->columnWidth(c);
-    m_services.settings.SaveSettings(s);
+    // The terminal front end may have changed the stored settings since they were loaded: what the window
+    // did not change stays as stored, and its counts are added.
+    const SettingsMerge merge(m_settings, s);
+    EntryConflictChoice choice = EntryConflictChoice::MergeAdditions;
+    if (s.Entries != m_settings.Entries && merge.entriesConflict(m_services.settings.LoadSettings()))
+        choice = askEntryConflict();
+    m_services.settings.changeSettings([&](SettingsModel& stored) { stored = merge.merged(stored, choice); });
     m_settings = s;
+}
+
+EntryConflictChoice TForm1::askEntryConflict() {
+    const int chosen = m_services.prompts.choose(
+        this,
+        QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
+                       "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
+                       "keep the stored entries and add the ones you added here?"),
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("&Merge Additions")});
+    switch (chosen) {
+    case 0: return EntryConflictChoice::KeepMine;
+    case 1: return EntryConflictChoice::KeepStored;
+    default: return EntryConflictChoice::MergeAdditions;  // a closed box drops neither side
+    }
 }
 
 bool TForm1::confirmOn() const { return ConfirmDelete1->isChecked(); }

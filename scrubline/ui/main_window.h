@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrubline/model/settings_merge.h"
 #include "scrubline/model/settings_model.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/disposal/disposal_view.h"
@@ -204,6 +205,8 @@ private:
     void FormShow();
     void LoadSettings();
     void SaveSettings();
+    // Both the window and another program changed the entries: which to keep.
+    EntryConflictChoice askEntryConflict();
     void applyConfirm(bool on);
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);

@@ -407,6 +407,54 @@ private Q_SLOTS:
         QCOMPARE(specs, (QStringList{"mscreate.dir", "*.tmp", "*.gid"}));
     }
 
+    // The terminal changes the stored settings while the window is open: it adds entry *.c, counts 5
+    // deletions and switches confirmation off. The window, closing, keeps what it did not change itself,
+    // adds its own counts, and asks before it drops either side's entries.
+    void closeKeepsWhatWasStoredMeanwhile_data() {
+        QTest::addColumn<bool>("windowEdits");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("entries unchanged in the window") << false << -1 << QStringList{"*.a", "*.b", "*.c"};
+        QTest::newRow("both changed, keep the window's") << true << 0 << QStringList{"*.a", "*.d"};
+        QTest::newRow("both changed, keep the stored") << true << 1 << QStringList{"*.a", "*.b", "*.c"};
+        QTest::newRow("both changed, merge additions") << true << 2 << QStringList{"*.a", "*.b", "*.c", "*.d"};
+        QTest::newRow("both changed, box closed") << true << -1 << QStringList{"*.a", "*.b", "*.c", "*.d"};
+    }
+
+    void closeKeepsWhatWasStoredMeanwhile() {
+        QFETCH(bool, windowEdits);
+        QFETCH(int, choice);
+        QFETCH(QStringList, stored);
+        Machine m;
+        auto entryFor = [](const char* spec) {
+            return CleanupEntry{"C:\\junk", QString::fromLatin1(spec), " ", " ", " ", " ", "Delete", "Manual Only"};
+        };
+        m.storeEntries({entryFor("*.a"), entryFor("*.b")});
+        m.prompts.choice = choice;
+        auto w = m.window();
+        showAndWait(*w);
+        m.store->changeSettings([&](SettingsModel& s) {
+            s.Entries.append(entryFor("*.c"));
+            s.Stats.DeletedCount += 5;
+            s.Confirm = false;
+        });
+        if (windowEdits) {
+            w->setupModel().removeRows({1});
+            w->setupModel().append(entryFor("*.d"));
+        }
+        w->MyGlobals.Stats.DeletedCount += 2;
+        w->close();
+
+        const SettingsModel after = m.store->LoadSettings();
+        QStringList specs;
+        for (const CleanupEntry& e : after.Entries)
+            specs << e.Spec;
+        QCOMPARE(specs, stored);
+        QCOMPARE(m.prompts.choices.size(), windowEdits ? 1 : 0);
+        QCOMPARE(after.Stats.DeletedCount, 7);
+        QVERIFY(!after.Confirm);
+    }
+
     void selectionTextAndCommands() {
         Machine m;
         auto w = m.window();

@@ -29,9 +29,15 @@ public:
         questions << question;
         return answer;
     }
+    int choose(QWidget*, const QString& question, const QStringList& buttons) override {
+        choices << question + QLatin1Char('|') + buttons.join(QLatin1Char('|'));
+        return choice;
+    }
     QStringList errors;
     QStringList questions;
+    QStringList choices;
     bool answer = true;
+    int choice = -1;  // the button chosen; -1 closes the box
 };
 
 // One user's machine for the main window: a registry in a temporary folder, drive C: (and any more drives
