@@ -15,6 +15,7 @@
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
 #include "scrubline/search/file_scan.h"
+#include "scrubline/search/omission_report.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
@@ -58,8 +59,13 @@ public:
     void sortResultsByName() override {
         scrubline::sortResults(m_results, 0, true, m_compare);
     }
-    void fileOmitted(const QString& path, const QString& text) override {
-        m_err << "scrubline-cli: " << path << ": " << text << '\n';
+    void fileOmitted(const QString& path, const QString& text) override { m_omissions.add(path, text); }
+
+    // What the run left out, to standard error: every omission with verbose, else the summary.
+    void reportOmissions(bool verbose) {
+        for (const QString& line : verbose ? m_omissions.allLines() : m_omissions.summaryLines())
+            m_err << "scrubline-cli run: " << line << '\n';
+        m_err.flush();
     }
 
 private:
@@ -68,6 +74,7 @@ private:
     const scrubline::SmartCompare& m_compare;
     const bool m_showProgress;
     std::function<void()> m_cancel;
+    scrubline::OmissionReport m_omissions;
 };
 
 // The terminal's side of a disposal: one question on the terminal (or the answer given by --yes),
@@ -161,6 +168,9 @@ int runRun(CliContext& context) {
                       QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
+    parser.addOption({QStringLiteral("verbose"),
+                      QStringLiteral("Name every folder and file the run left out; without it, folders that could "
+                                     "not be read for want of permission are counted in one line.")});
     const CliReporter report(context, "run");
     if (const std::optional<int> status = parseCommandLine(parser, context, "run"))
         return *status;
@@ -216,6 +226,7 @@ int runRun(CliContext& context) {
         status = report.failure(error.text());
     }
     ::sigaction(SIGINT, &previous, nullptr);
+    view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
     printResults(context.out, results, *format, view.statusText(1));
     if (process && status == ExitOk && !state.Aborted)
