@@ -1,5 +1,8 @@
 #include "scrubline/ui/cleanup_flow.h"
 
+#include "common/clock.h"
+#include "common/private_state_file.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/search/file_scan.h"
@@ -7,6 +10,7 @@
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/left_out_window.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/user_prompts.h"
 
@@ -21,6 +25,7 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
                          TEnhListView& resultView, CleanupFlowHost& host, CleanupCommands commands, QObject* parent)
     : QObject(parent),
       m_services(services),
+      m_runView(runView),
       m_disposalView(disposalView),
       m_results(results),
       m_state(state),
@@ -52,6 +57,8 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
         else if (auto* item = qobject_cast<QAction*>(command))
             connect(item, &QAction::triggered, this, [this, bound] { DisposeFiles(bound); });
     }
+    m_commands.leftOut->setEnabled(false);
+    connect(m_commands.leftOut, &QAction::triggered, this, &CleanupFlow::showLeftOut);
 }
 
 CleanupFlow::~CleanupFlow() = default;
@@ -87,15 +94,7 @@ void CleanupFlow::SpeedButton3Click() {
     m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
-    // What the run had to leave out (unreadable shortcuts, folders it could not search, names without a
-    // Windows form), in one message; the run went on without them.
-    if (!m_omissions.isEmpty()) {
-        constexpr qsizetype kShown = 30;
-        QStringList lines = m_omissions.mid(0, kShown);
-        if (m_omissions.size() > kShown)
-            lines << QStringLiteral("... and %1 more").arg(m_omissions.size() - kShown);
-        m_disposalView.showFailures(lines.join(QLatin1Char('\n')));
-    }
+    reportOmissions();
     m_commands.start->update();
     m_running = false;
 }
@@ -121,8 +120,47 @@ void CleanupFlow::runStartup() {
         m_host.closeWindow();
 }
 
-void CleanupFlow::fileOmitted(const QString& path, const QString& text) {
-    m_omissions << path + QStringLiteral(": ") + text;
+void CleanupFlow::fileOmitted(const QString& path, const QString& text) { m_omissions.add(path, text); }
+
+QString CleanupFlow::runLog() const {
+    QStringList lines{QStringLiteral("Scrubline, %1 run of %2")
+                          .arg(m_state.BootRun ? QStringLiteral("start-up") : QStringLiteral("manual"),
+                               m_services.clock.now().toString(Qt::ISODate))};
+    if (m_omissions.isEmpty()) {
+        lines << QStringLiteral("Nothing was left out.");
+    } else {
+        lines << QString() << QStringLiteral("Summary:") << m_omissions.summaryLines() << QString()
+              << QStringLiteral("Everything left out:") << m_omissions.allLines();
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void CleanupFlow::reportOmissions() {
+    // Rewritten after every run, so that it never tells of an older one.
+    QString error = QStringLiteral("no log folder is set");
+    if (!m_services.runLogFolder.isEmpty())
+        error = common::writePrivateStateFile(m_services.runLogFolder, QStringLiteral("last-run.log"), runLog().toUtf8());
+    const QString logPath = m_services.runLogFolder + QStringLiteral("/last-run.log");
+    m_logPlace = error.isEmpty() ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
+                                 : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
+    m_omissionStatus.clear();
+    m_commands.leftOut->setEnabled(!m_omissions.isEmpty());
+    if (m_omissions.isEmpty())
+        return;
+    m_omissionStatus = m_omissions.statusLine();
+    if (!error.isEmpty())
+        m_omissionStatus += QStringLiteral(" (View > Left Out)");
+    else if (m_state.BootRun)
+        m_omissionStatus += QStringLiteral(": see ") + common::shownText(logPath);
+    else
+        m_omissionStatus += QStringLiteral(" (View > Left Out, or ") + common::shownText(logPath) + QLatin1Char(')');
+    m_runView.setStatusText(0, m_omissionStatus);
+}
+
+void CleanupFlow::showLeftOut() {
+    if (!m_leftOutWindow)
+        m_leftOutWindow = new LeftOutWindow(m_commands.window);
+    m_leftOutWindow->showList(m_omissions.allLines(), m_logPlace);
 }
 
 }  // namespace scrubline

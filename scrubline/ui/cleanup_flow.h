@@ -3,9 +3,11 @@
 #include "scrubline/model/cleanup_entry.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/omission_report.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@
 
 class QAction;
 class QToolButton;
+class QWidget;
 
 namespace scrubline {
 
@@ -26,6 +29,7 @@ class RunView;
 class ShortcutCheck;
 class TEnhListView;
 class TFileScan;
+class LeftOutWindow;
 class ZipArchiveWriter;
 struct MainWindowServices;
 
@@ -52,6 +56,7 @@ public:
 
 // The toolbar buttons and menu items the flow acts through.
 struct CleanupCommands {
+    QWidget* window = nullptr;  // the main window, parent of the list of what a run left out
     QToolButton* start = nullptr;
     QList<QAction*> startItems;
     // Archive, Recycle, Delete and Process: enabled together when results are selected.
@@ -60,6 +65,8 @@ struct CleanupCommands {
     // Commands bound here, by the disposal mode they run ("ARCHIVE", "RECYCLE", "PROCESS"); Delete is
     // routed by the window, which also removes entries.
     QList<QPair<QObject*, QString>> modeCommands;
+    // Shows what the last run left out; enabled when it left out anything.
+    QAction* leftOut = nullptr;
 };
 
 // The cleanup run and the disposal of its results as the main window's commands: start, stop, the
@@ -84,11 +91,21 @@ public:
     void setDisposalCommandsEnabled(bool enabled);
 
     void fileOmitted(const QString& path, const QString& text);
+    // The last run's omissions in one line for the status bar; empty when it left out nothing.
+    QString omissionStatus() const { return m_omissionStatus; }
+    // The full list of the last run's omissions, beside the main window.
+    void showLeftOut();
     // The archive the last disposal wrote; empty before any.
     QString lastArchive() const;
 
 private:
+    // Writes the last run's log and puts the summary into the status bar; no message box, so that a
+    // start-up run goes on to its end.
+    void reportOmissions();
+    QString runLog() const;
+
     const MainWindowServices& m_services;
+    RunView& m_runView;
     DisposalView& m_disposalView;
     ResultList& m_results;
     RunState& m_state;
@@ -103,7 +120,10 @@ private:
     std::unique_ptr<ZipArchiveWriter> m_archiveWriter;
     std::unique_ptr<Disposal> m_disposal;
     bool m_running = false;
-    QStringList m_omissions;
+    OmissionReport m_omissions;
+    QString m_omissionStatus;
+    QString m_logPlace;  // where the last run's log is, or why it could not be written
+    QPointer<LeftOutWindow> m_leftOutWindow;
 };
 
 }  // namespace scrubline

@@ -119,13 +119,15 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     const QString archive = QStringLiteral("ARCHIVE");
     const QString recycle = QStringLiteral("RECYCLE");
     const QString process = QStringLiteral("PROCESS");
-    CleanupCommands commands{EBStart,
+    CleanupCommands commands{this,
+                             EBStart,
                              {StartCleanUp1},
                              {EBArchive, EBDelete, EBRecycle, EBProcess},
                              {Archive1, Delete1, Recycle1, Process2},
                              {{EBArchive, archive}, {EBRecycle, recycle}, {EBProcess, process},
                               {Archive1, archive}, {Recycle1, recycle}, {Process2, process},
-                              {Zip1, archive}, {RecycleBin1, recycle}, {Process1, process}}};
+                              {Zip1, archive}, {RecycleBin1, recycle}, {Process1, process}},
+                             LeftOut1};
     m_flow = std::make_unique<CleanupFlow>(m_services, *this, *this, *m_zipProgress, m_results, MyGlobals.Run,
                                            MyGlobals.Stats, *ListView, static_cast<CleanupFlowHost&>(*this),
                                            std::move(commands));
@@ -402,6 +404,8 @@ void TForm1::buildMenus() {
     SplitView1 = addItem(View2, QStringLiteral("SplitView1"), QStringLiteral("Split &View"), QString(), 7);
     SplitView1->setCheckable(true);
     Statstics1 = addItem(View2, QStringLiteral("Statstics1"), QStringLiteral("&Statistics"), QString(), 19);
+    LeftOut1 = addItem(View2, QStringLiteral("LeftOut1"), QStringLiteral("Left &Out..."),
+                       QStringLiteral("What the last cleanup run left out"), -1);
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -584,7 +588,10 @@ void TForm1::guarded(const std::function<void()>& command) {
 
 void TForm1::AppException(const QString& text) { m_services.prompts.showError(this, errorBoxText(text)); }
 
-void TForm1::DisplayHint(const QString& hint) { StatusPanel0->setText(longHint(hint)); }
+void TForm1::DisplayHint(const QString& hint) {
+    // Leaving a menu clears its hint; what the last run left out comes back.
+    StatusPanel0->setText(hint.isEmpty() ? m_flow->omissionStatus() : longHint(hint));
+}
 
 void TForm1::LoadSettings() {
     QStringList notices;

@@ -80,6 +80,7 @@ struct MainWindowServices {
     // Opens a file with the desktop's default application; takes the host path.
     std::function<void(const QString& hostPath)> openFile;
     QStringList arguments;  // the command line after the program name
+    QString runLogFolder;   // host folder of the last run's log; empty: no log is written
 };
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
@@ -261,7 +262,7 @@ private:
     QMenu *File1, *Setup1, *View2, *Help1, *ArrangeIcons1, *Internet1;
     QAction *StartCleanUp1, *Add1, *Edit1, *Remove2, *Archive1, *Recycle1, *Delete1, *Process2, *Exit1;
     QAction *Setup2, *ConfirmDelete1, *RunduringWin95Boot1, *Office97Buttons, *SaveSettingsatExit1;
-    QAction *Largeicons1, *SmallIcons1, *List1, *Details1, *SplitView1, *Statstics1;
+    QAction *Largeicons1, *SmallIcons1, *List1, *Details1, *SplitView1, *Statstics1, *LeftOut1;
     QList<QAction*> m_arrangeItems;
     QAction *Contents1, *WhatsThis1, *EMailSupport1, *HomePage1, *Renovo1, *About1;
     QMenu* PopupMenu1 = nullptr;

@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -751,6 +752,53 @@ private Q_SLOTS:
         QCOMPARE(w->isVisible(), !closes);
         if (!closes)
             saveScreenshot(*w, QStringLiteral("startup_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+
+    // What a run leaves out never stops it on a message box: a start-up run processes and closes, a manual
+    // run says it in the status bar, and the full list is in the last run's log and behind a menu item.
+    void omissionsBlockNoRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("start-up run") << QStringList{"-a"};
+        QTest::newRow("manual run") << QStringList{};
+    }
+
+    void omissionsBlockNoRun() {
+        QFETCH(QStringList, arguments);
+        const bool startup = !arguments.isEmpty();
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.writeFile(QStringLiteral("junk/no\\form.tmp"));  // a backslash: no Windows form
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup & Manual"}});
+        auto w = m.window(arguments);
+        // The start-up work may close the window before it is ever exposed.
+        if (startup) {
+            w->show();
+        } else {
+            showAndWait(*w);
+            child<QToolButton>(*w, "EBStart")->click();
+        }
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(w->isVisible(), !startup);
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !startup);
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("C:\\junk\\no\\form.tmp: left out: the name has no Windows form")),
+                 qPrintable(logged));
+        QCOMPARE(QFileInfo(m.state.filePath(QStringLiteral("scrubline"))).permissions() & 0x0077, QFileDevice::Permissions());
+        if (startup)
+            return;
+        QVERIFY2(panel(*w, 0).contains(QStringLiteral("1 other file or folder left out")), qPrintable(panel(*w, 0)));
+        auto* leftOut = child<QAction>(*w, "LeftOut1");
+        QVERIFY(leftOut->isEnabled());
+        leftOut->trigger();
+        auto* list = w->findChild<QPlainTextEdit*>(QStringLiteral("LeftOutList"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list->toPlainText().contains(QStringLiteral("no\\form.tmp: left out")));
     }
 
     // A desktop that keeps a window started at login from taking the focus must not keep the start-up

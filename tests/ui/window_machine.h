@@ -62,11 +62,12 @@ struct WindowMachine {
     std::unique_ptr<scrubline::TForm1> window(const QStringList& arguments = {}) {
         return std::make_unique<scrubline::TForm1>(scrubline::MainWindowServices{
             *store, startup, *fileSystem, *shortcuts, *shell, archives, clock, locale, prompts,
-            [this](const QString& host) { opened << host; }, arguments});
+            [this](const QString& host) { opened << host; }, arguments, state.filePath(QStringLiteral("scrubline"))});
     }
 
     QTemporaryDir config;
     QTemporaryDir tree;
+    QTemporaryDir state;  // $XDG_STATE_HOME
     common::HiveRegistry registry;
     common::XdgAutostart autostart;
     scrubline::StartupRegistration startup;
