@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "common/file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/model/wizard_pages.h"
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
@@ -173,6 +174,7 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TForm2::HelpBtnClick);
     connect(EditFile, &QLineEdit::textChanged, this, &TForm2::EditFileChange);
+    connect(EditLoc, &QLineEdit::textEdited, this, [this] { m_locationEdited = true; });
     connect(CBAge, &QComboBox::currentIndexChanged, this, &TForm2::CBAgeChange);
     connect(CBSize, &QComboBox::currentIndexChanged, this, &TForm2::CBSizeChange);
     connect(ExplorerButton1, &QToolButton::clicked, this, &TForm2::ExplorerButton1Click);
@@ -187,6 +189,10 @@ QWidget* TForm2::addPanel(const QString& name) {
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A window shown again after its main window was minimised and restored is the same opening.
+    if (m_opened)
+        return;
+    m_opened = true;
     FormShow();
 }
 
@@ -201,8 +207,11 @@ void TForm2::FormShow() {
     CBAge->setCurrentIndex(conditionIndex(fctNone));
     CBSize->setCurrentIndex(conditionIndex(fctNone));
     CBByte->setCurrentIndex(0);
-    if (m_host.selectedRow)
-        loadRow(EntryChoices::fromEntry(m_host.entries.entries().at(*m_host.selectedRow), BadNumber::ReadAsZero));
+    if (m_host.selectedRow) {
+        m_stored = m_host.entries.entries().at(*m_host.selectedRow);
+        loadRow(EntryChoices::fromEntry(*m_stored, BadNumber::ReadAsZero));
+        m_asLoaded = choices().toEntry();
+    }
 }
 
 void TForm2::loadRow(const EntryChoices& row) {
@@ -232,6 +241,8 @@ void TForm2::loadRow(const EntryChoices& row) {
 }
 
 void TForm2::NextBtnClick(QObject* sender) {
+    if (sender == BackBtn && WizardStep <= 0)
+        return;
     WizardStep += sender == BackBtn ? -1 : 1;
     BackBtn->setEnabled(WizardStep > 0);
     HelpBtn->setEnabled(WizardStep > 0);
@@ -256,7 +267,38 @@ void TForm2::showStep() {
         HelpBtn->setEnabled(false);
         NextBtn->setText(QStringLiteral("&Finish"));
     }
-    Memo1->setPlainText(wizardStepLines(WizardStep, wizardString, choices()).join(QLatin1Char('\n')));
+    QStringList lines = wizardStepLines(WizardStep, wizardString, choices());
+    if (WizardStep == 6) {
+        if (const QStringList notes = rewriteNotes(); !notes.isEmpty())
+            lines << QStringLiteral(" ") << notes;
+    }
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+CleanupEntry TForm2::entryToWrite() const {
+    CleanupEntry entry = choices().toEntry();
+    if (!m_stored)
+        return entry;
+    QString CleanupEntry::*const fields[] = {&CleanupEntry::Path, &CleanupEntry::Spec, &CleanupEntry::Age,
+                                             &CleanupEntry::Size, &CleanupEntry::Sub,  &CleanupEntry::Rmv,
+                                             &CleanupEntry::Action, &CleanupEntry::RunTime};
+    for (QString CleanupEntry::*field : fields) {
+        if (entry.*field == m_asLoaded.*field)
+            entry.*field = (*m_stored).*field;
+    }
+    return entry;
+}
+
+QStringList TForm2::rewriteNotes() const {
+    // Only the location is rewritten without the user's doing (its long form); every other untouched
+    // field keeps its stored text.
+    if (!m_stored || m_locationEdited)
+        return {};
+    const QString written = entryToWrite().Path;
+    if (written == m_stored->Path)
+        return {};
+    return {QStringLiteral("Note: the stored location \"%1\" will be written as \"%2\".")
+                .arg(common::shownText(m_stored->Path), common::shownText(written))};
 }
 
 void TForm2::applyLongForm() { EditLoc->setText(locationLongForm(EditLoc->text(), m_host.files)); }
@@ -286,7 +328,7 @@ void TForm2::Button1Click() {
     EditLoc->setText(finishedLocation(EditLoc->text()));
     if (EditFile->text().isEmpty())
         EditFile->setText(QStringLiteral("*.tmp"));
-    const CleanupEntry entry = choices().toEntry();
+    const CleanupEntry entry = entryToWrite();
     if (m_host.addMode)
         m_host.entries.append(entry);
     else if (m_host.selectedRow)
@@ -341,6 +383,7 @@ void TForm2::ExplorerButton1Click() {
     QString folder = windows->left(cut);
     if (folder.size() == 2)
         folder += QLatin1Char('\\');
+    m_locationEdited = true;
     EditLoc->setText(folder);
     EditFile->setText(windows->mid(cut + 1));
 }
@@ -349,8 +392,10 @@ void TForm2::ExplorerButton2Click() {
     const std::optional<QString> folder = m_host.dialogs.chooseFolder(this, startFolder());
     if (!folder)
         return;
-    if (const std::optional<QString> windows = chosenLocation(*folder))
+    if (const std::optional<QString> windows = chosenLocation(*folder)) {
+        m_locationEdited = true;
         EditLoc->setText(*windows);
+    }
 }
 
 void TForm2::HelpBtnClick() {

@@ -247,6 +247,69 @@ private Q_SLOTS:
         QCOMPARE(desk.model->entries().size(), 0);
     }
 
+    // Hiding and showing the wizard again (the main window minimised and restored) is no new opening: the
+    // step and the conditions stay, and Back never leads before the welcome step.
+    void showingAgainKeepsTheStepAndBackStopsAtTheWelcome() {
+        Desk desk;
+        desk.model->setEntries({kStored});
+        auto w = desk.wizard(false, 0);
+        walkTo(*w, 3);
+        child<QComboBox>(*w, "CBSize")->setCurrentIndex(3);
+        w->hide();
+        w->show();
+        QCOMPARE(w->WizardStep, 3);
+        QCOMPARE(visiblePanel(*w), QStringLiteral("Panel3"));
+        QCOMPARE(child<QComboBox>(*w, "CBAge")->currentText(), QStringLiteral("Greater than or equal to"));
+        QCOMPARE(child<QComboBox>(*w, "CBSize")->currentIndex(), 3);
+        while (w->WizardStep > 0)
+            click(*w, "BackBtn");
+        QVERIFY(!child<QPushButton>(*w, "BackBtn")->isEnabled());
+        w->NextBtnClick(child<QPushButton>(*w, "BackBtn"));
+        QCOMPARE(w->WizardStep, 0);
+        QCOMPARE(visiblePanel(*w), QString());
+    }
+
+    // Edit and Finish without touching a control keeps its stored text, even one the controls cannot show.
+    void untouchedControlsKeepTheStoredText_data() {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("age without a number") << ">=abc Days" << "> 1,024 KBytes" << "Archive";
+        QTest::newRow("size beyond the box") << ">=30 Days" << "> 5,000,000,000 Bytes" << "Archive";
+        QTest::newRow("unknown action") << "  " << "  " << "Shred";
+    }
+
+    void untouchedControlsKeepTheStoredText() {
+        QFETCH(QString, age);
+        QFETCH(QString, size);
+        QFETCH(QString, action);
+        Desk desk;
+        CleanupEntry stored = kStored;
+        stored.Age = age;
+        stored.Size = size;
+        stored.Action = action;
+        desk.model->setEntries({stored});
+        auto w = desk.wizard(false, 0);
+        finish(*w);
+        QCOMPARE(desk.model->entries(), QList<CleanupEntry>{stored});
+    }
+
+    // A stored value the wizard rewrites by itself is named on the summary, before Finish.
+    void rewriteOfAStoredValueIsToldBeforeFinish() {
+        Desk desk;
+        CleanupEntry stored = kStored;
+        stored.Path = QStringLiteral("c:\\program files\\common\\");
+        desk.model->setEntries({stored});
+        auto w = desk.wizard(false, 0);
+        walkTo(*w, 6);
+        const QString memo = memoLines(*w).join(QLatin1Char('\n'));
+        QVERIFY2(memo.contains(QStringLiteral("c:\\program files\\common\\")) &&
+                     memo.contains(QStringLiteral("C:\\Program Files\\Common")),
+                 qPrintable(memo));
+        click(*w, "NextBtn");
+        QCOMPARE(desk.model->entries().value(0).Path, QStringLiteral("C:\\Program Files\\Common"));
+    }
+
     void helpOpensTheStepsTopic() {
         Desk desk;
         auto w = desk.wizard(true, std::nullopt);
