@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -37,6 +40,13 @@ constexpr int kFirstHelpTopic = 2499;
 
 int boxValue(qint64 number) {
     return int(std::clamp<qint64>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The font at the largest pixel size, up to its own, in which text is as wide as width at most.
+QFont fittingFont(QFont font, const QString& text, int width) {
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 template <typename T>
@@ -128,6 +138,27 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     EditSize = named(new NumberBox(Panel3), QStringLiteral("EditSize"), {150, 51, 79, 22});
     CBByte = named(new QComboBox(Panel3), QStringLiteral("CBByte"), {232, 51, 65, 22});
     CBByte->addItems({QStringLiteral("Bytes"), QStringLiteral("KBytes")});
+    // The fixed widths take "Greater than or equal to" and 2147483647 whole only in a narrower font:
+    // condensed where the desktop has such a face, else smaller.
+    QFont narrow = dialogFont;
+    narrow.setStretch(QFont::Condensed);
+    for (QComboBox* box : {CBAge, CBSize}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        box->setFont(fittingFont(narrow, conditionNames().value(conditionIndex(fctGreaterThanOrEqual)), room));
+    }
+    for (NumberBox* box : {EditAge, EditSize}) {
+        QStyleOptionSpinBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.buttonSymbols = box->buttonSymbols();
+        // The line edit keeps two pixels free on either side of its text.
+        const int room =
+            box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, box).width() - 4;
+        box->setFont(fittingFont(narrow, QString::number(std::numeric_limits<int>::max()), room));
+    }
     for (QWidget* w : {static_cast<QWidget*>(EditAge), static_cast<QWidget*>(DaysLabel),
                        static_cast<QWidget*>(EditSize), static_cast<QWidget*>(CBByte)})
         w->hide();

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -308,6 +310,37 @@ private Q_SLOTS:
                  qPrintable(memo));
         click(*w, "NextBtn");
         QCOMPARE(desk.model->entries().value(0).Path, QStringLiteral("C:\\Program Files\\Common"));
+    }
+
+    // The longest condition name and the largest number are shown whole in the Part's fixed sizes.
+    void longestTextsFitTheirBoxes() {
+        Desk desk;
+        auto w = desk.wizard(true, std::nullopt);
+        walkTo(*w, 3);
+        for (const char* name : {"CBAge", "CBSize"}) {
+            auto* box = child<QComboBox>(*w, name);
+            QCOMPARE(box->width(), 147);
+            box->setCurrentIndex(2);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            option.rect = box->rect();
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+            QVERIFY2(needed <= field.width(), qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(field.width())));
+        }
+        for (const char* name : {"EditAge", "EditSize"}) {
+            auto* box = child<NumberBox>(*w, name);
+            box->show();
+            box->setValue(2147483647);
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            const QMargins margins = edit->textMargins();
+            // A line edit keeps two pixels free on either side of its text.
+            const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+            const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(room)));
+        }
+        QCOMPARE(w->size(), QSize(433, 293));
     }
 
     void helpOpensTheStepsTopic() {
