@@ -146,6 +146,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    delete m_help;
     // The lists show rows of members that die before the base class deletes its child widgets.
     delete takeCentralWidget();
 }
@@ -1038,17 +1039,17 @@ void TForm1::archiveWritten(const QString& archive) { m_zipFilename = archive; }
 
 void TForm1::closeWindow() { close(); }
 
-void TForm1::Contents1Click() {
+HelpWindow& TForm1::help() {
+    // A top-level window of its own, outside the modality of the wizard that may open it, so that it can be
+    // read and scrolled beside it; the main window closes and deletes it.
     if (!m_help)
-        m_help = new HelpWindow(this);
-    m_help->showContents();
+        m_help = new HelpWindow(nullptr);
+    return *m_help;
 }
 
-void TForm1::showHelpTopic(int number) {
-    if (!m_help)
-        m_help = new HelpWindow(this);
-    m_help->showTopic(number);
-}
+void TForm1::Contents1Click() { help().showContents(); }
+
+void TForm1::showHelpTopic(int number) { help().showTopic(number); }
 
 void TForm1::About1Click() {
     AboutBox box(this);

@@ -200,6 +200,7 @@ private:
     void buildKeys();
     void bindEntryCommands();
     void showWizard();
+    HelpWindow& help();
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon, int helpNumber);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint, int image);
     QFrame* addBevel(const QString& name);

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 #include <QWhatsThisClickedEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace scrubline;
@@ -1040,17 +1042,16 @@ private Q_SLOTS:
         selectRows(w->setupView(), selected);
         w->UpdateEntryButtons();
         w->PopupMenu1Popup();
-        // The wizard writes a loaded entry back with "  " for each condition stored as " ".
+        // The wizard writes a loaded entry back with the stored texts of the controls it left alone, such as
+        // a condition stored as " ", while a new entry gets "  " for no condition.
         QList<CleanupEntry> expected = w->setupModel().entries();
         CleanupEntry changed{QStringLiteral("C:\\"), {}, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Yes"),
                              QStringLiteral(" "), QStringLiteral("Recycle"), QStringLiteral("Bootup & Manual")};
         if (!selected.isEmpty())
             changed = expected[*std::min_element(selected.begin(), selected.end())];
         changed.Spec = QStringLiteral("*.new");
-        for (QString* condition : {&changed.Age, &changed.Size}) {
-            if (*condition == QLatin1String(" "))
-                *condition = QStringLiteral("  ");
-        }
+        if (selected.isEmpty())
+            changed.Age = changed.Size = QStringLiteral("  ");
         if (changedRow == 3)
             expected.append(changed);
         else
@@ -1089,6 +1090,45 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!driver.seen);
         QCOMPARE(w->setupModel().entries().size(), 3);
+    }
+
+    // Help opened from the modal wizard is a window of its own that takes the user's clicks while the
+    // wizard is still open.
+    void helpFromTheWizardTakesInput() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        struct PressSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* event) override {
+                seen = seen || event->type() == QEvent::MouseButtonPress;
+                return false;
+            }
+        } press;
+        bool helpShown = false;
+        std::function<void()> poll = [&] {
+            auto* wizard = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                QTimer::singleShot(10, poll);
+                return;
+            }
+            QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("NextBtn")), Qt::LeftButton);
+            QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("HelpBtn")), Qt::LeftButton);
+            HelpWindow* help = w->helpWindow();
+            helpShown = help && QTest::qWaitForWindowExposed(help);
+            if (helpShown) {
+                QWidget* page = help->findChild<QTextBrowser*>()->viewport();
+                page->installEventFilter(&press);
+                QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  page->mapTo(help, page->rect().center()));
+                QCoreApplication::processEvents();
+            }
+            wizard->reject();
+        };
+        QTimer::singleShot(0, poll);
+        w->EBAddClick();
+        QVERIFY(helpShown);
+        QVERIFY(press.seen);
     }
 
     void helpOpensAtTopic() {
