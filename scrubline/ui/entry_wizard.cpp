@@ -62,8 +62,11 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     initWizardResources();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Scrubline Wizard"));
-    // A fixed dialog frame without title-bar buttons, above the other windows.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    // A fixed dialog frame without minimise and maximise buttons, above the other windows. Asked for with a
+    // title bar alone, Qt names only the window's functions, and window managers that go by its decorations
+    // drew every button; with a close box, decorations and functions are both named. Closing cancels.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
     setFixedSize(433, 293);
     // Modal to the main window only, so the help pages it opens there can still be read and scrolled.
     setWindowModality(Qt::WindowModal);

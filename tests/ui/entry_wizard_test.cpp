@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Scrubline Wizard"));
         QCOMPARE(w->size(), QSize(433, 293));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         // Centred on the main window with integer halving: 101 + (549 - 433) / 2, 51 + (300 - 293) / 2.
         QCOMPARE(w->pos(), QPoint(159, 54));
         QVERIFY(child<QLabel>(*w, "AddCopyLabel")->font().bold());
@@ -142,9 +142,14 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(*w, "HelpBtn")->isEnabled());
         QCOMPARE(child<QRadioButton>(*w, "BootManRadio")->text(), QStringLiteral("Bootup && Manual"));
         QVERIFY(child<QToolButton>(*w, "ExplorerButton1")->autoRaise());
-        // Esc cancels.
+        // Esc cancels, and so does the close box.
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(desk.model->entries().size(), 0);
+        auto closed = desk.wizard(true, std::nullopt);
+        walkTo(*closed, 6);
+        QVERIFY(closed->close());
+        QCOMPARE(closed->result(), int(QDialog::Rejected));
         QCOMPARE(desk.model->entries().size(), 0);
     }
 
