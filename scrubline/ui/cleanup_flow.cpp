@@ -91,6 +91,7 @@ void CleanupFlow::SpeedButton3Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_resultView.setResortSuspended(true);
     m_omissions.clear();
+    m_startupMessages.clear();
     m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
@@ -114,8 +115,13 @@ void CleanupFlow::runStartup() {
     }
     // The selection text and the disposal commands follow the user's own selecting; a stopped or
     // declined run keeps its status text and leaves the commands disabled.
-    if (!m_state.Aborted && m_results.selectedCount() > 0)
+    if (!m_state.Aborted && m_results.selectedCount() > 0) {
+        m_inStartup = true;
         DisposeFiles(QStringLiteral("PROCESS"));
+        m_inStartup = false;
+        if (!m_startupMessages.isEmpty())
+            reportOmissions();
+    }
     if (!m_state.Aborted)
         m_host.closeWindow();
 }
@@ -132,6 +138,8 @@ QString CleanupFlow::runLog() const {
         lines << QString() << QStringLiteral("Summary:") << m_omissions.summaryLines() << QString()
               << QStringLiteral("Everything left out:") << m_omissions.allLines();
     }
+    if (!m_startupMessages.isEmpty())
+        lines << QString() << QStringLiteral("Disposal:") << m_startupMessages;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -145,9 +153,13 @@ void CleanupFlow::reportOmissions() {
                                  : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
     m_omissionStatus.clear();
     m_commands.leftOut->setEnabled(!m_omissions.isEmpty());
-    if (m_omissions.isEmpty())
+    if (m_omissions.isEmpty() && m_startupMessages.isEmpty())
         return;
-    m_omissionStatus = m_omissions.statusLine();
+    QStringList parts{m_omissions.statusLine()};
+    if (!m_startupMessages.isEmpty())
+        parts << QStringLiteral("some files could not be disposed of");
+    parts.removeAll(QString());
+    m_omissionStatus = parts.join(QStringLiteral("; "));
     if (!error.isEmpty())
         m_omissionStatus += QStringLiteral(" (View > Left Out)");
     else if (m_state.BootRun)
@@ -155,6 +167,13 @@ void CleanupFlow::reportOmissions() {
     else
         m_omissionStatus += QStringLiteral(" (View > Left Out, or ") + common::shownText(logPath) + QLatin1Char(')');
     m_runView.setStatusText(0, m_omissionStatus);
+}
+
+bool CleanupFlow::logDuringStartup(const QString& message) {
+    if (!m_inStartup)
+        return false;
+    m_startupMessages << message;
+    return true;
 }
 
 void CleanupFlow::showLeftOut() {

@@ -95,6 +95,9 @@ public:
     QString omissionStatus() const { return m_omissionStatus; }
     // The full list of the last run's omissions, beside the main window.
     void showLeftOut();
+    // A message of the disposal or the archiving. During a start-up run, which no message box may stop, it
+    // goes into the run's log and true is returned; otherwise the caller shows it.
+    bool logDuringStartup(const QString& message);
     // The archive the last disposal wrote; empty before any.
     QString lastArchive() const;
 
@@ -121,6 +124,8 @@ private:
     std::unique_ptr<Disposal> m_disposal;
     bool m_running = false;
     OmissionReport m_omissions;
+    bool m_inStartup = false;
+    QStringList m_startupMessages;
     QString m_omissionStatus;
     QString m_logPlace;  // where the last run's log is, or why it could not be written
     QPointer<LeftOutWindow> m_leftOutWindow;

@@ -98,7 +98,10 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
             const bool adding = statusText(StatusRight) == Disposal::archivingText();
             return (adding ? m_flow->lastArchive() : m_zipFilename).section(QLatin1Char('\\'), -1);
         },
-        [this](const QString& text) { m_services.prompts.showError(this, text); });
+        [this](const QString& text) {
+            if (!m_flow->logDuringStartup(text))
+                m_services.prompts.showError(this, text);
+        });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -1153,7 +1156,10 @@ void TForm1::disposalFinished() {
 
 void TForm1::resortResults() { ListView->resort(); }
 
-void TForm1::showFailures(const QString& message) { m_services.prompts.showError(this, message); }
+void TForm1::showFailures(const QString& message) {
+    if (!m_flow->logDuringStartup(message))
+        m_services.prompts.showError(this, message);
+}
 
 void TForm1::rebuildArchiveManager() {
     EBBackup->setChecked(true);

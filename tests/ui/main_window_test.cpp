@@ -6,6 +6,7 @@
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
+#include "support/permission_checks_on.h"
 #include "ui/child_control.h"
 #include "ui/window_machine.h"
 
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace scrubline;
 
@@ -801,6 +803,48 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_VERIFY(list->isVisible());
         QVERIFY(list->toPlainText().contains(QStringLiteral("no\\form.tmp: left out")));
+    }
+
+    // An ordinary user's start-up run meets folders it may not read and files it may not remove: it still
+    // ends by itself, and the log tells what stayed. The test runs without root's right to pass every
+    // permission check, so the modes below apply.
+    void startupRunEndsDespiteDenialsAndFailures() {
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.writeFile(QStringLiteral("junk/locked/b.tmp"));
+        m.writeFile(QStringLiteral("junk/closed/c.tmp"));
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup Only"}});
+        m.prompts.answer = true;
+        const QByteArray locked = QFile::encodeName(m.tree.filePath(QStringLiteral("junk/locked")));
+        const QByteArray closed = QFile::encodeName(m.tree.filePath(QStringLiteral("junk/closed")));
+        QCOMPARE(::chmod(locked.constData(), 0555), 0);
+        QCOMPARE(::chmod(closed.constData(), 0), 0);
+        {
+            PermissionChecksOn checks;
+            if (!PermissionChecksOn::folderIsReadOnly(QString::fromLocal8Bit(locked))) {
+                ::chmod(locked.constData(), 0755);
+                ::chmod(closed.constData(), 0755);
+                QSKIP("permission bits do not apply here");
+            }
+            auto w = m.window({QStringLiteral("-a")});
+            w->show();
+            QTRY_VERIFY(w->MyGlobals.Activated);
+            QCoreApplication::processEvents();
+            QVERIFY(!w->isVisible());
+        }
+        ::chmod(locked.constData(), 0755);
+        ::chmod(closed.constData(), 0755);
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))));
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("junk/locked/b.tmp"))));
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("1 folder could not be read (no permission): C:\\junk\\closed\\")),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("These files could not be disposed of:")) &&
+                     logged.contains(QStringLiteral("C:\\junk\\locked\\b.tmp")),
+                 qPrintable(logged));
     }
 
     // A desktop that keeps a window started at login from taking the focus must not keep the start-up
