@@ -145,7 +145,8 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     try {
         // Read again and written under one lock, so that settings changed meanwhile by the window or another
         // command are kept.
-        environment.settingsStore().changeSettings([&done](scrubline::SettingsModel& current) { scrubline::addCounters(current.Stats, done); });
+        environment.settingsStore().changeSettings(
+            [&done](scrubline::SettingsModel& current) { scrubline::addCounters(current.Stats, done); });
     } catch (const common::RegistryError& error) {
         return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }

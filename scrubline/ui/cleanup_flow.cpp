@@ -147,10 +147,12 @@ void CleanupFlow::reportOmissions() {
     // Rewritten after every run, so that it never tells of an older one.
     QString error = QStringLiteral("no log folder is set");
     if (!m_services.runLogFolder.isEmpty())
-        error = common::writePrivateStateFile(m_services.runLogFolder, QStringLiteral("last-run.log"), runLog().toUtf8());
+        error = common::writePrivateStateFile(m_services.runLogFolder, QStringLiteral("last-run.log"),
+                                              runLog().toUtf8());
     const QString logPath = m_services.runLogFolder + QStringLiteral("/last-run.log");
-    m_logPlace = error.isEmpty() ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
-                                 : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
+    m_logPlace = error.isEmpty()
+                     ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
+                     : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
     m_omissionStatus.clear();
     m_commands.leftOut->setEnabled(!m_omissions.isEmpty());
     if (m_omissions.isEmpty() && m_startupMessages.isEmpty())

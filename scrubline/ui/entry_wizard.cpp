@@ -149,7 +149,8 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.rect = box->rect();
-        const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        const int room =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
         box->setFont(fittingFont(narrow, conditionNames().value(conditionIndex(fctGreaterThanOrEqual)), room));
     }
     for (NumberBox* box : {EditAge, EditSize}) {
@@ -402,7 +403,7 @@ std::optional<QString> TForm2::chosenLocation(const QString& hostPath) {
     if (!windows)
         m_host.dialogs.warning(this, QStringLiteral("%1 lies on no drive letter, or a name in it has no Windows "
                                                     "form; map its drive with scrubline-cli drives.")
-                                         .arg(hostPath));
+                                         .arg(common::shownText(hostPath)));
     return windows;
 }
 

@@ -1,6 +1,7 @@
 #include "scrubline/ui/main_window.h"
 
 #include "common/file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/extract_folders.h"
@@ -802,7 +803,7 @@ void TForm1::ListBox1Click() {
     UpdateArchiveButtons();
     setBusy(false);
     if (const auto* why = std::get_if<QString>(&read))
-        m_zipProgress->ZipMaster1Message(1, m_zipFilename + QStringLiteral(": ") + *why);
+        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename) + QStringLiteral(": ") + *why);
 }
 
 void TForm1::EBDeArchiveClick() {
@@ -832,8 +833,13 @@ void TForm1::EBDeArchiveClick() {
             {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
         setStatusText(StatusRight, QStringLiteral("Complete!"));
-        if (!report.problems.isEmpty())
-            m_zipProgress->ZipMaster1Message(1, report.problems.join(QLatin1Char('\n')));
+        if (!report.problems.isEmpty()) {
+            // One problem a line; names of the archive's entries cannot break or hide a line.
+            QStringList problems;
+            for (const QString& problem : report.problems)
+                problems << common::shownText(problem);
+            m_zipProgress->ZipMaster1Message(1, problems.join(QLatin1Char('\n')));
+        }
     }
     setBusy(false);
 }

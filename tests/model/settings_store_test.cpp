@@ -235,7 +235,8 @@ TEST_F(SettingsStoreTest, SaveOffKeepsTheLayoutButWritesEntriesCountersAndOption
 // or a word said, however long the list was before.
 TEST_F(SettingsStoreTest, EmptyListIsSavedAsCountZeroAndTheNextLoadRestoresTheDefaults) {
     SettingsModel model = m_store.LoadSettings();
-    model.Entries = {entry("\\Mine1", "*.1"), entry("\\Mine2", "*.2"), entry("\\Mine3", "*.3"), entry("\\Mine4", "*.4")};
+    model.Entries = {entry("\\Mine1", "*.1"), entry("\\Mine2", "*.2"), entry("\\Mine3", "*.3"),
+                     entry("\\Mine4", "*.4")};
     m_store.SaveSettings(model);
     model.Entries.clear();
     m_store.SaveSettings(model);

@@ -330,9 +330,11 @@ private Q_SLOTS:
             option.initFrom(box);
             option.currentText = box->currentText();
             option.rect = box->rect();
-            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
             const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
-            QVERIFY2(needed <= field.width(), qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(field.width())));
+            QVERIFY2(needed <= field.width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(field.width())));
         }
         for (const char* name : {"EditAge", "EditSize"}) {
             auto* box = child<NumberBox>(*w, name);

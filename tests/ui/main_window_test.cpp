@@ -792,7 +792,11 @@ private Q_SLOTS:
         const QString logged = QString::fromUtf8(log.readAll());
         QVERIFY2(logged.contains(QStringLiteral("C:\\junk\\no\\form.tmp: left out: the name has no Windows form")),
                  qPrintable(logged));
-        QCOMPARE(QFileInfo(m.state.filePath(QStringLiteral("scrubline"))).permissions() & 0x0077, QFileDevice::Permissions());
+        // The log's folder is the user's alone.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(!(QFileInfo(m.state.filePath(QStringLiteral("scrubline"))).permissions() & others));
         if (startup)
             return;
         QVERIFY2(panel(*w, 0).contains(QStringLiteral("1 other file or folder left out")), qPrintable(panel(*w, 0)));
