@@ -162,12 +162,12 @@ void CleanupFlow::reportOmissions() {
         parts << QStringLiteral("some files could not be disposed of");
     parts.removeAll(QString());
     m_omissionStatus = parts.join(QStringLiteral("; "));
-    if (!error.isEmpty())
-        m_omissionStatus += QStringLiteral(" (View > Left Out)");
-    else if (m_state.BootRun)
+    // The panel holds one short line: a manual run points to the menu item, whose window names the log;
+    // a start-up run, which leaves no window unless it was stopped, names the log.
+    if (m_state.BootRun && error.isEmpty())
         m_omissionStatus += QStringLiteral(": see ") + common::shownText(logPath);
     else
-        m_omissionStatus += QStringLiteral(" (View > Left Out, or ") + common::shownText(logPath) + QLatin1Char(')');
+        m_omissionStatus += QStringLiteral(" (View > Left Out)");
     m_runView.setStatusText(0, m_omissionStatus);
 }
 
