@@ -95,7 +95,7 @@ void CleanupFlow::SpeedButton3Click() {
     m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
-    reportOmissions();
+    reportLeftOut();
     m_commands.start->update();
     m_running = false;
 }
@@ -120,7 +120,7 @@ void CleanupFlow::runStartup() {
         DisposeFiles(QStringLiteral("PROCESS"));
         m_inStartup = false;
         if (!m_startupMessages.isEmpty())
-            reportOmissions();
+            reportLeftOut();
     }
     if (!m_state.Aborted)
         m_host.closeWindow();
@@ -143,7 +143,7 @@ QString CleanupFlow::runLog() const {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void CleanupFlow::reportOmissions() {
+void CleanupFlow::reportLeftOut() {
     // Rewritten after every run, so that it never tells of an older one.
     QString error = QStringLiteral("no log folder is set");
     if (!m_services.runLogFolder.isEmpty())
@@ -154,8 +154,9 @@ void CleanupFlow::reportOmissions() {
                      ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
                      : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
     m_omissionStatus.clear();
-    m_commands.leftOut->setEnabled(!m_omissions.isEmpty());
-    if (m_omissions.isEmpty() && m_startupMessages.isEmpty())
+    const bool anything = !m_omissions.isEmpty() || !m_startupMessages.isEmpty();
+    m_commands.leftOut->setEnabled(anything);
+    if (!anything)
         return;
     QStringList parts{m_omissions.statusLine()};
     if (!m_startupMessages.isEmpty())
@@ -181,7 +182,7 @@ bool CleanupFlow::logDuringStartup(const QString& message) {
 void CleanupFlow::showLeftOut() {
     if (!m_leftOutWindow)
         m_leftOutWindow = new LeftOutWindow(m_commands.window);
-    m_leftOutWindow->showList(m_omissions.allLines(), m_logPlace);
+    m_leftOutWindow->showList(m_omissions.allLines() + m_startupMessages, m_logPlace);
 }
 
 }  // namespace scrubline

@@ -102,9 +102,9 @@ public:
     QString lastArchive() const;
 
 private:
-    // Writes the last run's log and puts the summary into the status bar; no message box, so that a
+    // Writes the last run's log and puts its summary into the status bar; no message box, so that a
     // start-up run goes on to its end.
-    void reportOmissions();
+    void reportLeftOut();
     QString runLog() const;
 
     const MainWindowServices& m_services;
