@@ -7,6 +7,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
+#include "common/private_state_file.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     scrubline::TForm1 window(scrubline::MainWindowServices{
         settings, startup, fileSystem, shortcuts, shell, archives, clock, locale, prompts,
-        [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
+        [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments,
+        common::stateFolder(QStringLiteral("scrubline"))});
     common::DetachedProgramStarter starter;
     scrubline::MessageBoxHandOffPrompts handOffPrompts;
     scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,

@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "common/file_probe.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
@@ -26,7 +27,8 @@ common::ShellFile shellFile(const ResultItem& item) {
 QString failureMessage(const QList<common::ShellFailure>& failures) {
     QString message = QStringLiteral("These files could not be disposed of:\n");
     for (const common::ShellFailure& failure : failures)
-        message += QStringLiteral("\n") + failure.path + QStringLiteral(": ") + failure.reasonText();
+        message += QStringLiteral("\n") + common::shownText(failure.path) + QStringLiteral(": ") +
+                   common::shownText(failure.reasonText());
     return message;
 }
 }  // namespace

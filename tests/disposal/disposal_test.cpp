@@ -334,6 +334,17 @@ TEST_F(DisposalTest, FileReplacedByFolderIsNeitherDroppedNorCounted) {
     EXPECT_EQ(m_view.failures.size(), 1);
 }
 
+// The message names files as the tables do: a control character in a name cannot reach the terminal or
+// the box raw.
+TEST_F(DisposalTest, FailureMessageEscapesControlCharactersOfNames) {
+    addRow("esc\x1b[2Jx.tmp", "Delete", 50);
+    QFile::remove(host("C:\\esc\x1b[2Jx.tmp"));
+
+    dispose("DELETE");
+
+    EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\esc\\x1b[2Jx.tmp: gone"}));
+}
+
 TEST_F(DisposalTest, FileGoneBeforeTheShellIsCountedAndMentioned) {
     addRow("x.tmp", "Delete", 50);
     QFile::remove(host("C:\\x.tmp"));
