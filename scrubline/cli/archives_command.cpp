@@ -1,7 +1,7 @@
 #include "common/posix/host_file_system.h"
 #include "common/registry.h"
 #include "common/posix/posix_shell.h"
-#include "common/windows_path.h"
+#include "common/shown_text.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
@@ -9,12 +9,12 @@
 #include "scrubline/cli/table_printer.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/zip_directory.h"
 #include "scrubline/disposal/zip_extractor.h"
 #include "scrubline/search/file_scan.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -91,23 +91,21 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
     if (into.startsWith(QLatin1Char('/')))
         return report.usageError(QStringLiteral("--into takes a Windows folder such as C:\\Restore, not the host path ") +
                                  into);
-    const std::optional<common::WindowsPath> folder = common::splitWindowsPath(into);
-    const std::optional<QString> host = folder ? fileSystem.hostPath(into) : std::nullopt;
-    if (!host)
-        return report.usageError(QStringLiteral("Unable to create directory: ") + into);
     const QString archiveHost = fileSystem.hostPath(archive).value_or(QString());
     auto read = scrubline::ZipDirectory::read(archiveHost);
     if (auto* why = std::get_if<QString>(&read))
         return report.failure(archive + QStringLiteral(": ") + *why);
-    QStringList stored;
-    for (const scrubline::ZipDirEntry& entry : std::get<QList<scrubline::ZipDirEntry>>(read))
-        stored << scrubline::storedPathText(entry).toUpper();
-    for (const QString& path : storedPaths) {
-        if (!stored.contains(path.toUpper()))
-            return report.usageError(path + QStringLiteral(" is not in ") + archive);
-    }
-    if (!QDir().mkpath(*host))
-        return report.failure(QStringLiteral("Unable to create directory: ") + into);
+    const QStringList missing =
+        scrubline::ZipExtractor::missingPaths(std::get<QList<scrubline::ZipDirEntry>>(read), storedPaths);
+    if (!missing.isEmpty())
+        return report.usageError(common::shownText(missing.first()) + QStringLiteral(" is not in ") + archive);
+    QString why;
+    const std::optional<QString> host = scrubline::ExtractFolders(fileSystem).create(into, &why);
+    if (!host && why.isEmpty())
+        return report.usageError(scrubline::ExtractFolders::unableText() + QStringLiteral(": ") + into);
+    if (!host)
+        return report.failure(scrubline::ExtractFolders::unableText() + QStringLiteral(": ") + into +
+                               QStringLiteral(": ") + common::shownText(why));
 
     int options = 0;
     if (parser.isSet(QStringLiteral("with-paths")))
@@ -122,7 +120,7 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
     scrubline::ZipExtractor extractor(events);
     const scrubline::ExtractReport done = extractor.extract({archiveHost, *host, storedPaths, options});
     for (const QString& problem : done.problems)
-        context.err << "scrubline-cli archives: " << problem << '\n';
+        context.err << "scrubline-cli archives: " << common::shownText(problem) << '\n';
     context.out << "Extracted " << done.written << " file(s) into " << into << "; left " << done.skipped
                 << " as they were.\n";
     return done.problems.isEmpty() ? ExitOk : ExitFailure;

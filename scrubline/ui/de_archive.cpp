@@ -1,5 +1,6 @@
 #include "scrubline/ui/de_archive.h"
 
+#include "common/shown_text.h"
 #include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/zip_extractor.h"
 #include "scrubline/ui/progress_window.h"
@@ -168,9 +169,11 @@ void TDeArchive::Button1Click() {
         options |= ExtrFreshen;
     if (CBAction->currentIndex() == 2)
         options |= ExtrUpdate;
-    const std::optional<QString> host = m_folders.create(text);
+    QString why;
+    const std::optional<QString> host = m_folders.create(text, &why);
     if (!host) {
-        m_showError(ExtractFolders::unableText());
+        m_showError(why.isEmpty() ? ExtractFolders::unableText()
+                                  : ExtractFolders::unableText() + QStringLiteral(": ") + common::shownText(why));
         return;
     }
     m_extrBaseDir = text;

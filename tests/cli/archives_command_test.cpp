@@ -8,12 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +138,8 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
         {"archives", "show", name, "--format", "xml"},
         {"archives", "extract", name},
         {"archives", "extract", name, "--into", "relative\\folder"},
+        {"archives", "extract", name, "--into", "C:Restore"},
+        {"archives", "extract", name, "--into", "c:Restore\\Sub"},
         {"archives", "extract", name, "--into", "Q:\\Restore"},
         {"archives", "extract", name, "--into", m_drive.filePath("Restore")},
         {"archives", "extract", name, "--into", "C:\\Restore", "--only-newer", "--newer-or-missing"},
@@ -151,6 +156,62 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
     EXPECT_EQ(archiveFiles(), QStringList{"SL" + name + ".zip"});
     EXPECT_FALSE(QFile::exists(m_drive.filePath("Restore")));
 }
+
+// A link in the folder to extract into is followed only when it belongs to us, to root, or to the owner
+// of the folder holding it: nobody's link in a shared sticky folder would send root's restore into a
+// folder of its choosing.
+struct PlantedLinkCase {
+    const char* name;
+    bool folderOfNobody;  // the folder holding the link belongs to nobody, not to us
+    bool linkOfNobody;    // nobody made the link
+    bool followed;
+};
+
+class ArchivesLinkTest : public ArchivesCommandTest, public testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(ArchivesLinkTest, ALinkOnTheWayIsFollowedOnlyWhenItsOwnerMayLeadThere) {
+    const PlantedLinkCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting as nobody needs root";
+    archiveTwo();
+    ASSERT_TRUE(QFile::setPermissions(m_drive.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                          QFileDevice::ExeOther));
+    const QString shared = m_drive.filePath("shared");
+    const QString secret = m_drive.filePath("secret");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(secret));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folderOfNobody ? 0755 : 01777), 0);
+    if (c.folderOfNobody) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    }
+    write("secret/a.tmp", "root's own");
+    const QStringList ln{"ln", "-s", secret, shared + "/restore"};
+    QProcess planter;
+    if (c.linkOfNobody)
+        planter.start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + ln);
+    else
+        planter.start(ln.first(), ln.mid(1));
+    ASSERT_TRUE(planter.waitForFinished() && planter.exitCode() == 0) << planter.readAllStandardError().toStdString();
+
+    for (const QString& into : {QStringLiteral("C:\\shared\\restore"), QStringLiteral("C:\\shared\\restore\\deeper")}) {
+        const CliResult result = cli({"archives", "extract", today() + "_1", "--into", into, "--overwrite"});
+        if (c.followed) {
+            EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        } else {
+            EXPECT_EQ(result.exitCode, 1) << into.toStdString();
+            EXPECT_TRUE(result.err.contains("link")) << result.err.toStdString();
+        }
+    }
+    EXPECT_EQ(read("secret/a.tmp"), c.followed ? QByteArray("alpha") : QByteArray("root's own"));
+    EXPECT_EQ(QDir(secret).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), c.followed ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ArchivesLinkTest,
+    testing::Values(PlantedLinkCase{"nobodys_link_in_a_shared_sticky_folder", false, true, false},
+                    PlantedLinkCase{"our_own_link", false, false, true},
+                    PlantedLinkCase{"nobodys_link_in_nobodys_folder", true, true, true}),
+    [](const testing::TestParamInfo<PlantedLinkCase>& info) { return std::string(info.param.name); });
 
 // The program killed at many points while archiving: every file is still on disk or in an archive that
 // outside readers read whole, and no damaged archive carries an SL name.

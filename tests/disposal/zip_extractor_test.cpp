@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 
 namespace scrubline {
 namespace {
@@ -131,6 +133,57 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(QFileInfo(restored).lastModified(), QDateTime(QDate(2019, 5, 4), QTime(3, 2, 10)));
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("other.txt"))));
 }
+
+// The permissions a Unix writer stored come back, never wider than stored and narrowed by the umask;
+// an archive from Windows stores none, so its files get 0666 and the umask.
+struct ModeCase {
+    const char* name;
+    int system;         // the system that made the entry: 3 Unix, 0 Windows
+    int storedMode;     // the high half of the external attributes
+    mode_t umask;
+    int expected;
+};
+
+class RestoredModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(RestoredModeTest, RestoresTheStoredPermissionsNeverWider) {
+    const ModeCase& c = GetParam();
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("modes.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    i = zipfile.ZipInfo('dir/file.txt', (2020, 1, 1, 12, 0, 0))
+    i.create_system = int(sys.argv[2])
+    i.external_attr = (int(sys.argv[3], 8) << 16) | (0x20 if i.create_system == 0 else 0)
+    z.writestr(i, 'content')
+)"),
+                                     {archive, QString::number(c.system), QString::number(c.storedMode, 8)}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const mode_t saved = ::umask(c.umask);
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.path(), {}, ExtrDirNames});
+    ::umask(saved);
+    ASSERT_EQ(report.written, 1) << report.problems.join('\n').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(work.filePath(QStringLiteral("dir/file.txt"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(c.expected)) << std::oct << (st.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RestoredModeTest,
+    ::testing::Values(ModeCase{"owner_only_stays_owner_only", 3, 0100600, 022, 0600},
+                      ModeCase{"owner_only_under_umask_000", 3, 0100600, 0, 0600},
+                      ModeCase{"group_readable", 3, 0100640, 022, 0640},
+                      ModeCase{"program_stays_runnable", 3, 0100755, 022, 0755},
+                      ModeCase{"umask_narrows_a_wide_mode", 3, 0100777, 027, 0750},
+                      ModeCase{"wide_mode_under_umask_000", 3, 0100777, 0, 0777},
+                      ModeCase{"set_user_id_is_not_restored", 3, 0104755, 0, 0755},
+                      ModeCase{"windows_entry", 0, 0, 022, 0644},
+                      ModeCase{"windows_entry_under_umask_000", 0, 0, 0, 0666}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // Hostile archives: each holds one bad entry besides good.txt. The bad one is refused with a message,
 // nothing is written outside the folder and no half file is left; good.txt is restored.
