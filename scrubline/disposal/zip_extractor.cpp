@@ -180,6 +180,13 @@ private:
 
 }  // namespace
 
+QString ZipExtractor::nothingRestoredReason(int options) {
+    if ((options & ExtrFreshen) && !(options & ExtrOverWrite))
+        return QStringLiteral("Only extract if newer replaces older files, which needs Overwrite existing files: "
+                              "nothing is extracted");
+    return QString();
+}
+
 QStringList ZipExtractor::missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths) {
     QSet<QString> files;
     for (const ZipDirEntry& entry : entries) {

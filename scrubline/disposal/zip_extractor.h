@@ -42,6 +42,10 @@ public:
 
     ExtractReport extract(const ExtractRequest& request);
 
+    // Why options restore nothing whatever the archive holds ("Only extract if newer" replaces files,
+    // so without overwriting it writes none); empty when they may restore files.
+    static QString nothingRestoredReason(int options);
+
     // The stored paths (with "\") that name no file of the archive, compared as extraction compares them.
     static QStringList missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths);
 

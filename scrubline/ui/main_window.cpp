@@ -1,6 +1,7 @@
 #include "scrubline/ui/main_window.h"
 
 #include "common/file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/extract_folders.h"
@@ -805,7 +806,7 @@ void TForm1::ListBox1Click() {
     UpdateArchiveButtons();
     setBusy(false);
     if (const auto* why = std::get_if<QString>(&read))
-        m_zipProgress->ZipMaster1Message(1, m_zipFilename + QStringLiteral(": ") + *why);
+        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename + QStringLiteral(": ") + *why));
 }
 
 void TForm1::EBDeArchiveClick() {
@@ -835,8 +836,14 @@ void TForm1::EBDeArchiveClick() {
             {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
         setStatusText(StatusRight, QStringLiteral("Complete!"));
-        if (!report.problems.isEmpty())
-            m_zipProgress->ZipMaster1Message(1, report.problems.join(QLatin1Char('\n')));
+        if (const QString reason = ZipExtractor::nothingRestoredReason(options); !reason.isEmpty())
+            setStatusText(StatusLeft, reason);
+        if (!report.problems.isEmpty()) {
+            QStringList shown;
+            for (const QString& problem : report.problems)
+                shown << common::shownText(problem);
+            m_zipProgress->ZipMaster1Message(1, shown.join(QLatin1Char('\n')));
+        }
     }
     setBusy(false);
 }

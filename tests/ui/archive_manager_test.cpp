@@ -218,6 +218,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString();
         QTest::newRow("relative") << QStringLiteral("abc\\def");
         QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore");
+        QTest::newRow("drive with a relative path") << QStringLiteral("C:Restore");
     }
 
     void extractDialogControlsAndBadFolders() {
@@ -244,15 +245,52 @@ private Q_SLOTS:
         d.dirTree1()->setCurrentItem(d.dirTree1()->topLevelItem(0));
         QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\"));
 
+        // Ctrl+A leads to the action from every control, also from those that select text with it.
         d.show();
-        QTest::keyClick(&d, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(d.cbAction()->hasFocus() || !QApplication::focusWidget());
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (QWidget* control : std::initializer_list<QWidget*>{d.editDir(), d.dirTree1(), d.chkPath(),
+                                                                 d.chkOverWrite(), d.button1()}) {
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+            QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+            QVERIFY2(d.cbAction()->hasFocus(), qPrintable(control->objectName()));
+        }
+        QVERIFY(!folder.isEmpty() || d.editDir()->selectedText().isEmpty());
 
         d.editDir()->setText(folder);
         d.button1()->click();
         QCOMPARE(errors, QStringList{"Unable to create directory"});
         QVERIFY(statuses.isEmpty());
         QVERIFY(d.isVisible());
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Restore"))));
+    }
+
+    // "Only extract if newer" replaces files only, so without overwriting it writes nothing: the dialog
+    // says so while that is chosen, and after the extraction the status bar says why nothing came back.
+    void onlyNewerWithoutOverwriteSaysWhyNothingIsExtracted() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        auto w = m.window();
+        child<QToolButton>(*w, "EBBackup")->click();
+        choose(*w, 0);
+        w->zipView()->selectAll();
+        w->UpdateArchiveButtons();
+        whenDialogOpens([](TDeArchive& d) {
+            QVERIFY(d.labelNote()->isHidden());
+            d.cbAction()->setCurrentIndex(1);
+            QVERIFY(!d.labelNote()->isHidden());
+            QVERIFY(d.labelNote()->text().contains(QStringLiteral("Overwrite existing files")));
+            d.chkOverWrite()->setChecked(true);
+            QVERIFY(d.labelNote()->isHidden());
+            d.chkOverWrite()->setChecked(false);
+            d.editDir()->setText(QStringLiteral("C:\\Restore"));
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QCOMPARE(w->statusText(1), QStringLiteral("Complete!"));
+        QVERIFY(w->statusText(0).contains(QStringLiteral("Overwrite existing files")));
+        QVERIFY(QDir(m.tree.filePath(QStringLiteral("Restore"))).isEmpty());
     }
 
     void archivingFromTheResultsMovesTheRowsIntoANewArchiveAndCountsThem() {
