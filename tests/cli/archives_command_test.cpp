@@ -157,6 +157,48 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
     EXPECT_FALSE(QFile::exists(m_drive.filePath("Restore")));
 }
 
+// An archive from elsewhere, put into the folder by hand: a folder entry, a name with a non-ASCII
+// capital and stored names with terminal controls (a carriage return, DEL and the 8-bit CSI). The text table keeps a row without a name in its
+// columns; a chosen path is checked as extraction compares it; controls reach the terminal escaped.
+TEST_F(ArchivesCommandTest, OutsideNamesAreShownInTheirColumnsEscapedAndChosenAsExtractionChoosesThem) {
+    QDir().mkpath(archiveFolder());
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('Temp/', '')
+    z.writestr('Temp/a.tmp', 'alpha')
+    z.writestr('\u00c4RGER.txt', 'capital')
+    z.writestr('owned\r\u009b2J\u00fc.txt', 'title')
+    z.writestr('\u009b2J\x7f/../evil.txt', 'evil')
+)"),
+                                     {archiveFolder() + "/SL01-02-20_1.zip"}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+
+    const CliResult show = cli({"archives", "show", "01-02-20_1"});
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    for (const QChar control : {QChar(0x0d), QChar(0x7f), QChar(0x9b)})
+        EXPECT_FALSE(show.out.contains(control)) << show.out.toStdString();
+    EXPECT_TRUE(show.out.contains("owned\\x0d\\x9b2J\u00fc.txt")) << show.out.toStdString();
+    const QStringList lines = show.out.split(u'\n', Qt::SkipEmptyParts);
+    const QString folderRow = lines.value(1);
+    EXPECT_EQ(folderRow.indexOf("Temp\\"), lines.first().indexOf("Path")) << show.out.toStdString();
+
+    for (const QString& path : {QStringLiteral("Temp\\"), QStringLiteral("\u00e4rger.txt")}) {
+        const CliResult chosen = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\Chosen", path});
+        EXPECT_EQ(chosen.exitCode, 2) << path.toStdString() << ": " << chosen.err.toStdString();
+    }
+    const CliResult capital = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\Chosen", "\u00c4rger.TXT"});
+    EXPECT_EQ(capital.exitCode, 0) << capital.err.toStdString();
+    EXPECT_EQ(read("Chosen/\u00c4RGER.txt"), "capital");
+
+    const CliResult all = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\All"});
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_FALSE(all.err.contains(QChar(0x9b))) << all.err.toStdString();
+    EXPECT_TRUE(all.err.contains("\\x9b2J\\x7f")) << all.err.toStdString();
+    EXPECT_EQ(read("All/owned\r\u009b2J\u00fc.txt"), "title");
+}
+
 // A link in the folder to extract into is followed only when it belongs to us, to root, or to the owner
 // of the folder holding it: nobody's link in a shared sticky folder would send root's restore into a
 // folder of its choosing.
