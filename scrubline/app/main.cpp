@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     }
     const common::HostFileSystem fileSystem(drives);
     const common::LnkShortcutReader shortcuts(fileSystem);
-    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
     const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(drives);
+    common::PosixShell shell(
+        [&fileSystem, &archives](const QString& path) { return archives.hostPathFor(fileSystem, path); });
     scrubline::SettingsStore settings(registry, locale, clock);
     common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                    QStringLiteral("Scrubline"));

@@ -776,9 +776,7 @@ void TForm1::EBBackupClick() {
         a->setEnabled(false);
     EBAdd->setEnabled(false);
     EBEdit->setEnabled(false);
-    TFileScan scan(m_services.fileSystem, m_services.clock, m_services.locale);
-    scan.setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_archiveManager->setArchiveNames(m_services.archives.listNames(scan));
+    m_archiveManager->setArchiveNames(m_services.archives.listNames());
 }
 
 void TForm1::setArchiveCommandsEnabled(bool enabled) {
@@ -797,7 +795,7 @@ void TForm1::ListBox1Click() {
     setBusy(true);
     m_zipFilename = *archive;
     QList<QStringList> rows;
-    auto read = ZipDirectory::read(m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()));
+    auto read = ZipDirectory::read(m_services.archives.hostPathOf(m_zipFilename).value_or(QString()));
     if (const auto* entries = std::get_if<QList<ZipDirEntry>>(&read)) {
         for (const ZipDirEntry& entry : *entries)
             rows.append(zipViewRow(entry, m_services.locale));
@@ -833,7 +831,7 @@ void TForm1::EBDeArchiveClick() {
         showProgress();
         ZipExtractor extractor(*m_zipProgress);
         const ExtractReport report = extractor.extract(
-            {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
+            {m_services.archives.hostPathOf(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
         setStatusText(StatusRight, QStringLiteral("Complete!"));
         if (const QString reason = ZipExtractor::nothingRestoredReason(options); !reason.isEmpty())

@@ -127,6 +127,31 @@ TEST_F(ArchivesCommandTest, DeleteAndRecycleRemoveTheArchiveAndTheNextArchivingR
     EXPECT_EQ(cli({"archives"}).out, "");
 }
 
+// Where no drive holds the archive folder, archives are still written, listed, shown, restored and
+// removed: they are found in their host folder, and shown by their file names alone.
+TEST_F(ArchivesCommandTest, ArchivesOutOfEveryDriveStayWithinReach) {
+    ASSERT_EQ(cli({"drives", "unmap", "H:"}).exitCode, 0);
+    archiveTwo();
+    const QString name = today() + "_1";
+    const CliResult list = cli({"archives"});
+    EXPECT_EQ(list.out, name + "\n") << list.err.toStdString();
+
+    const CliResult json = cli({"archives", "show", name, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(document["archive"].toString(), "SL" + name + ".zip");
+    EXPECT_EQ(document["files"].toArray().size(), 2);
+
+    const CliResult restored = cli({"archives", "extract", name, "--into", "C:\\Back", "--with-paths"});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_EQ(read("Back/Temp/a.tmp"), "alpha");
+
+    const CliResult recycled = cli({"archives", "recycle", name});
+    ASSERT_EQ(recycled.exitCode, 0) << recycled.err.toStdString();
+    EXPECT_TRUE(archiveFiles().isEmpty());
+    EXPECT_TRUE(QFile::exists(m_home.filePath("data/Trash/files/SL" + name + ".zip")));
+}
+
 TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
     archiveTwo();
     const QString name = today() + "_1";

@@ -176,6 +176,36 @@ private Q_SLOTS:
         QCOMPARE(w->MyGlobals.Stats.DeletedCount, before.DeletedCount);
     }
 
+    // No drive holds the archive folder: the manager still lists, opens, restores and deletes its
+    // archives, which it shows by their file names.
+    void archivesOutOfEveryDriveStayWithinReach() {
+        Machine m;
+        QTemporaryDir elsewhere;
+        m.archives = ArchiveStore(elsewhere.path(), QString());
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        QVERIFY(QFile::rename(m.tree.filePath(QStringLiteral("Archive/SL6-19-98_1.zip")),
+                              elsewhere.filePath(QStringLiteral("SL6-19-98_1.zip"))));
+        auto w = m.window();
+        child<QToolButton>(*w, "EBBackup")->click();
+        QCOMPARE(listed(w->archiveManager()->listBox1()), QStringList{"6-19-98_1"});
+        choose(*w, 0);
+        QCOMPARE(w->ZipFilename(), QStringLiteral("SL6-19-98_1.zip"));
+        QCOMPARE(w->zipModel().rowCount(), 2);
+
+        w->zipView()->selectAll();
+        w->UpdateArchiveButtons();
+        whenDialogOpens([](TDeArchive& d) {
+            d.editDir()->setText(QStringLiteral("C:\\Back"));
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Back/X.TMP"))));
+
+        w->DisposeFiles(QStringLiteral("DELETE"));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(m.prompts.errors.isEmpty());
+    }
+
     void restoreWritesTheSelectedFilesAsTheDialogSays() {
         Machine m;
         m.archive(QStringLiteral("SL6-19-98_1.zip"));
