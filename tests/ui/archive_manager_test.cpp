@@ -75,6 +75,14 @@ void choose(TForm1& w, int row) {
     QCoreApplication::processEvents();
 }
 
+// Switches the manager on, chooses the first archive and selects all it holds.
+void openFirstArchive(TForm1& w) {
+    child<QToolButton>(w, "EBBackup")->click();
+    choose(w, 0);
+    w.zipView()->selectAll();
+    w.UpdateArchiveButtons();
+}
+
 bool enabled(const TForm1& w, std::initializer_list<const char*> buttons) {
     for (const char* name : buttons) {
         QObject* o = w.findChild<QObject*>(QString::fromLatin1(name));
@@ -186,14 +194,10 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(m.tree.filePath(QStringLiteral("Archive/SL6-19-98_1.zip")),
                               elsewhere.filePath(QStringLiteral("SL6-19-98_1.zip"))));
         auto w = m.window();
-        child<QToolButton>(*w, "EBBackup")->click();
+        openFirstArchive(*w);
         QCOMPARE(listed(w->archiveManager()->listBox1()), QStringList{"6-19-98_1"});
-        choose(*w, 0);
         QCOMPARE(w->ZipFilename(), QStringLiteral("SL6-19-98_1.zip"));
         QCOMPARE(w->zipModel().rowCount(), 2);
-
-        w->zipView()->selectAll();
-        w->UpdateArchiveButtons();
         whenDialogOpens([](TDeArchive& d) {
             d.editDir()->setText(QStringLiteral("C:\\Back"));
             d.button1()->click();
@@ -302,10 +306,7 @@ private Q_SLOTS:
         Machine m;
         m.archive(QStringLiteral("SL6-19-98_1.zip"));
         auto w = m.window();
-        child<QToolButton>(*w, "EBBackup")->click();
-        choose(*w, 0);
-        w->zipView()->selectAll();
-        w->UpdateArchiveButtons();
+        openFirstArchive(*w);
         whenDialogOpens([](TDeArchive& d) {
             QVERIFY(d.labelNote()->isHidden());
             d.cbAction()->setCurrentIndex(1);
