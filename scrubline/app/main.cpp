@@ -7,6 +7,7 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
+#include "common/time_zone.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
@@ -44,6 +45,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    common::readTimeZoneOnce();
     ScrublineApplication app(argc, argv);
     scrubline::setUpApplication();
 
