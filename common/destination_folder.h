@@ -36,6 +36,11 @@ public:
     // What stands under the name now; a link counts as Other and is not followed.
     Entry entry(const QString& name) const;
 
+    // Writes everything written on the folder's file system to the disk; files are named only when
+    // complete, so one call at the end of a restore stands for a flush of each file. Empty on success,
+    // else the system's words.
+    QString flushFileSystem() const;
+
     // A new hidden file to write into, with the permission bits given (read, write and execute only)
     // narrowed by the umask; null on failure.
     std::unique_ptr<PartFile> createPart(QString* error, int permissions = 0666) const;

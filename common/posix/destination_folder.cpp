@@ -134,6 +134,8 @@ DestinationFolder::Entry DestinationFolder::entry(const QString& name) const {
     return {S_ISREG(st.st_mode) ? Kind::File : Kind::Other, qint64(st.st_mtim.tv_sec)};
 }
 
+QString DestinationFolder::flushFileSystem() const { return ::syncfs(m_fd) == 0 ? QString() : systemText(errno); }
+
 std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error, int permissions) const {
     const mode_t mode = mode_t(permissions) & 0777;
     // Unnamed until complete, so a process killed while writing leaves nothing behind. Naming it goes

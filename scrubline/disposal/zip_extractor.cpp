@@ -237,6 +237,10 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
         extraction.entry(zip_uint64_t(entry.Index), entry, *base);
     }
     zip_discard(archive);
+    if (report.written > 0) {
+        if (const QString failure = base->flushFileSystem(); !failure.isEmpty())
+            report.problems.append(QStringLiteral("The restored files may not be on the disk yet: ") + failure);
+    }
     for (const QString& spec : missingPaths(entries, request.specs))
         report.problems.append(spec + QStringLiteral(": not in the archive"));
     return report;
