@@ -249,16 +249,32 @@ private Q_SLOTS:
 
     void extractDialogControlsAndBadFolders_data() {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("relative") << QStringLiteral("abc\\def");
-        QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore");
-        QTest::newRow("drive with a relative path") << QStringLiteral("C:Restore");
+        QTest::addColumn<bool>("nobodysLink");  // nobody planted C:\Shared\Restore, a link to C:\Secret
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("relative") << QStringLiteral("abc\\def") << false;
+        QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore") << false;
+        QTest::newRow("drive with a relative path") << QStringLiteral("C:Restore") << false;
+        QTest::newRow("another user's link on the way") << QStringLiteral("C:\\Shared\\Restore\\Deeper") << true;
     }
 
     void extractDialogControlsAndBadFolders() {
         QFETCH(QString, folder);
+        QFETCH(bool, nobodysLink);
         Machine m;
         QDir().mkpath(m.tree.filePath(QStringLiteral("Sub")));
+        if (nobodysLink) {
+            if (::geteuid() != 0)
+                QSKIP("planting as nobody needs root");
+            QVERIFY(::chmod(QFile::encodeName(m.tree.path()).constData(), 0755) == 0);
+            QVERIFY(QDir().mkpath(m.tree.filePath(QStringLiteral("Secret"))));
+            QVERIFY(QDir().mkpath(m.tree.filePath(QStringLiteral("Shared"))));
+            QVERIFY(::chmod(QFile::encodeName(m.tree.filePath(QStringLiteral("Shared"))).constData(), 01777) == 0);
+            QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
+                                       {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "ln", "-s",
+                                        m.tree.filePath(QStringLiteral("Secret")),
+                                        m.tree.filePath(QStringLiteral("Shared/Restore"))}),
+                     0);
+        }
         const ExtractFolders folders(*m.fileSystem);
         QStringList statuses;
         QStringList errors;
@@ -294,10 +310,13 @@ private Q_SLOTS:
 
         d.editDir()->setText(folder);
         d.button1()->click();
-        QCOMPARE(errors, QStringList{"Unable to create directory"});
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith(QStringLiteral("Unable to create directory")));
+        QCOMPARE(errors.first().contains(QStringLiteral("link")), nobodysLink);
         QVERIFY(statuses.isEmpty());
         QVERIFY(d.isVisible());
         QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Restore"))));
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Secret/Deeper"))));
     }
 
     // "Only extract if newer" replaces files only, so without overwriting it writes nothing: the dialog
