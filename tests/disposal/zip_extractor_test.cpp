@@ -241,7 +241,7 @@ TEST_P(OutsideWriterTest, ListsAndRestoresEveryFileByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Writers, OutsideWriterTest,
     ::testing::Values(WriterCase{"info_zip", "zip -q -r ../out.zip TEMP"},
-                      WriterCase{"info_zip_streamed", "zip -q -r - TEMP > ../out.zip"},
+                      WriterCase{"info_zip_streamed", "zip -q -r - TEMP | cat > ../out.zip"},
                       WriterCase{"info_zip_data_descriptors", "zip -q -fd -r ../out.zip TEMP"},
                       WriterCase{"info_zip_zip64", "zip -q -fz -r ../out.zip TEMP"},
                       WriterCase{"bsdtar", "bsdtar --format zip -cf ../out.zip TEMP"},
