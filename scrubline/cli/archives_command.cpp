@@ -117,6 +117,8 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
         context.err << "scrubline-cli archives: " << common::shownText(problem) << '\n';
     context.out << "Extracted " << done.written << " file(s) into " << into << "; left " << done.skipped
                 << " as they were.\n";
+    if (!scrubline::ZipExtractor::nothingRestoredReason(options).isEmpty())
+        context.out << "--only-newer replaces older files only, which needs --overwrite: nothing was extracted.\n";
     return done.problems.isEmpty() ? ExitOk : ExitFailure;
 }
 
