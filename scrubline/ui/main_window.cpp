@@ -773,9 +773,7 @@ void TForm1::EBBackupClick() {
         a->setEnabled(false);
     EBAdd->setEnabled(false);
     EBEdit->setEnabled(false);
-    TFileScan scan(m_services.fileSystem, m_services.clock, m_services.locale);
-    scan.setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_archiveManager->setArchiveNames(m_services.archives.listNames(scan));
+    m_archiveManager->setArchiveNames(m_services.archives.listNames());
 }
 
 void TForm1::setArchiveCommandsEnabled(bool enabled) {
@@ -794,7 +792,7 @@ void TForm1::ListBox1Click() {
     setBusy(true);
     m_zipFilename = *archive;
     QList<QStringList> rows;
-    auto read = ZipDirectory::read(m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()));
+    auto read = ZipDirectory::read(m_services.archives.hostPathOf(m_zipFilename).value_or(QString()));
     if (const auto* entries = std::get_if<QList<ZipDirEntry>>(&read)) {
         for (const ZipDirEntry& entry : *entries)
             rows.append(zipViewRow(entry, m_services.locale));
@@ -803,7 +801,7 @@ void TForm1::ListBox1Click() {
     UpdateArchiveButtons();
     setBusy(false);
     if (const auto* why = std::get_if<QString>(&read))
-        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename) + QStringLiteral(": ") + *why);
+        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename + QStringLiteral(": ") + *why));
 }
 
 void TForm1::EBDeArchiveClick() {
@@ -830,15 +828,16 @@ void TForm1::EBDeArchiveClick() {
         showProgress();
         ZipExtractor extractor(*m_zipProgress);
         const ExtractReport report = extractor.extract(
-            {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
+            {m_services.archives.hostPathOf(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
         setStatusText(StatusRight, QStringLiteral("Complete!"));
+        if (const QString reason = ZipExtractor::nothingRestoredReason(options); !reason.isEmpty())
+            setStatusText(StatusLeft, reason);
         if (!report.problems.isEmpty()) {
-            // One problem a line; names of the archive's entries cannot break or hide a line.
-            QStringList problems;
+            QStringList shown;
             for (const QString& problem : report.problems)
-                problems << common::shownText(problem);
-            m_zipProgress->ZipMaster1Message(1, problems.join(QLatin1Char('\n')));
+                shown << common::shownText(problem);
+            m_zipProgress->ZipMaster1Message(1, shown.join(QLatin1Char('\n')));
         }
     }
     setBusy(false);

@@ -54,7 +54,7 @@ struct WindowMachine {
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
         shell = std::make_unique<common::PosixShell>(
-            [this](const QString& path) { return fileSystem->hostPath(path); });
+            [this](const QString& path) { return archives.hostPathFor(*fileSystem, path); });
         store = std::make_unique<scrubline::SettingsStore>(registry, locale, clock);
     }
 
