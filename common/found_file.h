@@ -11,14 +11,23 @@
 
 namespace common {
 
-// What a regular file is at one moment: its length, its modification time to the nanosecond and
-// which file it is.
+// What a regular file is at one moment: its length, its modification time to the nanosecond, its
+// permission bits and which file it is; beside that, how much of it the disk holds.
 struct FileState {
     qint64 size = 0;
     qint64 modifiedSeconds = 0;  // since the epoch, UTC
     qint64 modifiedNanoseconds = 0;
+    quint32 permissions = 0;  // the mode without the file type
     FileIdentity identity;
-    bool operator==(const FileState&) const = default;
+    // The bytes allocated for it; fewer than its size in a sparse file. The file system may change it
+    // without the file changing, so it takes no part in comparing.
+    qint64 allocatedBytes = 0;
+
+    bool operator==(const FileState& other) const {
+        return size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds && permissions == other.permissions &&
+               identity == other.identity;
+    }
 };
 
 // A found file opened for reading the way the shell reaches it to remove it: every folder of its host

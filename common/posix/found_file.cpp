@@ -3,7 +3,6 @@
 #include "common/posix/host_path_parts.h"
 #include "common/posix/system_failure.h"
 
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +15,8 @@ namespace {
 ShellFailure changed() { return {QString(), ShellFailureReason::Changed, QString()}; }
 
 FileState stateOf(const struct stat& st) {
-    return FileState{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                     FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+    return FileState{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, quint32(st.st_mode & 07777),
+                     FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_blocks) * 512};
 }
 
 // The file's folder opened from "/" one name at a time without following a link; the file's own name.

@@ -20,7 +20,8 @@ public:
     // windowsFolder ends with "\"; it names hostFolder through the drive map.
     ArchiveStore(QString hostFolder, QString windowsFolder);
 
-    // $XDG_DATA_HOME/scrubline/Archive (default ~/.local/share/scrubline/Archive).
+    // $XDG_DATA_HOME/scrubline/Archive (default ~/.local/share/scrubline/Archive), the data folder's
+    // links resolved.
     static QString defaultHostFolder();
     // The store in that folder, named through the drive map (its host path when no drive holds it).
     static ArchiveStore inDataFolder(const common::DriveMap& drives);

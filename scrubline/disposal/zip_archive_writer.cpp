@@ -7,12 +7,12 @@
 #include "common/folder_writers_lock.h"
 #include "common/found_file.h"
 #include "common/locale_info.h"
+#include "common/private_folder.h"
 #include "common/windows_path.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/zip_directory.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace scrubline {
@@ -29,6 +30,21 @@ namespace {
 
 constexpr qint64 kTick = 32768;             // one step of the progress bar
 constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
+
+// A planted sparse file (truncate -s 1T) would be read and deflated in full, for hours. A file longer
+// than this whose disk holds less than an eighth of it is left in place; a compressing file system may
+// hold a plain file in a quarter of its length, never in an eighth of a length this size.
+constexpr qint64 kSparseLeast = qint64(64) << 20;
+constexpr qint64 kSparseShare = 8;
+
+bool isSparse(const common::FileState& state) {
+    return state.size > kSparseLeast && state.allocatedBytes < state.size / kSparseShare;
+}
+
+// libzip refuses a whole archive for one entry name that holds a control character.
+bool holdsControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
 
 // An archive being written (.SL-XXXXXX.part), or libzip's own temporary beside it (.SL-XXXXXX.part.XXXXXX).
 bool isTemporaryArchive(QByteArrayView name) {
@@ -212,14 +228,24 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         }
         member.host = *host;
         member.expected = std::get<common::FileState>(state);
+        if (isSparse(member.expected)) {
+            failures.append(kept(member.file.path, QStringLiteral("sparse file not archived")));
+            continue;
+        }
+        if (holdsControlCharacter(member.file.path)) {
+            failures.append(kept(member.file.path, QStringLiteral("its path holds a control character")));
+            continue;
+        }
         member.stored = storedName(member.file.path, taken);
         members.push_back(std::move(member));
     }
     if (members.empty())
         return failures;
 
-    if (!QDir().mkpath(m_store.hostFolder())) {
-        const QString why = QStringLiteral("cannot create the archive folder ") + m_store.windowsFolder();
+    const QString unfit = common::preparePrivateFolder(m_store.hostFolder());
+    if (!unfit.isEmpty()) {
+        const QString why = QStringLiteral("cannot use the archive folder ") + m_store.windowsFolder() +
+                            QStringLiteral(": ") + unfit;
         m_events.ZipMaster1Message(1, why);
         for (const Member& member : members)
             failures.append(kept(member.file.path, why));
@@ -308,6 +334,10 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
+        // Made by Unix, the file's mode in the high half, as Info-ZIP writes it: a restore can keep a
+        // private file private.
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(S_IFREG | member.expected.permissions) << 16);
     }
     if (zip_close(archive) == 0) {
         *error = common::flushToDisk(tempPath);
