@@ -84,7 +84,7 @@ std::optional<ShellFailure> unlinkChecked(const CheckedFile& file) {
     return std::nullopt;
 }
 
-std::optional<ShellFailure> trashChecked(const FreedesktopTrash& trash, const CheckedFile& file) {
+std::optional<ShellFailure> trashChecked(FreedesktopTrash& trash, const CheckedFile& file) {
     return trash.moveToTrash(TrashSource{file.folder.get(), file.name, file.hostPath, file.mountTop.get(),
                                          file.mountTopPath});
 }
@@ -122,7 +122,7 @@ QList<ShellFailure> PosixShell::deleteFiles(const QList<ShellFile>& files) {
 }
 
 QList<ShellFailure> PosixShell::recycleFiles(const QList<ShellFile>& files) {
-    const FreedesktopTrash trash(m_dataHome.isEmpty() ? FreedesktopTrash::defaultDataHome() : m_dataHome);
+    FreedesktopTrash trash(m_dataHome.isEmpty() ? FreedesktopTrash::defaultDataHome() : m_dataHome);
     return each(files, [&trash](const CheckedFile& file) { return trashChecked(trash, file); }, true);
 }
 
