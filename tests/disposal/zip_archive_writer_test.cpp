@@ -298,7 +298,17 @@ TEST(ZipProgressTest, ExtractingShowsFromAndErrorsGoToTheBox) {
     EXPECT_EQ(boxes, QStringList{"Error Msg: bad"});
 }
 
-TEST(ZipArchiveWriterTest, ProcessCountsEachArchivedRowAndItsBytes) {
+struct ProcessCountCase {
+    const char* label;
+    bool anotherRunTakesB;  // another run that found the same file removes b.tmp while a.tmp is archived
+    int count;
+    qint64 bytes;
+};
+
+class ProcessCountTest : public ::testing::TestWithParam<ProcessCountCase> {};
+
+// Each archived row is counted with its bytes; a file another run took is dropped but is that run's to count.
+TEST_P(ProcessCountTest, CountsEachRowThisRunArchived) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), text(1500));
     machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), text(2500));
@@ -306,40 +316,29 @@ TEST(ZipArchiveWriterTest, ProcessCountsEachArchivedRowAndItsBytes) {
     results.append(machine.found(QStringLiteral("C:\\J\\a.tmp")));
     results.append(machine.found(QStringLiteral("C:\\J\\b.tmp")));
     results.setAllSelected(true);
+    if (GetParam().anotherRunTakesB) {
+        machine.events.hook = [&](int kind, const QString& name) {
+            if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp")))
+                QFile::remove(machine.host(QStringLiteral("C:\\J\\b.tmp")));
+        };
+    }
     QuietDisposalView view;
     Disposal disposal(*machine.shell, *machine.writer,
                       [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
     RunState state;
     StatCounters counters;
     disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
-    EXPECT_EQ(counters.ArchivedCount, 2);
-    EXPECT_EQ(counters.ArchivedSize, 4000);
+    EXPECT_EQ(counters.ArchivedCount, GetParam().count);
+    EXPECT_EQ(counters.ArchivedSize, GetParam().bytes);
     EXPECT_EQ(results.count(), 0);
 }
 
-// A second run that found the same file removes it first: this run drops the row without counting it.
-TEST(ZipArchiveWriterTest, FileAnotherRunTookIsDroppedButNotCounted) {
-    ArchiveMachine machine;
-    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), text(1500));
-    machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), text(2500));
-    ResultList results;
-    results.append(machine.found(QStringLiteral("C:\\J\\a.tmp")));
-    results.append(machine.found(QStringLiteral("C:\\J\\b.tmp")));
-    results.setAllSelected(true);
-    machine.events.hook = [&](int kind, const QString& name) {
-        if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp")))
-            QFile::remove(machine.host(QStringLiteral("C:\\J\\b.tmp")));
-    };
-    QuietDisposalView view;
-    Disposal disposal(*machine.shell, *machine.writer,
-                      [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
-    RunState state;
-    StatCounters counters;
-    disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
-    EXPECT_EQ(counters.ArchivedCount, 1);
-    EXPECT_EQ(counters.ArchivedSize, 1500);
-    EXPECT_EQ(results.count(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessCountTest,
+                         testing::Values(ProcessCountCase{"both_archived", false, 2, 4000},
+                                         ProcessCountCase{"one_taken_by_another_run", true, 1, 1500}),
+                         [](const testing::TestParamInfo<ProcessCountCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // Each file keeps its Unix mode in its entry: made by Unix, the mode in the high half of the external
 // attributes, as Info-ZIP and Python read it.
