@@ -30,6 +30,25 @@ struct FileState {
     }
 };
 
+// The folders of found files, each opened once from "/" one name at a time without following a link and
+// then held, so that many files of one folder cost one walk. A folder swapped for a link after it was
+// opened does not redirect anything: the folder held is the one that was there. At most a bounded number
+// are held at once (each is a descriptor).
+class HeldFolders {
+public:
+    HeldFolders();
+    ~HeldFolders();
+    HeldFolders(const HeldFolders&) = delete;
+    HeldFolders& operator=(const HeldFolders&) = delete;
+
+    // The folder, held; or why it cannot be opened (the failure carries no path).
+    std::variant<int, ShellFailure> folder(const QList<QByteArray>& names);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
+
 // A found file opened for reading the way the shell reaches it to remove it: every folder of its host
 // path opened from "/" without following a link, the file itself no link and the same file as found.
 // A link planted under a junk name, or a folder swapped for one, never lets another file be read.
@@ -39,12 +58,14 @@ public:
     FoundFile(const FoundFile&) = delete;
     FoundFile& operator=(const FoundFile&) = delete;
 
-    // The failure carries no path; the caller adds it.
+    // The failure carries no path; the caller adds it. Its folder is taken from `folders`.
     static std::variant<std::unique_ptr<FoundFile>, ShellFailure> open(const QString& hostPath,
-                                                                       const std::optional<FileIdentity>& identity);
+                                                                       const std::optional<FileIdentity>& identity,
+                                                                       HeldFolders& folders);
     // What the file under that path is now, reached the same way.
     static std::variant<FileState, ShellFailure> state(const QString& hostPath,
-                                                       const std::optional<FileIdentity>& identity);
+                                                       const std::optional<FileIdentity>& identity,
+                                                       HeldFolders& folders);
 
     const FileState& openedState() const { return m_state; }
     // Bytes read, 0 at the end, -1 on an error (errorText() says which).

@@ -14,6 +14,7 @@
 #include "scrubline/disposal/zip_directory.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -82,7 +83,10 @@ struct ZipArchiveWriter::Member {
 // began, and read to exactly that size. It reports progress and sums the CRC of what it gave.
 class ZipArchiveWriter::Source {
 public:
-    Source(Member& member, ArchiveEvents& events) : m_member(member), m_events(events) { zip_error_init(&m_error); }
+    Source(Member& member, common::HeldFolders& folders, ArchiveEvents& events)
+        : m_member(member), m_folders(folders), m_events(events) {
+        zip_error_init(&m_error);
+    }
     ~Source() { zip_error_fini(&m_error); }
 
     static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -130,7 +134,7 @@ private:
 
     zip_int64_t open() {
         m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
-        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity);
+        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
         m_file = std::move(std::get<std::unique_ptr<common::FoundFile>>(opened));
@@ -178,6 +182,7 @@ private:
     }
 
     Member& m_member;
+    common::HeldFolders& m_folders;
     ArchiveEvents& m_events;
     zip_error_t m_error;
     std::unique_ptr<common::FoundFile> m_file;
@@ -193,6 +198,8 @@ ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::File
                                    common::Shell& shell, const common::Clock& clock,
                                    const common::LocaleInfo& locale, ArchiveEvents& events)
     : m_store(store), m_fileSystem(fileSystem), m_shell(shell), m_clock(clock), m_locale(locale), m_events(events) {}
+
+ZipArchiveWriter::~ZipArchiveWriter() = default;
 
 QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& taken) {
     const std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
@@ -212,6 +219,9 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     QList<common::ShellFailure> failures;
     std::vector<Member> members;
     QSet<QString> taken;
+    // The folders of this run's files are walked to once and held until it ends.
+    m_folders = std::make_unique<common::HeldFolders>();
+    const auto release = qScopeGuard([this] { m_folders.reset(); });
     for (const ResultItem& item : files) {
         Member member;
         member.file = common::ShellFile{item.fullPath(), item.identity};
@@ -220,7 +230,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             failures.append({member.file.path, common::ShellFailureReason::Unresolved, QString()});
             continue;
         }
-        auto state = common::FoundFile::state(*host, member.file.identity);
+        auto state = common::FoundFile::state(*host, member.file.identity, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
             failure->path = member.file.path;
             failures.append(*failure);
@@ -321,7 +331,7 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
     std::vector<std::unique_ptr<Source>> sources;
     for (Member& member : members) {
         member.failure.reset();
-        sources.push_back(std::make_unique<Source>(member, m_events));
+        sources.push_back(std::make_unique<Source>(member, *m_folders, m_events));
         zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
         const zip_int64_t index =
             source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
@@ -401,7 +411,7 @@ std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const 
 void ZipArchiveWriter::removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures) {
     QList<common::ShellFile> removable;
     for (const Member& member : members) {
-        auto now = common::FoundFile::state(member.host, member.file.identity);
+        auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&now)) {
             failure->path = member.file.path;
             failures.append(*failure);
