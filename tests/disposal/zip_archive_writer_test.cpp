@@ -30,6 +30,11 @@ QByteArray text(int size, char seed = 'a') {
     return data;
 }
 
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray unzipPrint(const QString& archive, const QString& name) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
@@ -206,6 +211,36 @@ TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchi
     const QList<PythonZipEntry> entries = pythonZipEntries(machine.archivePath(machine.archiveNames().value(0)), &error);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].name, QStringLiteral("J/plain.tmp"));
+}
+
+// The folder of the files is swapped for a link to another folder holding files of the same names while
+// the archive is written: nothing of the other folder is read or removed, and no file leaves the disk
+// unless reached again through the folder as found.
+TEST(ZipArchiveWriterTest, FolderSwappedForALinkWhileArchivingNeverReachesTheOtherFolder) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "first");
+    machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), "second");
+    machine.writeFile(QStringLiteral("C:\\victim\\b.tmp"), "victim's");
+    const QList<ResultItem> items{machine.found(QStringLiteral("C:\\J\\a.tmp")),
+                                  machine.found(QStringLiteral("C:\\J\\b.tmp"))};
+    const QString folder = machine.host(QStringLiteral("C:\\J"));
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp"))) {
+            ASSERT_TRUE(QDir().rename(folder, folder + ".moved"));
+            ASSERT_TRUE(QFile::link(machine.host(QStringLiteral("C:\\victim")), folder));
+        }
+    };
+
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+
+    EXPECT_EQ(readFile(machine.host(QStringLiteral("C:\\victim\\b.tmp"))), "victim's");
+    EXPECT_EQ(kept.size(), 2);
+    for (const common::ShellFailure& failure : kept)
+        EXPECT_EQ(failure.reason, common::ShellFailureReason::LinkInPath);
+    EXPECT_EQ(readFile(folder + ".moved/a.tmp"), "first");
+    EXPECT_EQ(readFile(folder + ".moved/b.tmp"), "second");
+    const QString archive = machine.archivePath(machine.archiveNames().value(0));
+    EXPECT_EQ(unzipPrint(archive, QStringLiteral("J/b.tmp")), "second");
 }
 
 TEST(ZipArchiveWriterTest, ArchiveThatCannotBeWrittenKeepsEveryFileAndLeavesNoArchive) {
