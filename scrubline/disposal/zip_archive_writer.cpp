@@ -33,8 +33,9 @@ constexpr qint64 kTick = 32768;             // one step of the progress bar
 constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
 
 // A planted sparse file (truncate -s 1T) would be read and deflated in full, for hours. A file longer
-// than this whose disk holds less than an eighth of it is left in place; a compressing file system may
-// hold a plain file in a quarter of its length, never in an eighth of a length this size.
+// than this whose disk holds less than an eighth of it is left in place. Where the file system compresses
+// what it stores (ZFS), a large file that compresses that well is left in place too: it stays on disk
+// with its reason, which loses nothing.
 constexpr qint64 kSparseLeast = qint64(64) << 20;
 constexpr qint64 kSparseShare = 8;
 
