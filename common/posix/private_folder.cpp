@@ -32,6 +32,17 @@ QString unusable(int parent, const char* name, bool last, int error) {
     return systemText(error);
 }
 
+// Whether a user other than us (and root) may rename or replace what the folder holds: its owner, or
+// anyone when others may write to it without the sticky bit.
+bool changeableByOthers(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return true;
+    const bool othersOwnIt = st.st_uid != ::geteuid() && st.st_uid != 0;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX);
+    return othersOwnIt || othersWrite;
+}
+
 }  // namespace
 
 QString preparePrivateFolder(const QString& hostPath) {
@@ -44,6 +55,9 @@ QString preparePrivateFolder(const QString& hostPath) {
     if (folder.get() < 0)
         return systemText(errno);
     for (qsizetype i = 0; i < names.size(); ++i) {
+        // Whoever may change a folder of the path may put a folder of their own in place of ours.
+        if (changeableByOthers(folder.get()))
+            return QStringLiteral("a folder of its path may be changed by another user");
         const char* name = names.at(i).constData();
         const bool last = i == names.size() - 1;
         Descriptor next = openFolderAt(folder.get(), name);

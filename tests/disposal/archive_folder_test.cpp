@@ -113,6 +113,34 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFolderCase{"ours_but_open_to_everyone", {}, 0777, QStringLiteral("other users may write to it")}),
     [](const testing::TestParamInfo<PlantedFolderCase>& info) { return std::string(info.param.label); });
 
+// The data folder kept by another user (an XDG_DATA_HOME that `su` carried over): whoever owns it could
+// put a folder of their own in place of ours, so nothing is made in it and nothing archived.
+TEST(ArchiveFolderTest, FolderAboveItThatAnotherUserMayChangeIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting as another user needs root";
+    ArchiveMachine machine;
+    const QString drive = machine.host(QStringLiteral("C:\\"));
+    ASSERT_EQ(::chmod(QFile::encodeName(machine.root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(drive).constData(), 01777), 0);
+    QProcess nobody;
+    nobody.setWorkingDirectory(drive);
+    nobody.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "mkdir", "-m", "755", "data"});
+    ASSERT_TRUE(nobody.waitForFinished());
+    ASSERT_EQ(nobody.exitCode(), 0);
+    const ArchiveStore store(machine.host(QStringLiteral("C:\\data\\scrubline\\Archive")),
+                             QStringLiteral("C:\\data\\scrubline\\Archive\\"));
+    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
+
+    const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
+
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].detail, QStringLiteral("cannot use the archive folder C:\\data\\scrubline\\Archive\\: a folder "
+                                             "of its path may be changed by another user"));
+    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
+    EXPECT_FALSE(QFileInfo::exists(machine.host(QStringLiteral("C:\\data\\scrubline"))));
+}
+
 // Where the data folder is reached through a link (as where /home is one), the link is the user's own
 // setup: the archive folder is taken as the folder it leads to, and a whole archive can be removed.
 TEST(ArchiveFolderTest, DataFolderReachedThroughALinkIsResolvedOnce) {
