@@ -54,9 +54,10 @@ TEST(ArchiveFolderTest, MissingFoldersAreMadeOwnerOnlyWhateverTheUmask) {
 
 struct PlantedFolderCase {
     const char* label;
-    QStringList asNobody;  // run as nobody in C:\ (a sticky folder anyone may write to); "Archive" names the folder
+    QStringList asNobody;  // run as nobody in C:\ (a sticky folder anyone may write to)
     mode_t ourMode;        // 0: the folder is not ours to make; else we make it with this mode first
     QString reason;
+    QString folder = QStringLiteral("Archive");  // the archive folder, on drive C:
 };
 
 class ArchiveFolderPlanted : public ::testing::TestWithParam<PlantedFolderCase> {};
@@ -71,7 +72,10 @@ TEST_P(ArchiveFolderPlanted, NothingIsArchivedAndEveryFileStays) {
     ASSERT_EQ(::chmod(QFile::encodeName(drive).constData(), 01777), 0);
     QTemporaryDir elsewhere;
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
-    const QString archive = machine.host(QStringLiteral("C:\\Archive"));
+    const QString windowsFolder = QStringLiteral("C:\\") + GetParam().folder + QLatin1Char('\\');
+    const ArchiveStore store(machine.host(windowsFolder.chopped(1)), windowsFolder);
+    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    const QString archive = store.hostFolder();
     if (GetParam().ourMode) {
         ASSERT_TRUE(QDir().mkpath(archive));
         ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), GetParam().ourMode), 0);
@@ -87,10 +91,10 @@ TEST_P(ArchiveFolderPlanted, NothingIsArchivedAndEveryFileStays) {
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
     machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), "b");
 
-    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(
+    const QList<common::ShellFailure> kept = writer.archiveFiles(
         {machine.found(QStringLiteral("C:\\J\\a.tmp")), machine.found(QStringLiteral("C:\\J\\b.tmp"))});
 
-    const QString why = QStringLiteral("cannot use the archive folder C:\\Archive\\: ") + GetParam().reason;
+    const QString why = QStringLiteral("cannot use the archive folder ") + windowsFolder + ": " + GetParam().reason;
     ASSERT_EQ(kept.size(), 2);
     for (const common::ShellFailure& failure : kept)
         EXPECT_EQ(failure.detail, why);
@@ -110,36 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFolderCase{"link_to_another_folder", {"ln", "-s", "ELSEWHERE", "Archive"}, 0,
                           QStringLiteral("it is a symbolic link")},
         PlantedFolderCase{"ours_but_group_writable", {}, 0770, QStringLiteral("other users may write to it")},
-        PlantedFolderCase{"ours_but_open_to_everyone", {}, 0777, QStringLiteral("other users may write to it")}),
+        PlantedFolderCase{"ours_but_open_to_everyone", {}, 0777, QStringLiteral("other users may write to it")},
+        // An XDG_DATA_HOME that `su` carried over: its owner could put a folder of their own in place of ours.
+        PlantedFolderCase{"below_a_folder_of_another_user", {"mkdir", "-m", "755", "data"}, 0,
+                          QStringLiteral("a folder of its path may be changed by another user"),
+                          QStringLiteral("data\\scrubline\\Archive")}),
     [](const testing::TestParamInfo<PlantedFolderCase>& info) { return std::string(info.param.label); });
-
-// The data folder kept by another user (an XDG_DATA_HOME that `su` carried over): whoever owns it could
-// put a folder of their own in place of ours, so nothing is made in it and nothing archived.
-TEST(ArchiveFolderTest, FolderAboveItThatAnotherUserMayChangeIsRefused) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "planting as another user needs root";
-    ArchiveMachine machine;
-    const QString drive = machine.host(QStringLiteral("C:\\"));
-    ASSERT_EQ(::chmod(QFile::encodeName(machine.root.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(drive).constData(), 01777), 0);
-    QProcess nobody;
-    nobody.setWorkingDirectory(drive);
-    nobody.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "mkdir", "-m", "755", "data"});
-    ASSERT_TRUE(nobody.waitForFinished());
-    ASSERT_EQ(nobody.exitCode(), 0);
-    const ArchiveStore store(machine.host(QStringLiteral("C:\\data\\scrubline\\Archive")),
-                             QStringLiteral("C:\\data\\scrubline\\Archive\\"));
-    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
-    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
-
-    const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
-
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept[0].detail, QStringLiteral("cannot use the archive folder C:\\data\\scrubline\\Archive\\: a folder "
-                                             "of its path may be changed by another user"));
-    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
-    EXPECT_FALSE(QFileInfo::exists(machine.host(QStringLiteral("C:\\data\\scrubline"))));
-}
 
 // Where the data folder is reached through a link (as where /home is one), the link is the user's own
 // setup: the archive folder is taken as the folder it leads to, and a whole archive can be removed.
