@@ -8,7 +8,7 @@ namespace common {
 // opened from "/" without following a link (links above the user's own folders are resolved when the
 // path is chosen, see resolvedPath); a missing one is made owner-only whatever the umask; the last must
 // belong to this user and be writable by nobody else, and no folder above it may be changed by another
-// user (one that belongs to another user than root, or others may write to without the sticky bit), so
+// user (one that belongs to another user than root, or everyone may write to without the sticky bit), so
 // no other user can swap or remove what it holds.
 // Returns why the folder cannot be used, empty when it can.
 QString preparePrivateFolder(const QString& hostPath);

@@ -33,13 +33,14 @@ QString unusable(int parent, const char* name, bool last, int error) {
 }
 
 // Whether a user other than us (and root) may rename or replace what the folder holds: its owner, or
-// anyone when others may write to it without the sticky bit.
+// anyone when everyone may write to it without the sticky bit. A group-writable home is left alone
+// above the folder itself: with a group per user (umask 002) that group is the user's own.
 bool changeableByOthers(int folder) {
     struct stat st {};
     if (::fstat(folder, &st) != 0)
         return true;
     const bool othersOwnIt = st.st_uid != ::geteuid() && st.st_uid != 0;
-    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX);
+    const bool othersWrite = (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
     return othersOwnIt || othersWrite;
 }
 
