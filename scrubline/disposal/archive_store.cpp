@@ -1,6 +1,7 @@
 #include "scrubline/disposal/archive_store.h"
 
 #include "common/file_system.h"
+#include "common/private_folder.h"
 #include "common/windows_form.h"
 #include "common/wildcard.h"
 
@@ -18,7 +19,9 @@ ArchiveStore::ArchiveStore(QString hostFolder, QString windowsFolder)
 }
 
 QString ArchiveStore::defaultHostFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+    // Links on the way to the user's data folder are the user's own setup (a /home that is a link): they
+    // are resolved once, here, and everything below is then reached without following one.
+    return common::resolvedPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
            QStringLiteral("/scrubline/Archive");
 }
 

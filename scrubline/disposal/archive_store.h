@@ -22,7 +22,8 @@ public:
     // drive holds it.
     ArchiveStore(QString hostFolder, QString windowsFolder);
 
-    // $XDG_DATA_HOME/scrubline/Archive (default ~/.local/share/scrubline/Archive).
+    // $XDG_DATA_HOME/scrubline/Archive (default ~/.local/share/scrubline/Archive), the data folder's
+    // links resolved.
     static QString defaultHostFolder();
     // The store in that folder, named through the drive map.
     static ArchiveStore inDataFolder(const common::DriveMap& drives);

@@ -119,13 +119,16 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
         m_view.rebuildArchiveManager();
     } else {
         // A file that failed its check may look absent (a folder or a dangling link now stands under
-        // its name) without having been disposed of: its row stays and is not counted.
+        // its name) without having been disposed of: its row stays and is not counted. A file that was
+        // gone when its turn came was taken by someone else (another run of ours): its row goes, and
+        // the count is theirs.
         QSet<QString> kept;
+        QSet<QString> takenElsewhere;
         for (const common::ShellFailure& failure : failures) {
-            if (failure.reason != common::ShellFailureReason::Gone)
-                kept.insert(common::toUpperAscii(failure.path));
+            (failure.reason == common::ShellFailureReason::Gone ? takenElsewhere : kept)
+                .insert(common::toUpperAscii(failure.path));
         }
-        sweep(request.mode, results, kept, counters);
+        sweep(request.mode, results, kept, takenElsewhere, counters);
         m_view.disposalFinished();
         m_view.setBusy(false);
         m_view.resortResults();
@@ -136,13 +139,16 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
 }
 
 void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
-                     StatCounters& counters) const {
+                     const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
     QList<int> dropped;
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
-        const QString path = item.fullPath();
-        if (stillThere(item) || kept.contains(common::toUpperAscii(path)))
+        const QString path = common::toUpperAscii(item.fullPath());
+        if (stillThere(item) || kept.contains(path))
+            continue;
+        dropped.append(row);
+        if (takenElsewhere.contains(path))
             continue;
         const qint64 bytes = byteCount(item.Size);
         if (mode == kArchive || (process && item.Action == QLatin1String("Archive"))) {
@@ -157,7 +163,6 @@ void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QStrin
             ++counters.RecycledCount;
             counters.RecycledSize += bytes;
         }
-        dropped.append(row);
     }
     ResultListUpdate update(results);
     results.removeRows(dropped);

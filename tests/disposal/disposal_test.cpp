@@ -345,14 +345,17 @@ TEST_F(DisposalTest, FailureMessageEscapesControlCharactersOfNames) {
     EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\esc\\x1b[2Jx.tmp: gone"}));
 }
 
-TEST_F(DisposalTest, FileGoneBeforeTheShellIsCountedAndMentioned) {
+// Another run (or program) took the file first: the row goes, but the file is that run's to count.
+TEST_F(DisposalTest, FileGoneBeforeTheShellIsDroppedUncountedAndMentioned) {
     addRow("x.tmp", "Delete", 50);
+    addRow("y.tmp", "Delete", 7);
     QFile::remove(host("C:\\x.tmp"));
 
     dispose("DELETE");
 
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(m_counters.DeletedCount, 1);
+    EXPECT_EQ(m_counters.DeletedSize, 7);
     EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\x.tmp: gone"}));
 }
 
