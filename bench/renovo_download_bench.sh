@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times `renovo --check` downloading and verifying an installer of MEGABYTES from nginx on loopback,
-# against curl fetching the same file, and shows renovo's peak memory.
+# against curl fetching the same file, and shows renovo's peak memory. Goal: the best renovo run at most
+# 1.5 times the best curl run, and a peak of at most 64 MB whatever the size.
 #
 #   bench/renovo_download_bench.sh [BUILD_DIR] [MEGABYTES] [RUNS]     defaults: build 200 3
 set -eu
@@ -8,8 +9,8 @@ set -eu
 BUILD=${1:-build}
 MB=${2:-200}
 RUNS=${3:-3}
-RENOVO=$BUILD/renovo/renovo
-SIGN=$BUILD/renovo/renovo-sign
+RENOVO=$BUILD/bin/renovo
+SIGN=$BUILD/bin/renovo-sign
 for tool in "$RENOVO" "$SIGN" nginx curl /usr/bin/time python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "renovo_download_bench: $tool is missing" >&2; exit 1; }
 done
@@ -52,8 +53,19 @@ echo "installer: $MB MB, $RUNS runs each (seconds, peak KB)"
 i=0
 while [ "$i" -lt "$RUNS" ]; do
   rm -rf "$WORK/cache"
-  XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache /usr/bin/time -f "renovo --check   %e s  %M KB" \
-    "$RENOVO" --check Scrubline 3.1 > /dev/null
-  /usr/bin/time -f "curl -o file     %e s  %M KB" curl -s -o "$WORK/curl.out" "http://127.0.0.1:$PORT/renovo/scrublineu.exe"
+  XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache /usr/bin/time -a -o "$WORK/times" \
+    -f "renovo %e %U %S %M" "$RENOVO" --check Scrubline 3.1 > /dev/null
+  /usr/bin/time -a -o "$WORK/times" -f "curl %e %U %S %M" \
+    curl -s -o "$WORK/curl.out" "http://127.0.0.1:$PORT/renovo/scrublineu.exe"
   i=$((i + 1))
 done
+# The best run of each, since other work on the machine only ever adds time.
+awk '
+  { printf "%-18s %6.2f s  %5.2f user %5.2f sys  %7d KB\n", ($1 == "renovo" ? "renovo --check" : "curl -o file"), $2, $3, $4, $5
+    if (!($1 in best) || $2 < best[$1]) best[$1] = $2
+    if ($5 > peak[$1]) peak[$1] = $5 }
+  END {
+    ratio = best["renovo"] / best["curl"]
+    printf "best: renovo %.2f s, curl %.2f s, ratio %.2f (goal at most 1.5); renovo peak %.1f MB (goal at most 64)\n", \
+           best["renovo"], best["curl"], ratio, peak["renovo"] / 1024
+  }' "$WORK/times"

@@ -18,9 +18,12 @@ public:
     DestinationFolder(const DestinationFolder&) = delete;
     DestinationFolder& operator=(const DestinationFolder&) = delete;
 
-    // The folder chosen by the user (links in its own path are the user's choice and are followed).
-    // Null when it cannot be opened; error receives the system's words.
-    static std::unique_ptr<DestinationFolder> open(const QString& hostPath, QString* error);
+    // The folder chosen by the user, an absolute host path. A link on the way is followed only when it
+    // belongs to the user running us, to root, or to the owner of the folder holding it (the kernel's
+    // rule for links in shared sticky folders, applied everywhere), so another user cannot redirect the
+    // restore with a link planted in a shared folder. With create, missing folders are made on the way.
+    // Null when it cannot be opened; error receives the reason.
+    static std::unique_ptr<DestinationFolder> open(const QString& hostPath, QString* error, bool create = false);
 
     // The subfolder of that name, made when missing; null when the name is taken by a file or a link.
     std::unique_ptr<DestinationFolder> subfolder(const QString& name, QString* error) const;
@@ -33,8 +36,14 @@ public:
     // What stands under the name now; a link counts as Other and is not followed.
     Entry entry(const QString& name) const;
 
-    // A new hidden file to write into; null on failure.
-    std::unique_ptr<PartFile> createPart(QString* error) const;
+    // Writes everything written on the folder's file system to the disk; files are named only when
+    // complete, so one call at the end of a restore stands for a flush of each file. Empty on success,
+    // else the system's words.
+    QString flushFileSystem() const;
+
+    // A new hidden file to write into, with the permission bits given (read, write and execute only)
+    // narrowed by the umask; null on failure.
+    std::unique_ptr<PartFile> createPart(QString* error, int permissions = 0666) const;
 
 private:
     explicit DestinationFolder(int fd) : m_fd(fd) {}

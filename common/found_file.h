@@ -11,14 +11,42 @@
 
 namespace common {
 
-// What a regular file is at one moment: its length, its modification time to the nanosecond and
-// which file it is.
+// What a regular file is at one moment: its length, its modification time to the nanosecond, its
+// permission bits and which file it is; beside that, how much of it the disk holds.
 struct FileState {
     qint64 size = 0;
     qint64 modifiedSeconds = 0;  // since the epoch, UTC
     qint64 modifiedNanoseconds = 0;
+    quint32 permissions = 0;  // the mode without the file type
     FileIdentity identity;
-    bool operator==(const FileState&) const = default;
+    // The bytes allocated for it; fewer than its size in a sparse file. The file system may change it
+    // without the file changing, so it takes no part in comparing.
+    qint64 allocatedBytes = 0;
+
+    bool operator==(const FileState& other) const {
+        return size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds && permissions == other.permissions &&
+               identity == other.identity;
+    }
+};
+
+// The folders of found files, each opened once from "/" one name at a time without following a link and
+// then held, so that many files of one folder cost one walk. A folder swapped for a link after it was
+// opened does not redirect anything: the folder held is the one that was there. At most a bounded number
+// are held at once (each is a descriptor).
+class HeldFolders {
+public:
+    HeldFolders();
+    ~HeldFolders();
+    HeldFolders(const HeldFolders&) = delete;
+    HeldFolders& operator=(const HeldFolders&) = delete;
+
+    // The folder, held; or why it cannot be opened (the failure carries no path).
+    std::variant<int, ShellFailure> folder(const QList<QByteArray>& names);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
 };
 
 // A found file opened for reading the way the shell reaches it to remove it: every folder of its host
@@ -30,12 +58,14 @@ public:
     FoundFile(const FoundFile&) = delete;
     FoundFile& operator=(const FoundFile&) = delete;
 
-    // The failure carries no path; the caller adds it.
+    // The failure carries no path; the caller adds it. Its folder is taken from `folders`.
     static std::variant<std::unique_ptr<FoundFile>, ShellFailure> open(const QString& hostPath,
-                                                                       const std::optional<FileIdentity>& identity);
+                                                                       const std::optional<FileIdentity>& identity,
+                                                                       HeldFolders& folders);
     // What the file under that path is now, reached the same way.
     static std::variant<FileState, ShellFailure> state(const QString& hostPath,
-                                                       const std::optional<FileIdentity>& identity);
+                                                       const std::optional<FileIdentity>& identity,
+                                                       HeldFolders& folders);
 
     const FileState& openedState() const { return m_state; }
     // Bytes read, 0 at the end, -1 on an error (errorText() says which).

@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSCRUBLINE_FUZZ=ON -DSCR
 cmake --build build-fuzz --target fuzzers -j "$(nproc)"
 mkdir -p build-fuzz/artifacts
 status=0
-for target in build-fuzz/fuzz/fuzz_*; do
+for target in build-fuzz/bin/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   work=build-fuzz/corpus/$name

@@ -30,24 +30,35 @@ bool wantsTerminal(const QStringList& arguments) {
 std::optional<TerminalRequest> parseTerminalRequest(const QStringList& arguments, QString& error) {
     TerminalRequest request;
     bool check = false;
+    bool set = false;
+    bool settings = false;
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--check"))
             check = true;
         else if (argument == QLatin1String("--install"))
             request.install = true;
-        else if (argument.startsWith(QLatin1String("--")) && request.positionals.isEmpty())
+        else if (argument == QLatin1String("--set"))
+            set = true;
+        else if (argument == QLatin1String("--settings"))
+            settings = true;
+        else if (argument.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("unknown option %1").arg(argument);
-        else
-            request.positionals << argument;
-        if (!error.isEmpty())
             return std::nullopt;
+        } else
+            request.positionals << argument;
     }
-    if (!check && !request.install)
-        error = QStringLiteral("--check or --install is needed");
+    const bool checking = check || request.install;
+    if (int(checking) + int(set) + int(settings) != 1)
+        error = QStringLiteral("one of --check, --install, --set and --settings is needed");
+    else if (set && request.positionals.size() != 2)
+        error = QStringLiteral("--set needs a NAME and a VALUE");
+    else if (settings && !request.positionals.isEmpty())
+        error = QStringLiteral("--settings takes no arguments");
     else if (request.positionals.size() > 2)
         error = QStringLiteral("too many arguments: %1").arg(request.positionals.mid(2).join(QLatin1Char(' ')));
     if (!error.isEmpty())
         return std::nullopt;
+    request.mode = set ? TerminalRequest::Mode::Set : settings ? TerminalRequest::Mode::Settings : TerminalRequest::Mode::Check;
     return request;
 }
 
@@ -55,9 +66,11 @@ QString terminalUsage() {
     return QStringLiteral(
         "usage: renovo [PRODUCT [VERSION]]                  the update window\n"
         "       renovo --check [--install] [PRODUCT [VERSION]]\n"
+        "       renovo --set NAME VALUE                     NAME: Server, \"Public Key\" or \"Installer Size Limit\"\n"
+        "       renovo --settings                           prints the updater's settings\n"
         "Checks the update server for a newer PRODUCT than VERSION (without them: for Renovo 1.0),\n"
         "downloads and verifies its installer; --install also starts it.\n"
-        "Exit status: 0 up to date or installer ready, 1 failed, 2 bad arguments.\n");
+        "Exit status: 0 up to date, installer ready or setting stored, 1 failed, 2 bad arguments.\n");
 }
 
 }  // namespace renovo

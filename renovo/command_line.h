@@ -17,10 +17,13 @@ struct Invocation {
     static Invocation fromArguments(const QStringList& arguments);
 };
 
-// The terminal mode: renovo --check [--install] [PRODUCT [VERSION]], or --install alone.
+// The terminal mode: renovo --check [--install] [PRODUCT [VERSION]], or --install alone;
+// renovo --set NAME VALUE; renovo --settings.
 struct TerminalRequest {
+    enum class Mode { Check, Set, Settings };
+    Mode mode = Mode::Check;
     bool install = false;
-    QStringList positionals;
+    QStringList positionals;  // PRODUCT and VERSION, or NAME and VALUE
 };
 
 // True when the command line asks for the terminal mode (it starts with an option).

@@ -1,33 +1,45 @@
 #include "renovo/curl_http_client.h"
 
-#include <QFile>
 #include <QMetaObject>
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace renovo {
 
+// What a transfer's thread shares with the client: the client stops listening by clearing owner, so
+// an aborted transfer may finish on its own after the client has gone.
+struct CurlHttpClient::Channel {
+    std::mutex mutex;
+    CurlHttpClient* owner = nullptr;
+    std::atomic<bool> abort{false};
+};
+
 struct CurlHttpClient::Transfer {
     QString url;
-    QString outputPath;
+    std::shared_ptr<BodySink> sink;
+    qint64 sizeLimit = 0;
     std::optional<HttpProxy> proxy;
-    quint64 generation = 0;
+    std::chrono::milliseconds stallLimit;
+    std::shared_ptr<Channel> channel;
 };
 
 namespace {
 
+using Event = std::function<void(CurlHttpClient&)>;
+
 // What one transfer's callbacks share on the worker thread.
 struct Progress {
     CURL* curl = nullptr;
-    QFile* file = nullptr;
+    BodySink* sink = nullptr;
+    qint64 limit = 0;
     QByteArray body;
     qint64 received = 0;
     bool connected = false;
     QString writeError;
-    std::function<void()> onConnected;
-    std::function<void(qint64 received, qint64 total)> onPacket;
+    std::function<void(Event)> post;
 };
 
 long responseCode(CURL* curl) {
@@ -36,11 +48,15 @@ long responseCode(CURL* curl) {
     return code;
 }
 
+QString tooLarge(qint64 limit) {
+    return QStringLiteral("the reply is larger than the limit of %1 bytes").arg(limit);
+}
+
 int onPrerequest(void* data, char*, char*, int, int) {
     auto* progress = static_cast<Progress*>(data);
     if (!progress->connected) {
         progress->connected = true;
-        progress->onConnected();
+        progress->post([](CurlHttpClient& client) { Q_EMIT client.connected(); });
     }
     return CURL_PREREQFUNC_OK;
 }
@@ -51,25 +67,26 @@ size_t onBody(char* bytes, size_t, size_t count, void* data) {
     const long code = responseCode(progress->curl);
     if (code < 200 || code >= 300)
         return count;
-    if (progress->file) {
-        if (progress->file->write(bytes, qint64(count)) != qint64(count)) {
-            progress->writeError = progress->file->errorString();
+    if (progress->limit > 0 && progress->received + qint64(count) > progress->limit) {
+        progress->writeError = tooLarge(progress->limit);
+        return 0;
+    }
+    if (progress->sink) {
+        if (!progress->sink->receive(bytes, qint64(count), progress->writeError))
             return 0;
-        }
     } else {
-        if (progress->body.size() + qint64(count) > CurlHttpClient::kMemoryLimit) {
-            progress->writeError = QStringLiteral("reply larger than %1 bytes").arg(CurlHttpClient::kMemoryLimit);
-            return 0;
-        }
         progress->body.append(bytes, qsizetype(count));
     }
     progress->received += qint64(count);
     curl_off_t length = -1;
     curl_easy_getinfo(progress->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    progress->onPacket(progress->received, length > 0 ? qint64(length) : 0);
+    const qint64 received = progress->received;
+    const qint64 total = length > 0 ? qint64(length) : 0;
+    progress->post([received, total](CurlHttpClient& client) { Q_EMIT client.packetReceived(received, total); });
     return count;
 }
 
+// Also called while curl waits on the network, so an abort ends the transfer at once.
 int onTick(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(data)->load() ? 1 : 0;
 }
@@ -86,34 +103,37 @@ CurlHttpClient::~CurlHttpClient() {
     abort();
 }
 
-void CurlHttpClient::get(const QString& url, const QString& outputPath) {
+void CurlHttpClient::get(const QString& url, std::shared_ptr<BodySink> sink, qint64 sizeLimit) {
     abort();
-    m_abort = false;
+    m_channel = std::make_shared<Channel>();
+    m_channel->owner = this;
     m_busy = true;
-    Transfer transfer{url, outputPath, m_proxy, ++m_generation};
-    m_thread = std::thread([this, transfer] { run(transfer); });
+    Transfer transfer{url, std::move(sink), sizeLimit, m_proxy, m_stallLimit, m_channel};
+    m_thread = std::thread([transfer = std::move(transfer)] { run(transfer); });
 }
 
 void CurlHttpClient::abort() {
-    m_abort = true;
-    join();
-    ++m_generation;
+    if (m_channel) {
+        m_channel->abort = true;
+        const std::lock_guard lock(m_channel->mutex);
+        m_channel->owner = nullptr;
+    }
+    // The thread ends by itself once curl sees the abort; nobody waits for the network.
+    if (m_thread.joinable())
+        m_thread.detach();
+    m_channel.reset();
     m_busy = false;
 }
 
-void CurlHttpClient::join() {
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-void CurlHttpClient::post(quint64 generation, std::function<void()> event, bool last) {
+void CurlHttpClient::deliver(const std::shared_ptr<Channel>& channel, const std::function<void()>& event, bool last) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, event = std::move(event), last] {
-            if (generation != m_generation)
+        [this, channel, event, last] {
+            if (channel != m_channel)
                 return;
             if (last) {
-                join();
+                if (m_thread.joinable())
+                    m_thread.join();
                 m_busy = false;
             }
             event();
@@ -121,31 +141,28 @@ void CurlHttpClient::post(quint64 generation, std::function<void()> event, bool 
         Qt::QueuedConnection);
 }
 
-void CurlHttpClient::run(Transfer transfer) {
-    const quint64 generation = transfer.generation;
-    auto finish = [this, generation](std::function<void()> event) { post(generation, std::move(event), true); };
-
-    QFile file(transfer.outputPath);
-    if (!transfer.outputPath.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString reason = file.errorString();
-        finish([this, reason] { Q_EMIT failed(0, reason); });
-        return;
-    }
+void CurlHttpClient::run(const Transfer& transfer) {
+    const std::shared_ptr<Channel> channel = transfer.channel;
+    auto post = [channel](Event event, bool last) {
+        const std::lock_guard lock(channel->mutex);
+        if (CurlHttpClient* client = channel->owner)
+            client->deliver(channel, [client, event = std::move(event)] { event(*client); }, last);
+    };
+    auto finish = [&post](Event event) { post(std::move(event), true); };
 
     CURL* curl = curl_easy_init();
     Progress progress;
     progress.curl = curl;
-    progress.file = transfer.outputPath.isEmpty() ? nullptr : &file;
-    progress.onConnected = [this, generation] { post(generation, [this] { Q_EMIT connected(); }); };
-    progress.onPacket = [this, generation](qint64 received, qint64 total) {
-        post(generation, [this, received, total] { Q_EMIT packetReceived(received, total); });
-    };
+    progress.sink = transfer.sink.get();
+    progress.limit = transfer.sink ? transfer.sizeLimit : kMemoryLimit;
+    progress.post = [&post](Event event) { post(std::move(event), false); };
 
     const QByteArray url = transfer.url.toUtf8();
     const QByteArray proxy = transfer.proxy
                                  ? QStringLiteral("http://%1:%2").arg(transfer.proxy->host).arg(transfer.proxy->port).toUtf8()
                                  : QByteArray("");
-    const long stallSeconds = std::max<long>(1, long(m_stallLimit.count() / 1000));
+    const long stallMs = long(transfer.stallLimit.count());
+    char curlError[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -154,44 +171,48 @@ void CurlHttpClient::run(Transfer transfer) {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());  // "" also keeps out *_proxy variables
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Renovo/1.0");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_stallLimit.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, stallMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kSpeedFloor);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, stallMs / 1000));
+    if (!transfer.sink)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 2 * stallMs);
+    if (progress.limit > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(progress.limit));
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrerequest);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &progress);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTick);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_abort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &channel->abort);
 
     const CURLcode result = curl_easy_perform(curl);
     const long code = responseCode(curl);
     curl_easy_cleanup(curl);
-    // QFile holds the last bytes until here: a failure to write them fails the download.
-    if (file.isOpen() && !file.flush() && progress.writeError.isEmpty())
-        progress.writeError = file.errorString();
-    file.close();
-    if (m_abort)
+    if (channel->abort)
         return;
 
-    const QString reason = progress.writeError.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result))
-                                                         : progress.writeError;
+    QString reason = progress.writeError;
+    if (reason.isEmpty() && result == CURLE_FILESIZE_EXCEEDED)
+        reason = tooLarge(progress.limit);
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(result));
     if (result == CURLE_OK && code >= 200 && code < 300) {
         const QByteArray body = progress.body;
-        if (progress.writeError.isEmpty())
-            finish([this, body] { Q_EMIT succeeded(body); });
-        else
-            finish([this, reason] { Q_EMIT failed(0, reason); });
+        finish([body](CurlHttpClient& client) { Q_EMIT client.succeeded(body); });
     } else if (result == CURLE_OK) {
         const int status = int(code);
-        finish([this, status] { Q_EMIT failed(status, QStringLiteral("HTTP status %1").arg(status)); });
+        finish([status](CurlHttpClient& client) {
+            Q_EMIT client.failed(status, QStringLiteral("HTTP status %1").arg(status));
+        });
     } else if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY) {
-        finish([this, reason] { Q_EMIT invalidHost(reason); });
+        finish([reason](CurlHttpClient& client) { Q_EMIT client.invalidHost(reason); });
     } else if (!progress.connected) {
-        finish([this, reason] { Q_EMIT connectionFailed(reason); });
+        finish([reason](CurlHttpClient& client) { Q_EMIT client.connectionFailed(reason); });
     } else {
-        finish([this, reason] { Q_EMIT failed(0, reason); });
+        finish([reason](CurlHttpClient& client) { Q_EMIT client.failed(0, reason); });
     }
 }
 

@@ -4,9 +4,18 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace renovo {
+
+// Takes a reply body block by block, on the transfer's own thread.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // False stops the transfer; error then says why.
+    virtual bool receive(const char* bytes, qint64 count, QString& error) = 0;
+};
 
 struct HttpProxy {
     QString host;
@@ -22,10 +31,11 @@ public:
     using QObject::QObject;
 
     virtual void setProxy(std::optional<HttpProxy> proxy) = 0;
-    // Starts a GET of url, following redirects. The body goes into the file at outputPath (which
-    // must exist; it is overwritten) or, without one, into memory for succeeded().
-    virtual void get(const QString& url, const QString& outputPath = QString()) = 0;
-    // Stops the transfer in progress; it reports nothing more.
+    // Starts a GET of url, following redirects. The body goes into sink or, without one, into memory
+    // for succeeded(). A body of more than sizeLimit bytes (0: no limit) fails, and one whose
+    // Content-Length says so is not received at all.
+    virtual void get(const QString& url, std::shared_ptr<BodySink> sink = nullptr, qint64 sizeLimit = 0) = 0;
+    // Stops the transfer in progress at once, without waiting on the network; it reports nothing more.
     virtual void abort() = 0;
     virtual bool busy() const = 0;
 

@@ -1,27 +1,41 @@
 #include "renovo/installer_store.h"
 
-#include "common/program_starter.h"
+#include "renovo/installer_download.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace renovo {
 
 namespace {
 
-std::runtime_error fileError(const QString& what, const QString& path, const QString& reason) {
-    return std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, path, reason).toStdString());
+std::runtime_error systemError(const QString& what) {
+    return std::runtime_error(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+}
+
+QByteArray descriptorPath(int fd) {
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
 }
 
 }  // namespace
 
 InstallerStore::InstallerStore(QString folder) : m_folder(std::move(folder)) {}
+
+InstallerStore::~InstallerStore() {
+    for (const int fd : {m_setupFd, m_folderFd})
+        if (fd >= 0)
+            ::close(fd);
+}
 
 QString InstallerStore::defaultFolder() {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -34,38 +48,139 @@ QString InstallerStore::setupPath() const {
     return m_folder + QStringLiteral("/setup.exe");
 }
 
-bool InstallerStore::hasSetup() const {
-    return QFileInfo(setupPath()).isFile();
+int InstallerStore::heldFolder() {
+    if (m_folderFd >= 0)
+        return m_folderFd;
+    const QFileInfo info(m_folder);
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(parent).toStdString());
+    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        throw systemError(parent);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    // A folder we make is private from its first moment; one that exists is checked, never changed.
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+        const std::runtime_error error = systemError(m_folder);
+        ::close(parentFd);
+        throw error;
+    }
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = errno;
+    ::close(parentFd);
+    auto refuse = [this](const char* why) {
+        return UnsafeFolderError(QStringLiteral("refusing the cache folder %1: %2").arg(m_folder, QLatin1String(why)).toStdString());
+    };
+    if (fd < 0) {
+        if (openError == ELOOP || openError == ENOTDIR)
+            throw refuse("it is a link or no folder");
+        errno = openError;
+        throw systemError(m_folder);
+    }
+    struct stat status {};
+    const bool stated = ::fstat(fd, &status) == 0;
+    const char* problem = !stated                          ? "it cannot be examined"
+                          : status.st_uid != ::geteuid()   ? "it belongs to another user"
+                          : (status.st_mode & 022) != 0    ? "group or others may write to it"
+                                                           : nullptr;
+    if (problem) {
+        ::close(fd);
+        throw refuse(problem);
+    }
+    m_folderFd = fd;
+    return m_folderFd;
 }
 
-QString InstallerStore::createDownload() {
-    if (!QDir().mkpath(m_folder))
-        throw fileError(QStringLiteral("Cannot create folder"), m_folder, QStringLiteral("mkdir failed"));
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QTemporaryFile file(m_folder + QStringLiteral("/setup.exe.XXXXXX.part"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw fileError(QStringLiteral("Cannot create"), file.fileTemplate(), file.errorString());
-    return file.fileName();
+std::shared_ptr<InstallerDownload> InstallerStore::createDownload() {
+    return std::make_shared<InstallerDownload>(heldFolder());
 }
 
-void InstallerStore::keep(const QString& download) {
-    QFile file(download);
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw fileError(QStringLiteral("Cannot make executable"), download, file.errorString());
-    // A rename replaces an older setup.exe in one step.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(download).toStdString(), QFile::encodeName(setupPath()).toStdString(), error);
-    if (error)
-        throw fileError(QStringLiteral("Cannot rename"), download, QString::fromStdString(error.message()));
+void InstallerStore::keep(InstallerDownload& download) {
+    if (!download.verified())
+        throw std::runtime_error("an unverified download is never kept");
+    const int fd = download.descriptor();
+    const QByteArray source = descriptorPath(fd);
+    // Never flushed: the file on disk is only a copy for the user; what runs is started from the descriptor.
+    if (::fchmod(fd, 0700) != 0)
+        throw systemError(setupPath());
+    // The same file opened again, read-only: the descriptor the installer is started from.
+    const int setup = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (setup < 0)
+        throw systemError(setupPath());
+    const QByteArray temporary =
+        QByteArrayLiteral("setup.exe.") + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".new";
+    // The unnamed file gets a name of its own first, so that a rename replaces the older setup.exe in one step.
+    if (::linkat(AT_FDCWD, source.constData(), m_folderFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        const std::runtime_error error = systemError(setupPath());
+        ::close(setup);
+        throw error;
+    }
+    if (::renameat(m_folderFd, temporary.constData(), m_folderFd, "setup.exe") != 0) {
+        const std::runtime_error error = systemError(setupPath());
+        ::unlinkat(m_folderFd, temporary.constData(), 0);
+        ::close(setup);
+        throw error;
+    }
+    download.close();
+    if (m_setupFd >= 0)
+        ::close(m_setupFd);
+    m_setupFd = setup;
 }
 
-void InstallerStore::discard(const QString& download) {
-    QFile::remove(download);
-}
-
-bool InstallerStore::startSetup(common::ProgramStarter& starter) const {
-    return starter.startDetached(setupPath(), {}, m_folder);
+bool InstallerStore::startSetup(QString& error) const {
+    if (m_setupFd < 0) {
+        error = QStringLiteral("no verified installer to start");
+        return false;
+    }
+    // The grandchild reports a failed start through this pipe; a successful exec closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    char name[] = "setup.exe";
+    char* const argv[] = {name, nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent has threads.
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            int failure = 0;
+            // A script's interpreter reads the program through /dev/fd, so the descriptor stays open across exec.
+            if (::fchdir(m_folderFd) != 0 || ::fcntl(m_setupFd, F_SETFD, 0) != 0)
+                failure = errno;
+            else {
+                ::execveat(m_setupFd, "", argv, environ, AT_EMPTY_PATH);
+                failure = errno;
+            }
+            [[maybe_unused]] const ssize_t sent = ::write(report[1], &failure, sizeof failure);
+            ::_exit(127);
+        }
+        if (grandchild < 0) {
+            const int failure = errno;
+            [[maybe_unused]] const ssize_t sent = ::write(report[1], &failure, sizeof failure);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(report[0]);
+        return false;
+    }
+    ::waitpid(child, nullptr, 0);
+    int failure = 0;
+    ssize_t got;
+    do
+        got = ::read(report[0], &failure, sizeof failure);
+    while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof failure)) {
+        error = QStringLiteral("cannot start %1: %2").arg(setupPath(), QString::fromLocal8Bit(std::strerror(failure)));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace renovo

@@ -6,9 +6,8 @@
 
 namespace renovo {
 
-TerminalCheck::TerminalCheck(UpdateCheck& check, InstallerStore& store, common::ProgramStarter& starter, bool install,
-                             std::FILE* out, QObject* parent)
-    : QObject(parent), m_check(check), m_store(store), m_starter(starter), m_install(install), m_out(out) {
+TerminalCheck::TerminalCheck(UpdateCheck& check, InstallerStore& store, bool install, std::FILE* out, QObject* parent)
+    : QObject(parent), m_check(check), m_store(store), m_install(install), m_out(out) {
     connect(&m_check, &UpdateCheck::changed, this, [this] { print(m_check.display()); });
     connect(&m_check, &UpdateCheck::finished, this, &TerminalCheck::finish);
 }
@@ -39,8 +38,9 @@ void TerminalCheck::print(const UpdaterDisplay& now) {
     if (now.progressVisible && now.countText != m_shown.countText &&
         (now.progress != m_shown.progress || now.progress == 100))
         line(now.countText);
+    // The button's caption without its mnemonic mark: "&Install" reads Install.
     if (now.leaveCaption != m_shown.leaveCaption)
-        line(now.leaveCaption);
+        line(QString(now.leaveCaption).remove(QLatin1Char('&')));
     m_shown = now;
 }
 
@@ -54,8 +54,9 @@ void TerminalCheck::finish(CheckOutcome outcome) {
         Q_EMIT done(1);
         return;
     }
-    if (outcome == CheckOutcome::InstallerReady && m_install && !m_store.startSetup(m_starter)) {
-        reportQuietError(QStringLiteral("cannot start %1").arg(m_store.setupPath()));
+    QString problem;
+    if (outcome == CheckOutcome::InstallerReady && m_install && !m_store.startSetup(problem)) {
+        reportQuietError(problem);
         Q_EMIT done(1);
         return;
     }

@@ -14,8 +14,7 @@ class TerminalCheck : public QObject {
     Q_OBJECT
 
 public:
-    TerminalCheck(UpdateCheck& check, InstallerStore& store, common::ProgramStarter& starter, bool install,
-                  std::FILE* out, QObject* parent = nullptr);
+    TerminalCheck(UpdateCheck& check, InstallerStore& store, bool install, std::FILE* out, QObject* parent = nullptr);
 
     // Starts the check with the stored proxy settings.
     void start();
@@ -31,7 +30,6 @@ private:
 
     UpdateCheck& m_check;
     InstallerStore& m_store;
-    common::ProgramStarter& m_starter;
     bool m_install;
     std::FILE* m_out;
     UpdaterDisplay m_shown;

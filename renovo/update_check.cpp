@@ -1,10 +1,9 @@
 #include "renovo/update_check.h"
 
-#include "common/program_starter.h"
 #include "common/registry.h"
 #include "renovo/decimal_number.h"
 #include "renovo/http_client.h"
-#include "renovo/installer_signature.h"
+#include "renovo/installer_download.h"
 #include "renovo/installer_store.h"
 #include "renovo/version_file.h"
 
@@ -118,8 +117,9 @@ void UpdateCheck::leave(bool useProxy, const QString& proxy, const QString& prox
     } catch (const std::exception& problem) {
         reportQuietError(QString::fromLocal8Bit(problem.what()));
     }
-    if (m_display.leaveCaption == QLatin1String("&Install") && !m_services.store.startSetup(m_services.starter))
-        reportQuietError(QStringLiteral("cannot start %1").arg(m_services.store.setupPath()));
+    QString problem;
+    if (m_display.leaveCaption == QLatin1String("&Install") && !m_services.store.startSetup(problem))
+        reportQuietError(problem);
     m_services.http.abort();
     m_queue.clear();
     dropDownload();
@@ -155,11 +155,16 @@ void UpdateCheck::runNext() {
             m_services.http.get(urlOf(job.product.versionPath));
             break;
         case Step::Installer:
-            m_download = m_services.store.createDownload();
-            m_services.http.get(urlOf(job.product.installerPath), m_download);
+            try {
+                m_download = m_services.store.createDownload();
+            } catch (const UnsafeFolderError&) {
+                m_display.rows[2] = folderRefusedText();
+                throw;
+            }
+            m_services.http.get(urlOf(job.product.installerPath), m_download, m_settings.installerSizeLimit);
             break;
         case Step::Signature:
-            m_services.http.get(urlOf(job.product.installerPath) + QStringLiteral(".sig"));
+            m_services.http.get(signatureUrl(job.product));
             break;
         }
     });
@@ -206,13 +211,17 @@ void UpdateCheck::onInstaller() {
 }
 
 void UpdateCheck::onSignature(const QByteArray& signature) {
-    const auto verdict = InstallerSignature::verifyFile(m_download, signature, m_settings.publicKey);
-    if (verdict == InstallerSignature::Result::Unreadable) {
-        // A disk failure, not a forged installer: said as a failed download is.
-        const QString download = m_download;
+    // A disk failure, not a forged installer: said as a failed download is.
+    auto diskFailure = [this] {
         dropDownload();
         m_display.rows[1] = versionDataMissingText();
-        throw error(QStringLiteral("cannot read the downloaded %1 to check its signature").arg(download));
+    };
+    InstallerSignature::Result verdict;
+    try {
+        verdict = m_download->verify(signature, m_settings.publicKey);
+    } catch (const std::exception&) {
+        diskFailure();
+        throw;
     }
     if (verdict != InstallerSignature::Result::Valid) {
         dropDownload();
@@ -221,8 +230,13 @@ void UpdateCheck::onSignature(const QByteArray& signature) {
             throw error(QStringLiteral("the setting \"Public Key\" is not a 32-byte key in base64"));
         throw error(QStringLiteral("the signature of %1 does not verify").arg(urlOf(m_current->product.installerPath)));
     }
-    m_services.store.keep(m_download);
-    m_download.clear();
+    try {
+        m_services.store.keep(*m_download);
+    } catch (const std::exception&) {
+        diskFailure();
+        throw;
+    }
+    m_download.reset();
     m_ready = true;
     m_display.rows[2] = QStringLiteral("Download complete.");
     m_display.leaveCaption = QStringLiteral("&Install");
@@ -236,9 +250,11 @@ void UpdateCheck::onFailed(int status, const QString& reason) {
         dropDownload();
         m_display.rows[1] = versionDataMissingText();
     }
-    const QString url = m_current ? urlOf(m_current->step == Step::Version ? m_current->product.versionPath
-                                                                            : m_current->product.installerPath)
-                                  : QString();
+    QString url;
+    if (m_current)
+        url = m_current->step == Step::Version     ? urlOf(m_current->product.versionPath)
+              : m_current->step == Step::Installer ? urlOf(m_current->product.installerPath)
+                                                   : signatureUrl(m_current->product);
     failed(status ? QStringLiteral("%1: HTTP status %2").arg(url).arg(status) : QStringLiteral("%1: %2").arg(url, reason));
 }
 
@@ -247,11 +263,12 @@ void UpdateCheck::failed(const QString& reason) {
     m_failed = true;
 }
 
+QString UpdateCheck::signatureUrl(const Product& product) const {
+    return urlOf(product.installerPath) + QStringLiteral(".sig");
+}
+
 void UpdateCheck::dropDownload() {
-    if (m_download.isEmpty())
-        return;
-    m_services.store.discard(m_download);
-    m_download.clear();
+    m_download.reset();
 }
 
 }  // namespace renovo

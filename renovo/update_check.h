@@ -9,16 +9,17 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace common {
-class ProgramStarter;
 class Registry;
 }  // namespace common
 
 namespace renovo {
 
 class HttpClient;
+class InstallerDownload;
 class InstallerStore;
 
 enum class CheckOutcome { UpToDate, InstallerReady, Failed };
@@ -37,7 +38,6 @@ public:
         HttpClient& http;
         InstallerStore& store;
         common::Registry& registry;
-        common::ProgramStarter& starter;
     };
 
     UpdateCheck(Services services, const Invocation& invocation, UpdaterSettings settings, QObject* parent = nullptr);
@@ -57,6 +57,7 @@ public:
     static QString versionDataMissingText() { return QStringLiteral("Can not find version data!  Try again later."); }
     static QString signatureMissingText() { return QStringLiteral("Signature missing!  Download discarded."); }
     static QString signatureInvalidText() { return QStringLiteral("Signature invalid!  Download discarded."); }
+    static QString folderRefusedText() { return QStringLiteral("Cache folder unsafe!  Nothing downloaded."); }
 
 Q_SIGNALS:
     void changed();
@@ -72,6 +73,7 @@ private:
 
     void runNext();
     QString urlOf(const QString& serverPath) const;
+    QString signatureUrl(const Product& product) const;
     // Runs one event's handling; an error stops it and the rest of the check.
     void handle(const std::function<void()>& handling);
     void onVersion(const QByteArray& body);
@@ -87,7 +89,7 @@ private:
     UpdaterDisplay m_display;
     QList<Job> m_queue;
     std::optional<Job> m_current;
-    QString m_download;  // the installer file being received, until kept or dropped
+    std::shared_ptr<InstallerDownload> m_download;  // the installer being received, until kept or dropped
     bool m_checking = false;
     bool m_failed = false;
     bool m_upToDate = false;

@@ -1,6 +1,9 @@
 #include "renovo/updater_settings.h"
 
 #include "common/registry.h"
+#include "renovo/installer_signature.h"
+
+#include <QUrl>
 
 namespace renovo {
 
@@ -25,6 +28,10 @@ UpdaterSettings UpdaterSettings::load(common::Registry& registry) {
     settings.proxyPort = text("Proxy Port", settings.proxyPort);
     settings.server = text("Server", settings.server);
     settings.publicKey = text("Public Key", settings.publicKey);
+    bool whole = false;
+    const qint64 limit = text("Installer Size Limit", QString()).toLongLong(&whole);
+    if (whole && limit > 0)
+        settings.installerSizeLimit = limit;
     return settings;
 }
 
@@ -35,6 +42,44 @@ void UpdaterSettings::saveProxy(common::Registry& registry) const {
     session->writeText(key, QStringLiteral("Proxy"), proxy);
     session->writeText(key, QStringLiteral("Proxy Port"), proxyPort);
     session->commit();
+}
+
+QStringList UpdaterSettings::settableNames() {
+    return {QStringLiteral("Server"), QStringLiteral("Public Key"), QStringLiteral("Installer Size Limit")};
+}
+
+QString UpdaterSettings::problemWith(const QString& name, const QString& value) {
+    if (name == QLatin1String("Server")) {
+        const QUrl url(value, QUrl::StrictMode);
+        const QString scheme = url.scheme();
+        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+            return QStringLiteral("the server must be an http:// or https:// address with a host");
+        return {};
+    }
+    if (name == QLatin1String("Public Key"))
+        return InstallerSignature::decodePublicKey(value) ? QString()
+                                                          : QStringLiteral("the public key must be 32 bytes in base64");
+    if (name == QLatin1String("Installer Size Limit")) {
+        bool whole = false;
+        return value.toLongLong(&whole) > 0 && whole ? QString()
+                                                     : QStringLiteral("the size limit must be a whole number of bytes above 0");
+    }
+    return QStringLiteral("only %1 can be set").arg(settableNames().join(QStringLiteral(", ")));
+}
+
+void UpdaterSettings::store(common::Registry& registry, const QString& name, const QString& value) {
+    const auto session = registry.open(common::RegistryRoot::LocalMachine);
+    session->writeText(registryKey(), name, value);
+    session->commit();
+}
+
+QStringList UpdaterSettings::lines() const {
+    return {QStringLiteral("Server: ") + server,
+            QStringLiteral("Public Key: ") + publicKey,
+            QStringLiteral("Installer Size Limit: ") + QString::number(installerSizeLimit),
+            QStringLiteral("Use Proxy: ") + (useProxy ? QStringLiteral("1") : QStringLiteral("0")),
+            QStringLiteral("Proxy: ") + proxy,
+            QStringLiteral("Proxy Port: ") + proxyPort};
 }
 
 }  // namespace renovo

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace common {
 class Registry;
@@ -16,6 +17,9 @@ struct UpdaterSettings {
     QString proxyPort = QStringLiteral("80");           // "Proxy Port"
     QString server = defaultServer();                   // "Server": the update server's base address
     QString publicKey = defaultPublicKey();             // "Public Key": 32 bytes in base64
+    qint64 installerSizeLimit = kDefaultInstallerSizeLimit;  // "Installer Size Limit": bytes, a whole number
+
+    static constexpr qint64 kDefaultInstallerSizeLimit = qint64(2) << 30;
 
     static QString registryKey() { return QStringLiteral("Software\\Velloran Software\\Renovo"); }
     static QString defaultServer();
@@ -26,6 +30,15 @@ struct UpdaterSettings {
     // Writes the three proxy values (creating the key) and commits; "Server" and "Public Key" are
     // the deployment's and left as they are. Throws RegistryError.
     void saveProxy(common::Registry& registry) const;
+
+    // The deployment's values that a maker sets from the terminal, with how each is checked.
+    static QStringList settableNames();
+    // Empty when value suits the value name, else why not.
+    static QString problemWith(const QString& name, const QString& value);
+    // Writes one value that problemWith() accepts and commits. Throws RegistryError.
+    static void store(common::Registry& registry, const QString& name, const QString& value);
+    // Every value as "Name: value", in a fixed order.
+    QStringList lines() const;
 };
 
 }  // namespace renovo

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 BUILD_DIR=build ./scripts/build.sh
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec ./build/scrubline/scrubline "$@"
+  exec ./build/bin/scrubline "$@"
 fi
-exec ./build/scrubline/scrubline-cli run "$@"
+exec ./build/bin/scrubline-cli run "$@"

@@ -4,9 +4,12 @@
 #include "common/posix/system_failure.h"
 
 #include <QFile>
+#include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +40,14 @@ bool takeHiddenName(Take take, QByteArray* taken, QString* error) {
     return false;
 }
 
+// Links followed on one walk at most, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
+// Whether a link found in a folder may be followed: it is ours, root's, or the folder owner's.
+bool mayFollow(const struct stat& link, const struct stat& folder) {
+    return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == folder.st_uid;
+}
+
 }  // namespace
 
 DestinationFolder::~DestinationFolder() {
@@ -44,13 +55,61 @@ DestinationFolder::~DestinationFolder() {
         ::close(m_fd);
 }
 
-std::unique_ptr<DestinationFolder> DestinationFolder::open(const QString& hostPath, QString* error) {
-    const int fd = ::open(QFile::encodeName(hostPath).constData(), kFolderFlags);
-    if (fd < 0) {
+std::unique_ptr<DestinationFolder> DestinationFolder::open(const QString& hostPath, QString* error, bool create) {
+    const QByteArray path = QFile::encodeName(hostPath);
+    if (!path.startsWith('/')) {
+        *error = systemText(EINVAL);
+        return nullptr;
+    }
+    // The names still to walk, the next at the back.
+    QList<QByteArray> names = path.split('/');
+    std::reverse(names.begin(), names.end());
+    Descriptor folder(::open("/", kFolderFlags));
+    int links = 0;
+    while (folder.get() >= 0 && !names.isEmpty()) {
+        const QByteArray name = names.takeLast();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (create && name != ".." && ::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST) {
+            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(errno);
+            return nullptr;
+        }
+        Descriptor next(::openat(folder.get(), name.constData(), kFolderFlags | O_NOFOLLOW));
+        if (next.get() >= 0) {
+            folder = std::move(next);
+            continue;
+        }
+        const int openError = errno;
+        struct stat link {};
+        struct stat holder {};
+        if (::fstatat(folder.get(), name.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
+            ::fstat(folder.get(), &holder) != 0) {
+            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(openError);
+            return nullptr;
+        }
+        if (!mayFollow(link, holder)) {
+            *error = QString::fromLocal8Bit(name) +
+                     QStringLiteral(": a link that belongs to another user; it is not followed");
+            return nullptr;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlinkat(folder.get(), name.constData(), target.data(), size_t(target.size()));
+        if (++links > kMaxLinks || size <= 0 || size >= target.size()) {
+            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(ELOOP);
+            return nullptr;
+        }
+        target.truncate(size);
+        QList<QByteArray> targetNames = target.split('/');
+        std::reverse(targetNames.begin(), targetNames.end());
+        names += targetNames;
+        if (target.startsWith('/'))
+            folder = Descriptor(::open("/", kFolderFlags));
+    }
+    if (folder.get() < 0) {
         *error = systemText(errno);
         return nullptr;
     }
-    return std::unique_ptr<DestinationFolder>(new DestinationFolder(fd));
+    return std::unique_ptr<DestinationFolder>(new DestinationFolder(folder.release()));
 }
 
 std::unique_ptr<DestinationFolder> DestinationFolder::subfolder(const QString& name, QString* error) const {
@@ -75,12 +134,15 @@ DestinationFolder::Entry DestinationFolder::entry(const QString& name) const {
     return {S_ISREG(st.st_mode) ? Kind::File : Kind::Other, qint64(st.st_mtim.tv_sec)};
 }
 
-std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
+QString DestinationFolder::flushFileSystem() const { return ::syncfs(m_fd) == 0 ? QString() : systemText(errno); }
+
+std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error, int permissions) const {
+    const mode_t mode = mode_t(permissions) & 0777;
     // Unnamed until complete, so a process killed while writing leaves nothing behind. Naming it goes
     // through /proc, without which the file is written under a hidden name instead.
     static const bool canNameUnnamed = ::access("/proc/self/fd", X_OK) == 0;
     if (canNameUnnamed) {
-        const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0)
             return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, QByteArray()));
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -91,7 +153,7 @@ std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error) const {
     int fd = -1;
     QByteArray name;
     const auto create = [&](const QByteArray& candidate) {
-        fd = ::openat(m_fd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::openat(m_fd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return fd >= 0;
     };
     if (!takeHiddenName(create, &name, error))

@@ -1,8 +1,10 @@
 #include "common/found_file.h"
 
+#include "common/posix/descriptor.h"
 #include "common/posix/host_path_parts.h"
 #include "common/posix/system_failure.h"
 
+#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,35 +18,28 @@ namespace {
 ShellFailure changed() { return {QString(), ShellFailureReason::Changed, QString()}; }
 
 FileState stateOf(const struct stat& st) {
-    return FileState{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                     FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+    return FileState{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, quint32(st.st_mode & 07777),
+                     FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_blocks) * 512};
 }
 
-// The file's folder opened from "/" one name at a time without following a link; the file's own name.
+// More would risk the process's descriptor limit; a run over more folders opens the rest again.
+constexpr qsizetype kMostHeld = 256;
+
+// The file's folder, held in `folders`, and the file's own name.
 struct Located {
     int folder = -1;
     QByteArray name;
 };
 
-std::variant<Located, ShellFailure> locate(const QString& hostPath) {
+std::variant<Located, ShellFailure> locate(const QString& hostPath, HeldFolders& folders) {
     auto split = splitHostPath(hostPath);
     if (const ShellFailure* failure = std::get_if<ShellFailure>(&split))
         return *failure;
     HostPathParts& parts = std::get<HostPathParts>(split);
-    Located located;
-    located.name = std::move(parts.name);
-    located.folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (located.folder < 0)
-        return systemFailure(errno);
-    for (const QByteArray& part : parts.folders) {
-        const int next = ::openat(located.folder, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(located.folder);
-        if (next < 0)
-            return systemFailure(error);
-        located.folder = next;
-    }
-    return located;
+    auto folder = folders.folder(parts.folders);
+    if (const ShellFailure* failure = std::get_if<ShellFailure>(&folder))
+        return *failure;
+    return Located{std::get<int>(folder), std::move(parts.name)};
 }
 
 bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity) {
@@ -53,23 +48,49 @@ bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity
 
 }  // namespace
 
+struct HeldFolders::Held {
+    QHash<QByteArray, std::shared_ptr<Descriptor>> byPath;
+};
+
+HeldFolders::HeldFolders() : m_held(std::make_unique<Held>()) {}
+HeldFolders::~HeldFolders() = default;
+
+std::variant<int, ShellFailure> HeldFolders::folder(const QList<QByteArray>& names) {
+    const QByteArray key = names.join('/');
+    if (const auto it = m_held->byPath.constFind(key); it != m_held->byPath.constEnd())
+        return (*it)->get();
+    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return systemFailure(errno);
+    for (const QByteArray& name : names) {
+        Descriptor next(::openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0)
+            return systemFailure(errno);
+        folder = std::move(next);
+    }
+    if (m_held->byPath.size() >= kMostHeld)
+        m_held->byPath.clear();
+    const int fd = folder.get();
+    m_held->byPath.insert(key, std::make_shared<Descriptor>(std::move(folder)));
+    return fd;
+}
+
 FoundFile::~FoundFile() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const QString& hostPath,
-                                                                       const std::optional<FileIdentity>& identity) {
-    auto located = locate(hostPath);
+                                                                       const std::optional<FileIdentity>& identity,
+                                                                       HeldFolders& folders) {
+    auto located = locate(hostPath, folders);
     if (auto* failure = std::get_if<ShellFailure>(&located))
         return *failure;
     const Located& at = std::get<Located>(located);
     // O_NONBLOCK: a FIFO put under the name must not stall the work; it is turned away below.
     const int fd = ::openat(at.folder, at.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int error = errno;
-    ::close(at.folder);
     if (fd < 0)
-        return systemFailure(error);
+        return systemFailure(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, identity)) {
         ::close(fd);
@@ -81,17 +102,15 @@ std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const QSt
 }
 
 std::variant<FileState, ShellFailure> FoundFile::state(const QString& hostPath,
-                                                       const std::optional<FileIdentity>& identity) {
-    auto located = locate(hostPath);
+                                                       const std::optional<FileIdentity>& identity,
+                                                       HeldFolders& folders) {
+    auto located = locate(hostPath, folders);
     if (auto* failure = std::get_if<ShellFailure>(&located))
         return *failure;
     const Located& at = std::get<Located>(located);
     struct stat st {};
-    const int result = ::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW);
-    const int error = errno;
-    ::close(at.folder);
-    if (result != 0)
-        return systemFailure(error);
+    if (::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemFailure(errno);
     if (!S_ISREG(st.st_mode) || !sameFile(st, identity))
         return changed();
     return stateOf(st);

@@ -182,7 +182,7 @@ QByteArray FreedesktopTrash::defaultDataHome() {
     return home.isEmpty() ? QByteArray() : home + "/.local/share";
 }
 
-std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) const {
+std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) {
     // The data folder is the user's own, so a link on the way to it is theirs to keep. A missing one is made
     // only for a file of the mount it would lie on, the mount of its nearest existing folder.
     Descriptor dataHome(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -215,8 +215,14 @@ std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& sou
     if (!folders.infoPathBase.isEmpty())
         infoPath = source.hostPath.mid(folders.infoPathBase == "/" ? 1 : folders.infoPathBase.size() + 1);
     const QByteArray text = infoText(infoPath);
-    for (int n = 1; n <= kMostNameTries; ++n) {
-        const QByteArray entry = entryName(source.name, n);
+    struct stat infoFolder {};
+    if (::fstat(folders.info.get(), &infoFolder) != 0)
+        return systemFailure(errno);
+    int& next = m_nextNumber[QByteArray::number(quint64(infoFolder.st_dev)) + ':' +
+                             QByteArray::number(quint64(infoFolder.st_ino)) + '/' + source.name];
+    next = std::max(next, 1);
+    for (int tries = 0; tries < kMostNameTries; ++tries) {
+        const QByteArray entry = entryName(source.name, next++);
         const QByteArray infoName = entry + kInfoSuffix;
         // The exclusive create reserves the name: no other program trashing now can take it.
         Descriptor info(

@@ -3,6 +3,7 @@
 #include "common/shell.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <optional>
 
 namespace common {
@@ -27,6 +28,10 @@ struct TrashSource {
 // The file is moved by renameat from the folder held open into files/, which is opened without following
 // links; its .trashinfo is written first under a name reserved with O_EXCL and removed again when the move
 // fails, so the Trash never holds a file without its info.
+//
+// Files of one name get "name", "name.2", "name.3"...; the number to try next is remembered per Trash and
+// name for the life of the object (one disposal), so many files of one name cost one try each, not a walk
+// over every number taken.
 class FreedesktopTrash {
 public:
     explicit FreedesktopTrash(QByteArray dataHome);
@@ -35,10 +40,11 @@ public:
     static QByteArray defaultDataHome();
 
     // nullopt once the file is in the Trash; else why it stayed.
-    std::optional<ShellFailure> moveToTrash(const TrashSource& source) const;
+    std::optional<ShellFailure> moveToTrash(const TrashSource& source);
 
 private:
     QByteArray m_dataHome;
+    QHash<QByteArray, int> m_nextNumber;  // by the info folder's device and inode, and the file name
 };
 
 }  // namespace common

@@ -33,13 +33,27 @@ QString rootName(RegistryRoot root) {
 }
 
 // Opens and locks "<hive>.lock". In a folder nobody may write to, the lock file may be missing or
-// read-only; the hive can then only be read, so reading without the lock is safe.
+// read-only; the hive can then only be read, so reading without the lock is safe. The name is never
+// followed as a link, nor opened as anything but a plain file (a FIFO would stall the open), and a lock
+// file we may write must be ours: another user who keeps the folder must not make us create or lock a
+// file elsewhere.
 std::unique_ptr<Descriptor> acquireLock(const QString& hivePath) {
-    const QByteArray lockPath = QFile::encodeName(hivePath + QStringLiteral(".lock"));
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    const QString lockName = hivePath + QStringLiteral(".lock");
+    const QByteArray lockPath = QFile::encodeName(lockName);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool writable = true;
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+    if (fd < 0 && errno != ELOOP) {
+        writable = false;
+        fd = ::open(lockPath.constData(), O_RDONLY | kFlags);
+    }
     auto lock = std::make_unique<Descriptor>(fd);
+    struct stat st {};
+    if ((fd < 0 && errno == ELOOP) || (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                                                   (writable && st.st_uid != ::geteuid()))))
+        throw RegistryError(
+            QStringLiteral("The registry lock file %1 is not a plain file of this user; remove it and try again")
+                .arg(lockName));
     if (fd < 0)
         return lock;
     QElapsedTimer waited;

@@ -1,5 +1,5 @@
-#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
+#include "common/shown_text.h"
 #include "renovo/command_line.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
@@ -48,6 +48,21 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
+int setValue(common::Registry& registry, const QString& name, const QString& value) {
+    const QString problem = renovo::UpdaterSettings::problemWith(name, value);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "renovo: %s\n", common::shownText(problem).toLocal8Bit().constData());
+        return 2;
+    }
+    try {
+        renovo::UpdaterSettings::store(registry, name, value);
+    } catch (const std::exception& problem) {
+        renovo::reportQuietError(QString::fromLocal8Bit(problem.what()));
+        return 1;
+    }
+    return 0;
+}
+
 int runTerminal(int argc, char** argv, const QStringList& arguments) {
     QString problem;
     const auto request = renovo::parseTerminalRequest(arguments, problem);
@@ -58,12 +73,18 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
     }
     QuietApplication<QCoreApplication> app(argc, argv);
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
-    common::DetachedProgramStarter starter;
+    if (request->mode == renovo::TerminalRequest::Mode::Set)
+        return setValue(registry, request->positionals[0], request->positionals[1]);
+    if (request->mode == renovo::TerminalRequest::Mode::Settings) {
+        for (const QString& line : loadSettings(registry).lines())
+            std::printf("%s\n", common::shownText(line).toLocal8Bit().constData());
+        return 0;
+    }
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
-    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(request->positionals),
+    renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(request->positionals),
                               loadSettings(registry));
-    renovo::TerminalCheck terminal(check, store, starter, request->install, stdout);
+    renovo::TerminalCheck terminal(check, store, request->install, stdout);
     QObject::connect(&terminal, &renovo::TerminalCheck::done, &app, [](int status) { QCoreApplication::exit(status); },
                      Qt::QueuedConnection);
     terminal.start();
@@ -76,10 +97,9 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QStringLiteral("Renovo!"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
-    common::DetachedProgramStarter starter;
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
-    renovo::UpdateCheck check({http, store, registry, starter}, renovo::Invocation::fromArguments(arguments),
+    renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(arguments),
                               loadSettings(registry));
     renovo::TForm1 window(check);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

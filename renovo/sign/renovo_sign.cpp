@@ -1,7 +1,9 @@
 // renovo-sign: makes the maker's key pair and signs installers for the updater.
 //   renovo-sign keygen SECRET-KEY-FILE   writes a new secret key (base64, owner-only) and prints
 //                                        the public key for the setting "Public Key"
-//   renovo-sign sign SECRET-KEY-FILE INSTALLER   writes INSTALLER.sig, the 64 signature bytes
+//   renovo-sign sign SECRET-KEY-FILE INSTALLER   writes INSTALLER.sig, the 64 bytes of its Ed25519ph
+//                                        signature (libsodium's crypto_sign_final_create), which the
+//                                        updater checks as the installer arrives
 //   renovo-sign public SECRET-KEY-FILE   prints the public key again
 #include <QByteArray>
 #include <QFile>
@@ -69,11 +71,20 @@ int sign(const QString& keyPath, const QString& installerPath) {
     QFile installer(installerPath);
     if (!installer.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1: %2").arg(installerPath, installer.errorString()));
-    const QByteArray content = installer.readAll();
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    QByteArray block(1 << 20, '\0');
+    for (;;) {
+        const qint64 got = installer.read(block.data(), block.size());
+        if (got < 0)
+            return fail(QStringLiteral("%1: %2").arg(installerPath, installer.errorString()));
+        if (got == 0)
+            break;
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(block.constData()),
+                           static_cast<unsigned long long>(got));
+    }
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(content.constData()),
-                         static_cast<unsigned long long>(content.size()),
-                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    crypto_sign_final_create(&state, signature, nullptr, reinterpret_cast<const unsigned char*>(secretKey.constData()));
     QFile out(installerPath + QStringLiteral(".sig"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         out.write(reinterpret_cast<const char*>(signature), sizeof signature) != qint64(sizeof signature) || !out.flush())

@@ -13,6 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace renovo {
 
@@ -86,6 +89,30 @@ protected:
     }
 };
 
+// The width that shows sample whole in edit, and at least minimum: QLineEdit keeps its frame and 2 px
+// either side of the text.
+int fittedWidth(const QLineEdit* edit, const QString& sample, int minimum) {
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    return std::max(minimum, edit->fontMetrics().horizontalAdvance(sample) + 2 * frame + 2 * 2 + margins.left() +
+                                 margins.right() + 1);
+}
+
+// The largest pixel size, from start down, at which every line fits the memo unwrapped.
+int fittedPixelSize(const QPlainTextEdit* memo, int start) {
+    QFont font = memo->font();
+    const int margin = int(memo->document()->documentMargin());
+    for (int size = start;; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        bool fits = metrics.lineSpacing() * int(kWelcome.size()) + 2 * margin <= memo->height();
+        for (const QString& line : kWelcome)
+            fits = fits && metrics.horizontalAdvance(line.trimmed()) + 2 * margin <= memo->width();
+        if (fits || size <= 6)
+            return size;
+    }
+}
+
 }  // namespace
 
 TForm1::TForm1(UpdateCheck& check, QWidget* parent) : QWidget(parent), m_check(check) {
@@ -126,24 +153,28 @@ void TForm1::build() {
     ProgramLabel->setFont(bold);
     ProgramLabel->setGeometry(164, 8, 261, 20);
 
+    // Each step has room for two lines: the longer failure texts wrap between words instead of being cut.
     for (int row = 0; row < 3; ++row) {
-        const int top = 40 + row * 26;
+        const int top = 36 + row * 38;
         m_dots[row] = new BlueDot(this);
         m_dots[row]->setObjectName(QStringLiteral("Shape%1").arg(row + 1));
         m_dots[row]->setGeometry(168, top + 4, 9, 9);
         m_rows[row] = new QLabel(this);
         m_rows[row]->setObjectName(QStringLiteral("Label%1").arg(row + 3));
-        m_rows[row]->setGeometry(184, top, 241, 17);
+        m_rows[row]->setWordWrap(true);
+        m_rows[row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_rows[row]->setGeometry(184, top, 241, 34);
     }
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(184, 122, 225, 16);
+    ProgressBar1->setGeometry(184, 150, 225, 16);
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->setGeometry(184, 144, 225, 17);
+    Label6->setWordWrap(true);
+    Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label6->setGeometry(184, 172, 225, 34);
 
     // The memo lies over the steps and covers the first one until it hides.
     Memo1 = new QPlainTextEdit(this);
@@ -155,27 +186,31 @@ void TForm1::build() {
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Base, memoColours.color(QPalette::Window));
     Memo1->setPalette(memoColours);
-    QFont memoFont = Memo1->font();
-    memoFont.setPixelSize(10);
-    Memo1->setFont(memoFont);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setPlainText(kWelcome.join(QLatin1Char('\n')));
+    // The memo's lines are broken as written; a smaller font rather than a ragged rewrap.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setGeometry(160, 32, 265, 176);
+    QFont memoFont = Memo1->font();
+    memoFont.setPixelSize(fittedPixelSize(Memo1, 10));
+    Memo1->setFont(memoFont);
+    Memo1->setPlainText(kWelcome.join(QLatin1Char('\n')));
 
     CheckBox1 = new QCheckBox(QStringLiteral("Use proxy"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(164, 216, 80, 21);
+    // The boxes are as wide as the default proxy address and the largest port need.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(248, 216, 89, 21);
+    const int proxyWidth = fittedWidth(Edit1, UpdaterSettings().proxy, 89);
+    Edit1->setGeometry(248, 216, proxyWidth, 21);
     ColonLabel = new QLabel(QStringLiteral(":"), this);
     ColonLabel->setObjectName(QStringLiteral("Label2"));
     ColonLabel->setFont(bold);
-    ColonLabel->setGeometry(340, 216, 6, 21);
+    ColonLabel->setGeometry(248 + proxyWidth + 3, 216, 6, 21);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(348, 216, 25 + 12, 21);
+    Edit2->setGeometry(248 + proxyWidth + 11, 216, fittedWidth(Edit2, QStringLiteral("65535"), 37), 21);
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

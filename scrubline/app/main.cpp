@@ -7,6 +7,8 @@
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/xdg_autostart.h"
+#include "common/private_state_file.h"
+#include "common/time_zone.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
@@ -44,6 +46,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    common::readTimeZoneOnce();
     ScrublineApplication app(argc, argv);
     scrubline::setUpApplication();
 
@@ -60,8 +63,9 @@ int main(int argc, char** argv) {
     }
     const common::HostFileSystem fileSystem(drives);
     const common::LnkShortcutReader shortcuts(fileSystem);
-    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
     const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(drives);
+    common::PosixShell shell(
+        [&fileSystem, &archives](const QString& path) { return archives.hostPathFor(fileSystem, path); });
     scrubline::SettingsStore settings(registry, locale, clock);
     common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                    QStringLiteral("Scrubline"));
@@ -71,7 +75,8 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     scrubline::TForm1 window(scrubline::MainWindowServices{
         settings, startup, fileSystem, shortcuts, shell, archives, clock, locale, prompts,
-        [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments});
+        [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments,
+        common::stateFolder(QStringLiteral("scrubline"))});
     common::DetachedProgramStarter starter;
     scrubline::MessageBoxHandOffPrompts handOffPrompts;
     scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,

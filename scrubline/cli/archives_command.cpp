@@ -1,7 +1,7 @@
 #include "common/posix/host_file_system.h"
 #include "common/registry.h"
 #include "common/posix/posix_shell.h"
-#include "common/windows_path.h"
+#include "common/shown_text.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
@@ -9,12 +9,11 @@
 #include "scrubline/cli/table_printer.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/zip_directory.h"
 #include "scrubline/disposal/zip_extractor.h"
-#include "scrubline/search/file_scan.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,20 +31,15 @@ const char* const kUsage =
     "scrubline-cli archives delete NAME\n"
     "scrubline-cli archives recycle NAME\n";
 
-// The archives of the store and the machine they live on.
+// The archives of the store, found by their list names.
 class Archives {
 public:
-    Archives(CliEnvironment& environment, common::HostFileSystem& fileSystem)
-        : m_environment(environment), m_fileSystem(fileSystem),
-          m_store(scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap())) {}
+    explicit Archives(const common::HostFileSystem& fileSystem)
+        : m_store(scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap())) {}
 
-    QStringList names() {
-        scrubline::TFileScan scan(m_fileSystem, m_environment.clock(), m_environment.locale());
-        scan.setFileType({scrubline::ftReadOnly, scrubline::ftHidden, scrubline::ftArchive, scrubline::ftNormal});
-        return m_store.listNames(scan);
-    }
+    QStringList names() const { return m_store.listNames(); }
     // The Windows path of the archive of that list name ("SL" and ".zip" may be given too).
-    std::optional<QString> find(QString name) {
+    std::optional<QString> find(QString name) const {
         if (name.startsWith(QLatin1String("SL"), Qt::CaseInsensitive) &&
             name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
             name = scrubline::ArchiveStore::listName(name);
@@ -54,15 +48,15 @@ public:
         return m_store.windowsPathOf(name);
     }
 
+    const scrubline::ArchiveStore& store() const { return m_store; }
+
 private:
-    CliEnvironment& m_environment;
-    common::HostFileSystem& m_fileSystem;
     const scrubline::ArchiveStore m_store;
 };
 
 int show(CliContext& context, const CliReporter& report, const CliEnvironment& environment,
-         const common::HostFileSystem& fileSystem, const QString& archive, ResultFormat format) {
-    auto read = scrubline::ZipDirectory::read(fileSystem.hostPath(archive).value_or(QString()));
+         const scrubline::ArchiveStore& store, const QString& archive, ResultFormat format) {
+    auto read = scrubline::ZipDirectory::read(store.hostPathOf(archive).value_or(QString()));
     if (auto* why = std::get_if<QString>(&read))
         return report.failure(archive + QStringLiteral(": ") + *why);
     Table table{{"Name", "Ext", "Size", "Comp.", "Date", "Time", "Path"}, {2, 3}, {}};
@@ -85,29 +79,27 @@ int show(CliContext& context, const CliReporter& report, const CliEnvironment& e
 }
 
 int extract(CliContext& context, const CliReporter& report, const common::HostFileSystem& fileSystem,
-            const QString& archive, const QCommandLineParser& parser, const QStringList& storedPaths) {
+            const scrubline::ArchiveStore& store, const QString& archive, const QCommandLineParser& parser, const QStringList& storedPaths) {
     const QString into = parser.value(QStringLiteral("into"));
     // "/tmp/x" would be taken as C:\tmp\x, which is that host folder only while C: is "/".
     if (into.startsWith(QLatin1Char('/')))
         return report.usageError(QStringLiteral("--into takes a Windows folder such as C:\\Restore, not the host path ") +
                                  into);
-    const std::optional<common::WindowsPath> folder = common::splitWindowsPath(into);
-    const std::optional<QString> host = folder ? fileSystem.hostPath(into) : std::nullopt;
-    if (!host)
-        return report.usageError(QStringLiteral("Unable to create directory: ") + into);
-    const QString archiveHost = fileSystem.hostPath(archive).value_or(QString());
+    const QString archiveHost = store.hostPathOf(archive).value_or(QString());
     auto read = scrubline::ZipDirectory::read(archiveHost);
     if (auto* why = std::get_if<QString>(&read))
         return report.failure(archive + QStringLiteral(": ") + *why);
-    QStringList stored;
-    for (const scrubline::ZipDirEntry& entry : std::get<QList<scrubline::ZipDirEntry>>(read))
-        stored << scrubline::storedPathText(entry).toUpper();
-    for (const QString& path : storedPaths) {
-        if (!stored.contains(path.toUpper()))
-            return report.usageError(path + QStringLiteral(" is not in ") + archive);
-    }
-    if (!QDir().mkpath(*host))
-        return report.failure(QStringLiteral("Unable to create directory: ") + into);
+    const QStringList missing =
+        scrubline::ZipExtractor::missingPaths(std::get<QList<scrubline::ZipDirEntry>>(read), storedPaths);
+    if (!missing.isEmpty())
+        return report.usageError(common::shownText(missing.first()) + QStringLiteral(" is not in ") + archive);
+    QString why;
+    const std::optional<QString> host = scrubline::ExtractFolders(fileSystem).create(into, &why);
+    if (!host && why.isEmpty())
+        return report.usageError(scrubline::ExtractFolders::unableText() + QStringLiteral(": ") + into);
+    if (!host)
+        return report.failure(scrubline::ExtractFolders::unableText() + QStringLiteral(": ") + into +
+                               QStringLiteral(": ") + common::shownText(why));
 
     int options = 0;
     if (parser.isSet(QStringLiteral("with-paths")))
@@ -122,15 +114,18 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
     scrubline::ZipExtractor extractor(events);
     const scrubline::ExtractReport done = extractor.extract({archiveHost, *host, storedPaths, options});
     for (const QString& problem : done.problems)
-        context.err << "scrubline-cli archives: " << problem << '\n';
+        context.err << "scrubline-cli archives: " << common::shownText(problem) << '\n';
     context.out << "Extracted " << done.written << " file(s) into " << into << "; left " << done.skipped
                 << " as they were.\n";
+    if (!scrubline::ZipExtractor::nothingRestoredReason(options).isEmpty())
+        context.out << "--only-newer replaces older files only, which needs --overwrite: nothing was extracted.\n";
     return done.problems.isEmpty() ? ExitOk : ExitFailure;
 }
 
-int remove(CliContext& context, const CliReporter& report, common::HostFileSystem& fileSystem,
-           const QString& archive, bool toTrash) {
-    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
+int remove(CliContext& context, const CliReporter& report, const common::HostFileSystem& fileSystem,
+           const scrubline::ArchiveStore& store, const QString& archive, bool toTrash) {
+    common::PosixShell shell(
+        [&fileSystem, &store](const QString& path) { return store.hostPathFor(fileSystem, path); });
     const QList<common::ShellFile> files{{archive, std::nullopt}};
     const QList<common::ShellFailure> failures = toTrash ? shell.recycleFiles(files) : shell.deleteFiles(files);
     if (!failures.isEmpty())
@@ -194,7 +189,7 @@ int runArchives(CliContext& context) {
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);
     }
-    Archives archives(environment, *fileSystem);
+    const Archives archives(*fileSystem);
     if (command.isEmpty()) {
         for (const QString& name : archives.names())
             context.out << name << '\n';
@@ -204,10 +199,10 @@ int runArchives(CliContext& context) {
     if (!archive)
         return report.usageError(QStringLiteral("no such archive; 'scrubline-cli archives' lists them"));
     if (command == QLatin1String("show"))
-        return show(context, report, environment, *fileSystem, *archive, *format);
+        return show(context, report, environment, archives.store(), *archive, *format);
     if (extracting)
-        return extract(context, report, *fileSystem, *archive, parser, args);
-    return remove(context, report, *fileSystem, *archive, command == QLatin1String("recycle"));
+        return extract(context, report, *fileSystem, archives.store(), *archive, parser, args);
+    return remove(context, report, *fileSystem, archives.store(), *archive, command == QLatin1String("recycle"));
 }
 
 }  // namespace cli

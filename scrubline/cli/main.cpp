@@ -1,3 +1,4 @@
+#include "common/time_zone.h"
 #include "scrubline/cli/cli_commands.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ void printUsage(QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    common::readTimeZoneOnce();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("scrubline-cli"));
     QTextStream out(stdout);

@@ -15,6 +15,7 @@
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
 #include "scrubline/search/file_scan.h"
+#include "scrubline/search/omission_report.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
@@ -58,8 +59,13 @@ public:
     void sortResultsByName() override {
         scrubline::sortResults(m_results, 0, true, m_compare);
     }
-    void fileOmitted(const QString& path, const QString& text) override {
-        m_err << "scrubline-cli: " << path << ": " << text << '\n';
+    void fileOmitted(const QString& path, const QString& text) override { m_omissions.add(path, text); }
+
+    // What the run left out, to standard error: every omission with verbose, else the summary.
+    void reportOmissions(bool verbose) {
+        for (const QString& line : verbose ? m_omissions.allLines() : m_omissions.summaryLines())
+            m_err << "scrubline-cli run: " << line << '\n';
+        m_err.flush();
     }
 
 private:
@@ -68,6 +74,7 @@ private:
     const scrubline::SmartCompare& m_compare;
     const bool m_showProgress;
     std::function<void()> m_cancel;
+    scrubline::OmissionReport m_omissions;
 };
 
 // The terminal's side of a disposal: one question on the terminal (or the answer given by --yes),
@@ -104,26 +111,6 @@ private:
     bool m_declined = false;
 };
 
-scrubline::StatCounters operator-(const scrubline::StatCounters& after, const scrubline::StatCounters& before) {
-    scrubline::StatCounters delta;
-    delta.DeletedCount = after.DeletedCount - before.DeletedCount;
-    delta.RecycledCount = after.RecycledCount - before.RecycledCount;
-    delta.ArchivedCount = after.ArchivedCount - before.ArchivedCount;
-    delta.DeletedSize = after.DeletedSize - before.DeletedSize;
-    delta.RecycledSize = after.RecycledSize - before.RecycledSize;
-    delta.ArchivedSize = after.ArchivedSize - before.ArchivedSize;
-    return delta;
-}
-
-void add(scrubline::StatCounters& counters, const scrubline::StatCounters& delta) {
-    counters.DeletedCount += delta.DeletedCount;
-    counters.RecycledCount += delta.RecycledCount;
-    counters.ArchivedCount += delta.ArchivedCount;
-    counters.DeletedSize += delta.DeletedSize;
-    counters.RecycledSize += delta.RecycledSize;
-    counters.ArchivedSize += delta.ArchivedSize;
-}
-
 // Disposes of every result by its own action and adds what was done to the stored counters.
 int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
                    const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
@@ -158,7 +145,8 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     try {
         // Read again and written under one lock, so that settings changed meanwhile by the window or another
         // command are kept.
-        environment.settingsStore().changeSettings([&done](scrubline::SettingsModel& current) { add(current.Stats, done); });
+        environment.settingsStore().changeSettings(
+            [&done](scrubline::SettingsModel& current) { scrubline::addCounters(current.Stats, done); });
     } catch (const common::RegistryError& error) {
         return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }
@@ -181,6 +169,9 @@ int runRun(CliContext& context) {
                       QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
+    parser.addOption({QStringLiteral("verbose"),
+                      QStringLiteral("Name every folder and file the run left out; without it, folders that could "
+                                     "not be read for want of permission are counted in one line.")});
     const CliReporter report(context, "run");
     if (const std::optional<int> status = parseCommandLine(parser, context, "run"))
         return *status;
@@ -236,6 +227,7 @@ int runRun(CliContext& context) {
         status = report.failure(error.text());
     }
     ::sigaction(SIGINT, &previous, nullptr);
+    view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
     printResults(context.out, results, *format, view.statusText(1));
     if (process && status == ExitOk && !state.Aborted)

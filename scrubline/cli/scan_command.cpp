@@ -1,3 +1,4 @@
+#include "common/shown_text.h"
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
@@ -124,11 +125,11 @@ int runScan(CliContext& context) {
     scan.setShowAttr(parser.isSet(showAttr));
 
     scan.setOmissionSink([&context](const QString& path, const QString& text) {
-        context.err << "scrubline-cli: " << path << ": " << text << '\n';
+        context.err << "scrubline-cli: " << common::shownText(path) << ": " << text << '\n';
     });
     scan.setStartScan(true);
     for (const QString& line : scan.FileList())
-        context.out << line << '\n';
+        context.out << common::shownText(line) << '\n';
     return ExitOk;
 }
 

@@ -41,7 +41,11 @@ void printTableText(QTextStream& out, const Table& table) {
             text += table.rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
                                                    : cells.value(c).leftJustified(widths[c]);
         }
-        out << text.trimmed() << '\n';
+        // Only the padding of the last column goes: an empty first cell keeps its place.
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        out << QStringView(text).left(end) << '\n';
     };
     line(table.columns);
     for (const QStringList& row : rows)

@@ -1,8 +1,11 @@
 #include "scrubline/disposal/archive_store.h"
 
+#include "common/file_system.h"
+#include "common/private_folder.h"
 #include "common/windows_form.h"
-#include "scrubline/search/file_scan.h"
+#include "common/wildcard.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -11,18 +14,20 @@ namespace scrubline {
 
 ArchiveStore::ArchiveStore(QString hostFolder, QString windowsFolder)
     : m_hostFolder(std::move(hostFolder)), m_windowsFolder(std::move(windowsFolder)) {
-    if (!m_windowsFolder.endsWith(QLatin1Char('\\')))
+    if (!m_windowsFolder.isEmpty() && !m_windowsFolder.endsWith(QLatin1Char('\\')))
         m_windowsFolder += QLatin1Char('\\');
 }
 
 QString ArchiveStore::defaultHostFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+    // Links on the way to the user's data folder are the user's own setup (a /home that is a link): they
+    // are resolved once, here, and everything below is then reached without following one.
+    return common::resolvedPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
            QStringLiteral("/scrubline/Archive");
 }
 
 ArchiveStore ArchiveStore::inDataFolder(const common::DriveMap& drives) {
     const QString host = defaultHostFolder();
-    return ArchiveStore(host, common::windowsFormOf(drives, host).value_or(host));
+    return ArchiveStore(host, common::windowsFormOf(drives, host).value_or(QString()));
 }
 
 QString ArchiveStore::fileName(const QString& shortDate, int n) {
@@ -32,31 +37,42 @@ QString ArchiveStore::fileName(const QString& shortDate, int n) {
 
 QString ArchiveStore::listName(const QString& fileName) { return fileName.mid(2).chopped(4); }
 
+namespace {
+// A name that stays inside the folder: no separator of either system, no NUL.
+bool isPlainFileName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+}  // namespace
+
 std::optional<QString> ArchiveStore::windowsPathOf(const QString& listName) const {
     const QString name = QStringLiteral("SL") + listName + QStringLiteral(".zip");
-    if (listName.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QChar(0)))
+    if (listName.isEmpty() || !isPlainFileName(name))
         return std::nullopt;
     return m_windowsFolder + name;
 }
 
-QStringList ArchiveStore::listNames(TFileScan& scan) const {
-    scan.setDirectory(m_windowsFolder);
-    scan.setFileSpecs(QStringLiteral("SL*.zip"));
-    scan.setSearchString(QString());
-    scan.setIncSubDir(false);
-    scan.setSearchAllDrives(false);
-    scan.setFileSizeComp(fctNone);
-    scan.setFileAgeComp(fctNone);
-    scan.setShowSize(false);
-    scan.setShowDate(false);
-    scan.setShowAttr(false);
-    scan.setAppendItems(false);
-    scan.setStartScan(true);
+std::optional<QString> ArchiveStore::hostPathOf(const QString& shownPath) const {
+    if (!shownPath.startsWith(m_windowsFolder, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString name = shownPath.mid(m_windowsFolder.size());
+    if (name.size() <= 6 || !isPlainFileName(name) || !name.startsWith(QLatin1String("SL"), Qt::CaseInsensitive) ||
+        !name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return m_hostFolder + QLatin1Char('/') + name;
+}
+
+std::optional<QString> ArchiveStore::hostPathFor(const common::FileSystem& fileSystem, const QString& path) const {
+    if (std::optional<QString> archive = hostPathOf(path))
+        return archive;
+    return fileSystem.hostPath(path);
+}
+
+QStringList ArchiveStore::listNames() const {
+    const common::WildcardPattern pattern(QStringLiteral("SL*.zip"));
     QStringList names;
-    for (const QString& line : scan.FileList()) {
-        const QString file = line.section(QLatin1Char('\\'), -1);
-        if (file.size() > 6)
+    const QStringList files = QDir(m_hostFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& file : files) {
+        if (file.size() > 6 && isPlainFileName(file) && pattern.matches(file))
             names.append(listName(file));
     }
     std::sort(names.begin(), names.end());

@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "common/file_probe.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
@@ -26,7 +27,8 @@ common::ShellFile shellFile(const ResultItem& item) {
 QString failureMessage(const QList<common::ShellFailure>& failures) {
     QString message = QStringLiteral("These files could not be disposed of:\n");
     for (const common::ShellFailure& failure : failures)
-        message += QStringLiteral("\n") + failure.path + QStringLiteral(": ") + failure.reasonText();
+        message += QStringLiteral("\n") + common::shownText(failure.path) + QStringLiteral(": ") +
+                   common::shownText(failure.reasonText());
     return message;
 }
 }  // namespace
@@ -117,13 +119,16 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
         m_view.rebuildArchiveManager();
     } else {
         // A file that failed its check may look absent (a folder or a dangling link now stands under
-        // its name) without having been disposed of: its row stays and is not counted.
+        // its name) without having been disposed of: its row stays and is not counted. A file that was
+        // gone when its turn came was taken by someone else (another run of ours): its row goes, and
+        // the count is theirs.
         QSet<QString> kept;
+        QSet<QString> takenElsewhere;
         for (const common::ShellFailure& failure : failures) {
-            if (failure.reason != common::ShellFailureReason::Gone)
-                kept.insert(common::toUpperAscii(failure.path));
+            (failure.reason == common::ShellFailureReason::Gone ? takenElsewhere : kept)
+                .insert(common::toUpperAscii(failure.path));
         }
-        sweep(request.mode, results, kept, counters);
+        sweep(request.mode, results, kept, takenElsewhere, counters);
         m_view.disposalFinished();
         m_view.setBusy(false);
         m_view.resortResults();
@@ -134,13 +139,16 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
 }
 
 void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
-                     StatCounters& counters) const {
+                     const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
     QList<int> dropped;
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
-        const QString path = item.fullPath();
-        if (stillThere(item) || kept.contains(common::toUpperAscii(path)))
+        const QString path = common::toUpperAscii(item.fullPath());
+        if (stillThere(item) || kept.contains(path))
+            continue;
+        dropped.append(row);
+        if (takenElsewhere.contains(path))
             continue;
         const qint64 bytes = byteCount(item.Size);
         if (mode == kArchive || (process && item.Action == QLatin1String("Archive"))) {
@@ -155,7 +163,6 @@ void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QStrin
             ++counters.RecycledCount;
             counters.RecycledSize += bytes;
         }
-        dropped.append(row);
     }
     ResultListUpdate update(results);
     results.removeRows(dropped);

@@ -47,7 +47,10 @@ private:
     struct Work;
 
     Work collect(const DisposalRequest& request, const ResultList& results) const;
-    void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept, StatCounters& counters) const;
+    // Drops every row whose file is gone, except those kept; counts each under the mode unless another
+    // took it (paths in upper case).
+    void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
+               const QSet<QString>& takenElsewhere, StatCounters& counters) const;
     bool stillThere(const ResultItem& item) const;
     qint64 byteCount(const QString& sizeText) const;
 

@@ -1,9 +1,8 @@
 #include "scrubline/disposal/extract_folders.h"
 
+#include "common/destination_folder.h"
 #include "common/file_system.h"
 #include "common/windows_path.h"
-
-#include <QDir>
 
 #include <algorithm>
 
@@ -35,15 +34,19 @@ QStringList ExtractFolders::subfolders(const QString& windowsFolder) const {
     return names;
 }
 
-std::optional<QString> ExtractFolders::create(const QString& text) const {
+std::optional<QString> ExtractFolders::create(const QString& text, QString* why) const {
+    why->clear();
     QString path = text;
     if (path.endsWith(QLatin1Char('\\')) && path.size() > 3)
         path.chop(1);
-    const std::optional<common::WindowsPath> split = common::splitWindowsPath(path);
-    if (path.isEmpty() || !split)
+    const bool driveRelative = path.size() > 2 && path.at(1) == QLatin1Char(':') &&
+                               path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/');
+    if (path.isEmpty() || driveRelative || !common::splitWindowsPath(path))
         return std::nullopt;
     const std::optional<QString> host = m_fileSystem.hostPath(path);
-    if (!host || !QDir().mkpath(*host))
+    if (!host)
+        return std::nullopt;
+    if (!common::DestinationFolder::open(*host, why, true))
         return std::nullopt;
     return host;
 }

@@ -22,9 +22,11 @@ public:
     // The names of the folders in a folder, sorted; links are not offered.
     QStringList subfolders(const QString& windowsFolder) const;
     // Creates the folder named by an absolute Windows path with every missing parent (one trailing "\"
-    // ignored) and returns its host path; nullopt for an empty or relative text, a drive not mapped, or a
-    // folder that cannot be made: "Unable to create directory".
-    std::optional<QString> create(const QString& text) const;
+    // ignored) and returns its host path. A link on the way is followed only as DestinationFolder::open
+    // allows. nullopt for an empty or relative text (a drive letter followed by a relative path, "C:tmp",
+    // is relative too) or a drive not mapped, with why left empty; for a folder that cannot be made or
+    // reached, with the reason in why.
+    std::optional<QString> create(const QString& text, QString* why) const;
 
     static QString unableText() { return QStringLiteral("Unable to create directory"); }
 

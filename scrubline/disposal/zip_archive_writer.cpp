@@ -7,13 +7,14 @@
 #include "common/folder_writers_lock.h"
 #include "common/found_file.h"
 #include "common/locale_info.h"
+#include "common/private_folder.h"
 #include "common/windows_path.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/zip_directory.h"
 
-#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace scrubline {
@@ -29,6 +31,22 @@ namespace {
 
 constexpr qint64 kTick = 32768;             // one step of the progress bar
 constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
+
+// A planted sparse file (truncate -s 1T) would be read and deflated in full, for hours. A file longer
+// than this whose disk holds less than an eighth of it is left in place. Where the file system compresses
+// what it stores (ZFS), a large file that compresses that well is left in place too: it stays on disk
+// with its reason, which loses nothing.
+constexpr qint64 kSparseLeast = qint64(64) << 20;
+constexpr qint64 kSparseShare = 8;
+
+bool isSparse(const common::FileState& state) {
+    return state.size > kSparseLeast && state.allocatedBytes < state.size / kSparseShare;
+}
+
+// libzip refuses a whole archive for one entry name that holds a control character.
+bool holdsControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
 
 // An archive being written (.SL-XXXXXX.part), or libzip's own temporary beside it (.SL-XXXXXX.part.XXXXXX).
 bool isTemporaryArchive(QByteArrayView name) {
@@ -66,7 +84,10 @@ struct ZipArchiveWriter::Member {
 // began, and read to exactly that size. It reports progress and sums the CRC of what it gave.
 class ZipArchiveWriter::Source {
 public:
-    Source(Member& member, ArchiveEvents& events) : m_member(member), m_events(events) { zip_error_init(&m_error); }
+    Source(Member& member, common::HeldFolders& folders, ArchiveEvents& events)
+        : m_member(member), m_folders(folders), m_events(events) {
+        zip_error_init(&m_error);
+    }
     ~Source() { zip_error_fini(&m_error); }
 
     static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -114,7 +135,7 @@ private:
 
     zip_int64_t open() {
         m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
-        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity);
+        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
         m_file = std::move(std::get<std::unique_ptr<common::FoundFile>>(opened));
@@ -162,6 +183,7 @@ private:
     }
 
     Member& m_member;
+    common::HeldFolders& m_folders;
     ArchiveEvents& m_events;
     zip_error_t m_error;
     std::unique_ptr<common::FoundFile> m_file;
@@ -177,6 +199,8 @@ ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::File
                                    common::Shell& shell, const common::Clock& clock,
                                    const common::LocaleInfo& locale, ArchiveEvents& events)
     : m_store(store), m_fileSystem(fileSystem), m_shell(shell), m_clock(clock), m_locale(locale), m_events(events) {}
+
+ZipArchiveWriter::~ZipArchiveWriter() = default;
 
 QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& taken) {
     const std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
@@ -196,6 +220,9 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     QList<common::ShellFailure> failures;
     std::vector<Member> members;
     QSet<QString> taken;
+    // The folders of this run's files are walked to once and held until it ends.
+    m_folders = std::make_unique<common::HeldFolders>();
+    const auto release = qScopeGuard([this] { m_folders.reset(); });
     for (const ResultItem& item : files) {
         Member member;
         member.file = common::ShellFile{item.fullPath(), item.identity};
@@ -204,7 +231,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             failures.append({member.file.path, common::ShellFailureReason::Unresolved, QString()});
             continue;
         }
-        auto state = common::FoundFile::state(*host, member.file.identity);
+        auto state = common::FoundFile::state(*host, member.file.identity, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
             failure->path = member.file.path;
             failures.append(*failure);
@@ -212,14 +239,24 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         }
         member.host = *host;
         member.expected = std::get<common::FileState>(state);
+        if (isSparse(member.expected)) {
+            failures.append(kept(member.file.path, QStringLiteral("sparse file not archived")));
+            continue;
+        }
+        if (holdsControlCharacter(member.file.path)) {
+            failures.append(kept(member.file.path, QStringLiteral("its path holds a control character")));
+            continue;
+        }
         member.stored = storedName(member.file.path, taken);
         members.push_back(std::move(member));
     }
     if (members.empty())
         return failures;
 
-    if (!QDir().mkpath(m_store.hostFolder())) {
-        const QString why = QStringLiteral("cannot create the archive folder ") + m_store.windowsFolder();
+    const QString unfit = common::preparePrivateFolder(m_store.hostFolder());
+    if (!unfit.isEmpty()) {
+        const QString why = QStringLiteral("cannot use the archive folder ") + m_store.windowsFolder() +
+                            QStringLiteral(": ") + unfit;
         m_events.ZipMaster1Message(1, why);
         for (const Member& member : members)
             failures.append(kept(member.file.path, why));
@@ -295,7 +332,7 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
     std::vector<std::unique_ptr<Source>> sources;
     for (Member& member : members) {
         member.failure.reset();
-        sources.push_back(std::make_unique<Source>(member, m_events));
+        sources.push_back(std::make_unique<Source>(member, *m_folders, m_events));
         zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
         const zip_int64_t index =
             source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
@@ -308,6 +345,10 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
+        // Made by Unix, the file's mode in the high half, as Info-ZIP writes it: a restore can keep a
+        // private file private.
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(S_IFREG | member.expected.permissions) << 16);
     }
     if (zip_close(archive) == 0) {
         *error = common::flushToDisk(tempPath);
@@ -371,7 +412,7 @@ std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const 
 void ZipArchiveWriter::removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures) {
     QList<common::ShellFile> removable;
     for (const Member& member : members) {
-        auto now = common::FoundFile::state(member.host, member.file.identity);
+        auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&now)) {
             failure->path = member.file.path;
             failures.append(*failure);

@@ -4,12 +4,14 @@
 
 #include <QSet>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace common {
 class Clock;
 class FileSystem;
+class HeldFolders;
 class LocaleInfo;
 }  // namespace common
 
@@ -27,6 +29,7 @@ class ZipArchiveWriter final : public ArchiveWriter {
 public:
     ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem, common::Shell& shell,
                      const common::Clock& clock, const common::LocaleInfo& locale, ArchiveEvents& events);
+    ~ZipArchiveWriter() override;
 
     QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) override;
     QString lastArchive() const override { return m_lastArchive; }
@@ -53,6 +56,7 @@ private:
     const common::LocaleInfo& m_locale;
     ArchiveEvents& m_events;
     QString m_lastArchive;
+    std::unique_ptr<common::HeldFolders> m_folders;  // during archiveFiles only
 };
 
 }  // namespace scrubline

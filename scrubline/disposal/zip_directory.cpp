@@ -1,5 +1,6 @@
 #include "scrubline/disposal/zip_directory.h"
 
+#include "common/ascii_case.h"
 #include "common/locale_info.h"
 
 #include <QFile>
@@ -14,9 +15,10 @@ constexpr zip_uint32_t kUnixTypeMask = 0170000;
 constexpr zip_uint32_t kUnixLink = 0120000;
 }  // namespace
 
-std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath) {
+std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath, Check check) {
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    const int flags = ZIP_RDONLY | (check == Check::Consistency ? ZIP_CHECKCONS : 0);
+    zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), flags, &code);
     if (archive)
         return archive;
     return libzipErrorText(code);
@@ -31,7 +33,7 @@ QString libzipErrorText(int code) {
 }
 
 std::variant<QList<ZipDirEntry>, QString> ZipDirectory::read(const QString& hostPath) {
-    auto opened = open(hostPath);
+    auto opened = open(hostPath, Check::EachEntry);
     if (auto* why = std::get_if<QString>(&opened))
         return *why;
     zip_t* archive = std::get<zip_t*>(opened);
@@ -54,12 +56,19 @@ QList<ZipDirEntry> ZipDirectory::entriesOf(zip_t* archive) {
         entry.CompressedSize = qint64(st.comp_size);
         entry.UncompressedSize = qint64(st.size);
         entry.Encrypted = st.encryption_method != ZIP_EM_NONE;
-        entry.Folder = entry.FileName.endsWith(QLatin1Char('/'));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
-            system == ZIP_OPSYS_UNIX)
-            entry.Link = ((attributes >> 16) & kUnixTypeMask) == kUnixLink;
+        const bool haveAttributes =
+            zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) == 0;
+        // Windows writers may separate folders with "\"; elsewhere it is part of a name.
+        if (haveAttributes && system == ZIP_OPSYS_DOS)
+            entry.FileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        entry.Folder = entry.FileName.endsWith(QLatin1Char('/'));
+        if (haveAttributes && system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
+            const zip_uint32_t mode = attributes >> 16;
+            entry.Link = (mode & kUnixTypeMask) == kUnixLink;
+            entry.UnixPermissions = int(mode & 07777);
+        }
         entries.append(entry);
     }
     return entries;
@@ -69,6 +78,8 @@ QString storedPathText(const ZipDirEntry& entry) {
     QString path = entry.FileName;
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
+
+QString storedPathKey(const QString& storedPath) { return common::toUpperAscii(storedPath); }
 
 QStringList zipViewRow(const ZipDirEntry& entry, const common::LocaleInfo& locale) {
     const QString path = storedPathText(entry);

@@ -1,6 +1,5 @@
 #include "scrubline/disposal/zip_extractor.h"
 
-#include "common/ascii_case.h"
 #include "common/destination_folder.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/zip_directory.h"
@@ -119,7 +118,7 @@ private:
                const QString& name, bool replace, Problem problem) {
         m_events.ZipMaster1Progress(ArchiveEvents::NewFile, entry.FileName, entry.UncompressedSize);
         QString why;
-        std::unique_ptr<common::PartFile> part = folder.createPart(&why);
+        std::unique_ptr<common::PartFile> part = folder.createPart(&why, entry.UnixPermissions.value_or(0666));
         if (!part)
             return problem(why);
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
@@ -181,6 +180,27 @@ private:
 
 }  // namespace
 
+QString ZipExtractor::nothingRestoredReason(int options) {
+    if ((options & ExtrFreshen) && !(options & ExtrOverWrite))
+        return QStringLiteral("Only extract if newer replaces older files, which needs Overwrite existing files: "
+                              "nothing is extracted");
+    return QString();
+}
+
+QStringList ZipExtractor::missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths) {
+    QSet<QString> files;
+    for (const ZipDirEntry& entry : entries) {
+        if (!entry.Folder)
+            files.insert(storedPathKey(storedPathText(entry)));
+    }
+    QStringList missing;
+    for (const QString& path : storedPaths) {
+        if (!files.contains(storedPathKey(path)))
+            missing.append(path);
+    }
+    return missing;
+}
+
 ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
     ExtractReport report;
     QString why;
@@ -190,7 +210,7 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
         m_events.ZipMaster1Message(1, report.problems.last());
         return report;
     }
-    auto opened = ZipDirectory::open(request.archiveHostPath);
+    auto opened = ZipDirectory::open(request.archiveHostPath, ZipDirectory::Check::EachEntry);
     if (auto* failure = std::get_if<QString>(&opened)) {
         report.problems.append(QStringLiteral("The archive cannot be read: ") + *failure);
         m_events.ZipMaster1Message(1, report.problems.last());
@@ -200,21 +220,29 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
     const QList<ZipDirEntry> entries = ZipDirectory::entriesOf(archive);
     QSet<QString> wanted;
     for (const QString& spec : request.specs)
-        wanted.insert(common::toUpperAscii(spec));
+        wanted.insert(storedPathKey(spec));
     QSet<QString> found;
     Extraction extraction(archive, request, m_events, report);
     for (const ZipDirEntry& entry : entries) {
-        const QString key = common::toUpperAscii(storedPathText(entry));
+        const QString key = storedPathKey(storedPathText(entry));
         if (entry.Folder || (!wanted.isEmpty() && !wanted.contains(key)))
             continue;
+        // Of two entries of one name the first is the file; the other is left out, not written over it.
+        if (found.contains(key)) {
+            report.problems.append(storedPathText(entry) +
+                                   QStringLiteral(": a second entry of this name in the archive; not restored"));
+            continue;
+        }
         found.insert(key);
         extraction.entry(zip_uint64_t(entry.Index), entry, *base);
     }
     zip_discard(archive);
-    for (const QString& spec : request.specs) {
-        if (!found.contains(common::toUpperAscii(spec)))
-            report.problems.append(spec + QStringLiteral(": not in the archive"));
+    if (report.written > 0) {
+        if (const QString failure = base->flushFileSystem(); !failure.isEmpty())
+            report.problems.append(QStringLiteral("The restored files may not be on the disk yet: ") + failure);
     }
+    for (const QString& spec : missingPaths(entries, request.specs))
+        report.problems.append(spec + QStringLiteral(": not in the archive"));
     return report;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace scrubline {
 
 class ArchiveEvents;
+struct ZipDirEntry;
 
 // The extract options, as the extract dialog sets them.
 enum ExtrOption {
@@ -32,12 +34,20 @@ struct ExtractReport {
 // drive, a backslash, or one stored as a link, is refused; folders below the chosen one are entered
 // without following links; each file is written under a temporary name and takes its own name only
 // when complete and its CRC and size match, so a failure replaces nothing. Encrypted entries and unknown
-// methods are refused. Restored files get their stored time back.
+// methods are refused. Restored files get their stored time back, and the permissions a Unix writer stored, never wider
+// (set-user-ID and the like are not restored; the umask narrows them further).
 class ZipExtractor {
 public:
     explicit ZipExtractor(ArchiveEvents& events) : m_events(events) {}
 
     ExtractReport extract(const ExtractRequest& request);
+
+    // Why options restore nothing whatever the archive holds ("Only extract if newer" replaces files,
+    // so without overwriting it writes none); empty when they may restore files.
+    static QString nothingRestoredReason(int options);
+
+    // The stored paths (with "\") that name no file of the archive, compared as extraction compares them.
+    static QStringList missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths);
 
 private:
     ArchiveEvents& m_events;

@@ -111,9 +111,12 @@ SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList*
     // The number of entries is a plain integer: a count past its range is not a number and brings
     // back the defaults instead of billions of entries.
     int count = files.integer(QStringLiteral("Count"), 0);
-    const bool usable = count >= 1 && count <= session.valueCount(programKey() + kFiles) + kMostEntriesBeyondValues;
-    if (const std::optional<QString> stored = session.readText(programKey() + kFiles, QStringLiteral("Count"));
-        stored && !usable) {
+    const qsizetype valuesHeld = session.valueCount(programKey() + kFiles);
+    const bool usable = count >= 1 && count <= valuesHeld + kMostEntriesBeyondValues;
+    const std::optional<QString> stored = session.readText(programKey() + kFiles, QStringLiteral("Count"));
+    // Count "0" and nothing else is what saving an empty list leaves: the defaults come back unannounced.
+    const bool emptied = stored == QLatin1String("0") && valuesHeld == 1;
+    if (stored && !usable && !emptied) {
         // The defaults go over entries 1 to 3; what the user had there is kept first, and they are told.
         const QString kept = session.keepCopy();
         if (notices)
@@ -196,6 +199,8 @@ void SettingsStore::save(common::RegistrySession& session, const SettingsModel& 
     stats.integer(QStringLiteral("ArchivedSize"), model.Stats.ArchivedSize);
 
     files.integer(QStringLiteral("Count"), model.Entries.size());
+    if (model.Entries.isEmpty())
+        removeEntryValues(session);
     for (qsizetype i = 0; i < model.Entries.size(); ++i) {
         const CleanupEntry& entry = model.Entries[i];
         const qsizetype n = i + 1;
@@ -225,6 +230,17 @@ void SettingsStore::save(common::RegistrySession& session, const SettingsModel& 
             settings.integer(numbered("ColumnC", qsizetype(i)), model.ZipColumns[i]);
         for (size_t i = 0; i < model.SetupColumns.size(); ++i)
             settings.integer(numbered("ColumnB", qsizetype(i)), model.SetupColumns[i]);
+    }
+}
+
+void SettingsStore::removeEntryValues(common::RegistrySession& session) {
+    // Left-over values beside Count "0" would make the emptied list look like a damaged count on the
+    // next start; no index can lie beyond the number of values the section holds.
+    const QString key = programKey() + kFiles;
+    const qsizetype held = session.valueCount(key);
+    for (qsizetype n = 1; n <= held; ++n) {
+        for (const char* stem : {"Path", "Spec", "Age", "Size", "Sub", "Rmv", "Action", "RunTime"})
+            session.deleteValue(key, numbered(stem, n));
     }
 }
 

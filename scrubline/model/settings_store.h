@@ -24,11 +24,12 @@ public:
 
     // Missing values and integers that do not convert take their defaults. With no entries stored
     // (Count missing, not a number or below 1) the three default entries are written and loaded.
-    // A Count that is there but unusable (not a number, below 1, or far beyond the values the section holds)
+    // Count "0" with no entry values stored is an emptied list and restores the defaults quietly; any other
+    // Count that is there but unusable (not a number, below 1, or far beyond the values the section holds)
     // is damage: the hive is first kept aside as it was, and notices gets a text that says so.
     SettingsModel LoadSettings(QStringList* notices = nullptr);
     // Entries, counters, Confirm, Boot, Office97 and Save always; the layout only when Save is on.
-    // Entry values above the new Count stay as they were.
+    // Entry values above the new Count stay as they were, except that an empty list leaves Count "0" alone.
     void SaveSettings(const SettingsModel& settings);
     // Count "3" and the three default entries over entries 1 to 3.
     void WriteDefaultEntries();
@@ -42,6 +43,7 @@ private:
     SettingsModel load(common::RegistrySession& session, QStringList* notices);
     void save(common::RegistrySession& session, const SettingsModel& settings);
     void writeDefaultEntries(common::RegistrySession& session);
+    void removeEntryValues(common::RegistrySession& session);
 
     common::Registry& m_registry;
     const common::LocaleInfo& m_locale;

@@ -19,4 +19,26 @@ struct StatCounters {
     bool operator==(const StatCounters&) const = default;
 };
 
+// The counts of after that before did not have; RunDate stays empty.
+inline StatCounters operator-(const StatCounters& after, const StatCounters& before) {
+    StatCounters delta;
+    delta.DeletedCount = after.DeletedCount - before.DeletedCount;
+    delta.RecycledCount = after.RecycledCount - before.RecycledCount;
+    delta.ArchivedCount = after.ArchivedCount - before.ArchivedCount;
+    delta.DeletedSize = after.DeletedSize - before.DeletedSize;
+    delta.RecycledSize = after.RecycledSize - before.RecycledSize;
+    delta.ArchivedSize = after.ArchivedSize - before.ArchivedSize;
+    return delta;
+}
+
+// Adds the counts of delta; RunDate stays.
+inline void addCounters(StatCounters& counters, const StatCounters& delta) {
+    counters.DeletedCount += delta.DeletedCount;
+    counters.RecycledCount += delta.RecycledCount;
+    counters.ArchivedCount += delta.ArchivedCount;
+    counters.DeletedSize += delta.DeletedSize;
+    counters.RecycledSize += delta.RecycledSize;
+    counters.ArchivedSize += delta.ArchivedSize;
+}
+
 }  // namespace scrubline

@@ -1,5 +1,6 @@
 #include "scrubline/ui/de_archive.h"
 
+#include "common/shown_text.h"
 #include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/zip_extractor.h"
 #include "scrubline/ui/progress_window.h"
@@ -53,6 +54,11 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     ChkPath->setObjectName(QStringLiteral("ChkPath"));
     ChkOverWrite = new QCheckBox(QStringLiteral("&Overwrite existing files"), this);
     ChkOverWrite->setObjectName(QStringLiteral("ChkOverWrite"));
+    // Says why the chosen options would extract nothing.
+    LabelNote = new QLabel(this);
+    LabelNote->setObjectName(QStringLiteral("LabelNote"));
+    LabelNote->setWordWrap(true);
+    LabelNote->hide();
     Button1 = new QPushButton(QStringLiteral("&Extract"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -68,6 +74,7 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     layout->addWidget(CBAction, 2, 1);
     layout->addWidget(ChkPath, 3, 1);
     layout->addWidget(ChkOverWrite, 4, 1);
+    layout->addWidget(LabelNote, 5, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -83,6 +90,12 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     connect(DirTree1, &QTreeWidget::currentItemChanged, this, &TDeArchive::DirTree1Change);
     connect(Button1, &QPushButton::clicked, this, &TDeArchive::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CBAction, &QComboBox::currentIndexChanged, this, &TDeArchive::showNote);
+    connect(ChkOverWrite, &QCheckBox::toggled, this, &TDeArchive::showNote);
+    // The folder box and the tree take Ctrl+A for selecting all; in this dialog it leads to the action.
+    for (QWidget* control : std::initializer_list<QWidget*>{EditDir, DirTree1, CBAction, ChkPath, ChkOverWrite,
+                                                              Button1, Button2})
+        control->installEventFilter(this);
 
     FormShow(archiveFileName, extrBaseDir, mainFrame);
 }
@@ -149,16 +162,35 @@ void TDeArchive::DirTree1Change() {
     EditDir->setText(path);
 }
 
+namespace {
+bool isCtrlA(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier;
+}
+}  // namespace
+
 void TDeArchive::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
+    if (isCtrlA(event)) {
         CBAction->setFocus();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void TDeArchive::Button1Click() {
-    const QString text = EditDir->text();
+bool TDeArchive::eventFilter(QObject* watched, QEvent* event) {
+    if (isCtrlA(event)) {
+        // Taking the override keeps the control from using the key; the key press then moves the focus.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            CBAction->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TDeArchive::chosenOptions() const {
     int options = 0;
     if (ChkPath->isChecked())
         options |= ExtrDirNames;
@@ -168,9 +200,23 @@ void TDeArchive::Button1Click() {
         options |= ExtrFreshen;
     if (CBAction->currentIndex() == 2)
         options |= ExtrUpdate;
-    const std::optional<QString> host = m_folders.create(text);
+    return options;
+}
+
+void TDeArchive::showNote() {
+    const QString reason = ZipExtractor::nothingRestoredReason(chosenOptions());
+    LabelNote->setText(reason.isEmpty() ? QString() : reason + QLatin1Char('.'));
+    LabelNote->setVisible(!reason.isEmpty());
+}
+
+void TDeArchive::Button1Click() {
+    const QString text = EditDir->text();
+    const int options = chosenOptions();
+    QString why;
+    const std::optional<QString> host = m_folders.create(text, &why);
     if (!host) {
-        m_showError(ExtractFolders::unableText());
+        m_showError(why.isEmpty() ? ExtractFolders::unableText()
+                                  : ExtractFolders::unableText() + QStringLiteral(": ") + common::shownText(why));
         return;
     }
     m_extrBaseDir = text;

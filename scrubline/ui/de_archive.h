@@ -38,16 +38,20 @@ public:
     QComboBox* cbAction() const { return CBAction; }
     QCheckBox* chkPath() const { return ChkPath; }
     QCheckBox* chkOverWrite() const { return ChkOverWrite; }
+    QLabel* labelNote() const { return LabelNote; }
     QPushButton* button1() const { return Button1; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow(const QString& archiveFileName, const QString& extrBaseDir, const QRect& mainFrame);
     void DirTree1Change();
     void Button1Click();
     void fillChildren(QTreeWidgetItem* item);
+    void showNote();
+    int chosenOptions() const;
     QTreeWidgetItem* openOn(const QString& folder);
 
     const ExtractFolders& m_folders;
@@ -63,6 +67,7 @@ private:
     QComboBox* CBAction;
     QCheckBox* ChkPath;
     QCheckBox* ChkOverWrite;
+    QLabel* LabelNote;
     QPushButton* Button1;
     QPushButton* Button2;
 };

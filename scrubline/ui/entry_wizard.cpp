@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "common/file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/model/wizard_pages.h"
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -38,6 +42,13 @@ int boxValue(qint64 number) {
     return int(std::clamp<qint64>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The font at the largest pixel size, up to its own, in which text is as wide as width at most.
+QFont fittingFont(QFont font, const QString& text, int width) {
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 template <typename T>
 T* named(T* widget, const QString& name, const QRect& at) {
     widget->setObjectName(name);
@@ -51,8 +62,11 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     initWizardResources();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Scrubline Wizard"));
-    // A fixed dialog frame without title-bar buttons, above the other windows.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    // A fixed dialog frame without minimise and maximise buttons, above the other windows. Asked for with a
+    // title bar alone, Qt names only the window's functions, and window managers that go by its decorations
+    // drew every button; with a close box, decorations and functions are both named. Closing cancels.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
     setFixedSize(433, 293);
     // Modal to the main window only, so the help pages it opens there can still be read and scrolled.
     setWindowModality(Qt::WindowModal);
@@ -127,6 +141,28 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     EditSize = named(new NumberBox(Panel3), QStringLiteral("EditSize"), {150, 51, 79, 22});
     CBByte = named(new QComboBox(Panel3), QStringLiteral("CBByte"), {232, 51, 65, 22});
     CBByte->addItems({QStringLiteral("Bytes"), QStringLiteral("KBytes")});
+    // The fixed widths take "Greater than or equal to" and 2147483647 whole only in a narrower font:
+    // condensed where the desktop has such a face, else smaller.
+    QFont narrow = dialogFont;
+    narrow.setStretch(QFont::Condensed);
+    for (QComboBox* box : {CBAge, CBSize}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        const int room =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        box->setFont(fittingFont(narrow, conditionNames().value(conditionIndex(fctGreaterThanOrEqual)), room));
+    }
+    for (NumberBox* box : {EditAge, EditSize}) {
+        QStyleOptionSpinBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.buttonSymbols = box->buttonSymbols();
+        // The line edit keeps two pixels free on either side of its text.
+        const int room =
+            box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, box).width() - 4;
+        box->setFont(fittingFont(narrow, QString::number(std::numeric_limits<int>::max()), room));
+    }
     for (QWidget* w : {static_cast<QWidget*>(EditAge), static_cast<QWidget*>(DaysLabel),
                        static_cast<QWidget*>(EditSize), static_cast<QWidget*>(CBByte)})
         w->hide();
@@ -173,6 +209,7 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TForm2::HelpBtnClick);
     connect(EditFile, &QLineEdit::textChanged, this, &TForm2::EditFileChange);
+    connect(EditLoc, &QLineEdit::textEdited, this, [this] { m_locationEdited = true; });
     connect(CBAge, &QComboBox::currentIndexChanged, this, &TForm2::CBAgeChange);
     connect(CBSize, &QComboBox::currentIndexChanged, this, &TForm2::CBSizeChange);
     connect(ExplorerButton1, &QToolButton::clicked, this, &TForm2::ExplorerButton1Click);
@@ -187,6 +224,10 @@ QWidget* TForm2::addPanel(const QString& name) {
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A window shown again after its main window was minimised and restored is the same opening.
+    if (m_opened)
+        return;
+    m_opened = true;
     FormShow();
 }
 
@@ -201,8 +242,11 @@ void TForm2::FormShow() {
     CBAge->setCurrentIndex(conditionIndex(fctNone));
     CBSize->setCurrentIndex(conditionIndex(fctNone));
     CBByte->setCurrentIndex(0);
-    if (m_host.selectedRow)
-        loadRow(EntryChoices::fromEntry(m_host.entries.entries().at(*m_host.selectedRow), BadNumber::ReadAsZero));
+    if (m_host.selectedRow) {
+        m_stored = m_host.entries.entries().at(*m_host.selectedRow);
+        loadRow(EntryChoices::fromEntry(*m_stored, BadNumber::ReadAsZero));
+        m_asLoaded = choices().toEntry();
+    }
 }
 
 void TForm2::loadRow(const EntryChoices& row) {
@@ -232,6 +276,8 @@ void TForm2::loadRow(const EntryChoices& row) {
 }
 
 void TForm2::NextBtnClick(QObject* sender) {
+    if (sender == BackBtn && WizardStep <= 0)
+        return;
     WizardStep += sender == BackBtn ? -1 : 1;
     BackBtn->setEnabled(WizardStep > 0);
     HelpBtn->setEnabled(WizardStep > 0);
@@ -256,7 +302,38 @@ void TForm2::showStep() {
         HelpBtn->setEnabled(false);
         NextBtn->setText(QStringLiteral("&Finish"));
     }
-    Memo1->setPlainText(wizardStepLines(WizardStep, wizardString, choices()).join(QLatin1Char('\n')));
+    QStringList lines = wizardStepLines(WizardStep, wizardString, choices());
+    if (WizardStep == 6) {
+        if (const QStringList notes = rewriteNotes(); !notes.isEmpty())
+            lines << QStringLiteral(" ") << notes;
+    }
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+CleanupEntry TForm2::entryToWrite() const {
+    CleanupEntry entry = choices().toEntry();
+    if (!m_stored)
+        return entry;
+    QString CleanupEntry::*const fields[] = {&CleanupEntry::Path, &CleanupEntry::Spec, &CleanupEntry::Age,
+                                             &CleanupEntry::Size, &CleanupEntry::Sub,  &CleanupEntry::Rmv,
+                                             &CleanupEntry::Action, &CleanupEntry::RunTime};
+    for (QString CleanupEntry::*field : fields) {
+        if (entry.*field == m_asLoaded.*field)
+            entry.*field = (*m_stored).*field;
+    }
+    return entry;
+}
+
+QStringList TForm2::rewriteNotes() const {
+    // Only the location is rewritten without the user's doing (its long form); every other untouched
+    // field keeps its stored text.
+    if (!m_stored || m_locationEdited)
+        return {};
+    const QString written = entryToWrite().Path;
+    if (written == m_stored->Path)
+        return {};
+    return {QStringLiteral("Note: the stored location \"%1\" will be written as \"%2\".")
+                .arg(common::shownText(m_stored->Path), common::shownText(written))};
 }
 
 void TForm2::applyLongForm() { EditLoc->setText(locationLongForm(EditLoc->text(), m_host.files)); }
@@ -286,7 +363,7 @@ void TForm2::Button1Click() {
     EditLoc->setText(finishedLocation(EditLoc->text()));
     if (EditFile->text().isEmpty())
         EditFile->setText(QStringLiteral("*.tmp"));
-    const CleanupEntry entry = choices().toEntry();
+    const CleanupEntry entry = entryToWrite();
     if (m_host.addMode)
         m_host.entries.append(entry);
     else if (m_host.selectedRow)
@@ -326,7 +403,7 @@ std::optional<QString> TForm2::chosenLocation(const QString& hostPath) {
     if (!windows)
         m_host.dialogs.warning(this, QStringLiteral("%1 lies on no drive letter, or a name in it has no Windows "
                                                     "form; map its drive with scrubline-cli drives.")
-                                         .arg(hostPath));
+                                         .arg(common::shownText(hostPath)));
     return windows;
 }
 
@@ -341,6 +418,7 @@ void TForm2::ExplorerButton1Click() {
     QString folder = windows->left(cut);
     if (folder.size() == 2)
         folder += QLatin1Char('\\');
+    m_locationEdited = true;
     EditLoc->setText(folder);
     EditFile->setText(windows->mid(cut + 1));
 }
@@ -349,8 +427,10 @@ void TForm2::ExplorerButton2Click() {
     const std::optional<QString> folder = m_host.dialogs.chooseFolder(this, startFolder());
     if (!folder)
         return;
-    if (const std::optional<QString> windows = chosenLocation(*folder))
+    if (const std::optional<QString> windows = chosenLocation(*folder)) {
+        m_locationEdited = true;
         EditLoc->setText(*windows);
+    }
 }
 
 void TForm2::HelpBtnClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrubline/model/cleanup_entry.h"
 #include "scrubline/model/entry_choices.h"
 
 #include <QDialog>
@@ -69,6 +70,11 @@ private:
     void loadRow(const EntryChoices& choices);
     void showStep();
     void applyLongForm();
+    // The entry Finish writes: the controls' texts, except that a field whose controls still give what
+    // they gave when the row was loaded keeps the stored text (which the controls may not be able to show).
+    CleanupEntry entryToWrite() const;
+    // Stored values the wizard rewrites by itself, one line each, for the summary.
+    QStringList rewriteNotes() const;
     // The Windows form of a chosen host path; a warning and nullopt when it has none.
     std::optional<QString> chosenLocation(const QString& hostPath);
     QString startFolder() const;
@@ -76,6 +82,10 @@ private:
 
     EntryWizardHost m_host;
     bool m_loading = false;
+    bool m_opened = false;
+    bool m_locationEdited = false;        // typed or browsed by the user
+    std::optional<CleanupEntry> m_stored;  // the row loaded into the controls
+    CleanupEntry m_asLoaded;               // what the controls gave right after loading it
 
     QLabel* AddCopyLabel;
     QPlainTextEdit* Memo1;

@@ -1,21 +1,21 @@
 #include "scrubline/ui/main_window.h"
 
 #include "common/file_system.h"
+#include "common/shown_text.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/extract_folders.h"
 #include "scrubline/disposal/statistics.h"
 #include "scrubline/disposal/zip_directory.h"
 #include "scrubline/disposal/zip_extractor.h"
-#include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/disposal/zip_progress.h"
+#include "scrubline/model/settings_merge.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "scrubline/search/file_scan.h"
-#include "scrubline/search/result_adder.h"
-#include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/about_box.h"
 #include "scrubline/ui/archive_manager.h"
+#include "scrubline/ui/cleanup_flow.h"
 #include "scrubline/ui/de_archive.h"
 #include "scrubline/ui/application_setup.h"
 #include "scrubline/ui/enh_list_view.h"
@@ -92,27 +92,17 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     m_frame = new FrameBounds(*this);
     resize(549, 300);
 
-    m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
-    m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_scan->setCurrInfoLabel([this](const QString& path) { setProgressPath(path); });
-    m_scan->setProcessMessages([this] { processEvents(); });
-    m_shortcutCheck = std::make_unique<ShortcutCheck>(m_services.shortcuts, m_services.fileSystem, *this);
-    m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, *this);
-    m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, *this);
-    const common::FileSystem& files = m_services.fileSystem;
     m_zipProgress = std::make_unique<ZipProgress>(
         *this,
         [this] {
             // While adding, the archive being written; else the current one.
             const bool adding = statusText(StatusRight) == Disposal::archivingText();
-            return (adding ? m_archiveWriter->lastArchive() : m_zipFilename).section(QLatin1Char('\\'), -1);
+            return (adding ? m_flow->lastArchive() : m_zipFilename).section(QLatin1Char('\\'), -1);
         },
-        [this](const QString& text) { m_services.prompts.showError(this, text); });
-    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
-                                                         m_services.clock, m_services.locale, *m_zipProgress);
-    m_disposal = std::make_unique<Disposal>(
-        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
-        m_services.locale, *this);
+        [this](const QString& text) {
+            if (!m_flow->logDuringStartup(text))
+                m_services.prompts.showError(this, text);
+        });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -130,6 +120,21 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     buildStatusBar();
     buildKeys();
     bindEntryCommands();
+    const QString archive = QStringLiteral("ARCHIVE");
+    const QString recycle = QStringLiteral("RECYCLE");
+    const QString process = QStringLiteral("PROCESS");
+    CleanupCommands commands{this,
+                             EBStart,
+                             {StartCleanUp1},
+                             {EBArchive, EBDelete, EBRecycle, EBProcess},
+                             {Archive1, Delete1, Recycle1, Process2},
+                             {{EBArchive, archive}, {EBRecycle, recycle}, {EBProcess, process},
+                              {Archive1, archive}, {Recycle1, recycle}, {Process2, process},
+                              {Zip1, archive}, {RecycleBin1, recycle}, {Process1, process}},
+                             LeftOut1};
+    m_flow = std::make_unique<CleanupFlow>(m_services, *this, *this, *m_zipProgress, m_results, MyGlobals.Run,
+                                           MyGlobals.Stats, *ListView, static_cast<CleanupFlowHost&>(*this),
+                                           std::move(commands));
     // The column widths and status panels are sized for an 11-pixel dialog font; the desktop's larger
     // default elided times, actions and the default entries' names.
     QFont dialogFont = font();
@@ -145,6 +150,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    delete m_help;
     // The lists show rows of members that die before the base class deletes its child widgets.
     delete takeCentralWidget();
 }
@@ -256,11 +262,7 @@ void TForm1::buildToolbar() {
     connect(EBSetup, &QToolButton::clicked, this, [this] { guarded([this] { Setup2Click(this); }); });
     connect(EBConfirm, &QToolButton::clicked, this, &TForm1::ConfirmDelete1Click);
     connect(EBNotConfirm, &QToolButton::clicked, this, &TForm1::ConfirmDelete1Click);
-    connect(EBArchive, &QToolButton::clicked, this, [this] { DisposeFiles(QStringLiteral("ARCHIVE")); });
-    connect(EBRecycle, &QToolButton::clicked, this, [this] { DisposeFiles(QStringLiteral("RECYCLE")); });
     connect(EBDelete, &QToolButton::clicked, this, &TForm1::EBDeleteClick);
-    connect(EBProcess, &QToolButton::clicked, this, [this] { DisposeFiles(QStringLiteral("PROCESS")); });
-    connect(EBStart, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(EBLargeIcons, &QToolButton::clicked, this, [this] { setViewStyleCommand(ViewStyle::Large); });
     connect(EBSmallIcons, &QToolButton::clicked, this, [this] { setViewStyleCommand(ViewStyle::Small); });
     connect(EBList, &QToolButton::clicked, this, [this] { setViewStyleCommand(ViewStyle::List); });
@@ -407,6 +409,8 @@ void TForm1::buildMenus() {
     SplitView1 = addItem(View2, QStringLiteral("SplitView1"), QStringLiteral("Split &View"), QString(), 7);
     SplitView1->setCheckable(true);
     Statstics1 = addItem(View2, QStringLiteral("Statstics1"), QStringLiteral("&Statistics"), QString(), 19);
+    LeftOut1 = addItem(View2, QStringLiteral("LeftOut1"), QStringLiteral("Left &Out..."),
+                       QStringLiteral("What the last cleanup run left out"), -1);
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -426,12 +430,8 @@ void TForm1::buildMenus() {
                       QStringLiteral("Check for updates to Scrubline"), -1);
     About1 = addItem(Help1, QStringLiteral("About1"), QStringLiteral("&About..."), QStringLiteral("View about box"), -1);
 
-    connect(StartCleanUp1, &QAction::triggered, this, &TForm1::SpeedButton3Click);
     connect(Remove2, &QAction::triggered, this, &TForm1::EBDeleteClick);
-    connect(Archive1, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("ARCHIVE")); });
-    connect(Recycle1, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("RECYCLE")); });
     connect(Delete1, &QAction::triggered, this, &TForm1::EBDeleteClick);
-    connect(Process2, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("PROCESS")); });
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Setup2, &QAction::triggered, this, [this] { guarded([this] { Setup2Click(Setup2); }); });
     connect(ConfirmDelete1, &QAction::triggered, this, &TForm1::ConfirmDelete1Click);
@@ -482,10 +482,7 @@ void TForm1::buildPopup() {
 
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(View1, &QAction::triggered, this, &TForm1::ListViewDblClick);
-    connect(Zip1, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("ARCHIVE")); });
-    connect(RecycleBin1, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("RECYCLE")); });
     connect(Delete2, &QAction::triggered, this, &TForm1::EBDeleteClick);
-    connect(Process1, &QAction::triggered, this, [this] { DisposeFiles(QStringLiteral("PROCESS")); });
     connect(Remove1, &QAction::triggered, this, &TForm1::EBDeleteClick);
     for (TEnhListView* list : {LVSetup, ListView})
         connect(list, &TEnhListView::contextMenuRequested, PopupMenu1, [this](const QPoint& at) { PopupMenu1->popup(at); });
@@ -581,24 +578,9 @@ void TForm1::FormActivate() {
     static const QStringList switches = {QStringLiteral("-a"), QStringLiteral("-A"), QStringLiteral("/a"),
                                          QStringLiteral("/A")};
     if (!m_services.arguments.isEmpty() && switches.contains(m_services.arguments.first()))
-        guarded([this] { runStartup(); });
+        guarded([this] { m_flow->runStartup(); });
     if (isMinimized())
         showNormal();
-}
-
-void TForm1::runStartup() {
-    MyGlobals.Run.BootRun = true;
-    SpeedButton3Click();
-    {
-        ResultListUpdate update(m_results);
-        m_results.setAllSelected(true);
-    }
-    // The selection text and the disposal commands follow the user's own selecting; a stopped or
-    // declined run keeps its status text and leaves the commands disabled.
-    if (!MyGlobals.Run.Aborted && m_results.selectedCount() > 0)
-        DisposeFiles(QStringLiteral("PROCESS"));
-    if (!MyGlobals.Run.Aborted)
-        close();
 }
 
 void TForm1::guarded(const std::function<void()>& command) {
@@ -611,7 +593,10 @@ void TForm1::guarded(const std::function<void()>& command) {
 
 void TForm1::AppException(const QString& text) { m_services.prompts.showError(this, errorBoxText(text)); }
 
-void TForm1::DisplayHint(const QString& hint) { StatusPanel0->setText(longHint(hint)); }
+void TForm1::DisplayHint(const QString& hint) {
+    // Leaving a menu clears its hint; what the last run left out comes back.
+    StatusPanel0->setText(hint.isEmpty() ? m_flow->omissionStatus() : longHint(hint));
+}
 
 void TForm1::LoadSettings() {
     QStringList notices;
@@ -666,8 +651,28 @@ void TForm1::SaveSettings() {
         s.ZipColumns[c] = ZipView->columnWidth(c);
     for (int c = 0; c < int(s.SetupColumns.size()); ++c)
         s.SetupColumns[c] = LVSetup->columnWidth(c);
-    m_services.settings.SaveSettings(s);
+    // The terminal front end may have changed the stored settings since they were loaded: what the window
+    // did not change stays as stored, and its counts are added.
+    const SettingsMerge merge(m_settings, s);
+    EntryConflictChoice choice = EntryConflictChoice::MergeAdditions;
+    if (s.Entries != m_settings.Entries && merge.entriesConflict(m_services.settings.LoadSettings()))
+        choice = askEntryConflict();
+    m_services.settings.changeSettings([&](SettingsModel& stored) { stored = merge.merged(stored, choice); });
     m_settings = s;
+}
+
+EntryConflictChoice TForm1::askEntryConflict() {
+    const int chosen = m_services.prompts.choose(
+        this,
+        QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
+                       "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
+                       "keep the stored entries and add the ones you added here?"),
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("&Merge Additions")});
+    switch (chosen) {
+    case 0: return EntryConflictChoice::KeepMine;
+    case 1: return EntryConflictChoice::KeepStored;
+    default: return EntryConflictChoice::MergeAdditions;  // a closed box drops neither side
+    }
 }
 
 bool TForm1::confirmOn() const { return ConfirmDelete1->isChecked(); }
@@ -693,13 +698,6 @@ void TForm1::ApplyButtonStyle() {
         button->setAutoRaise(flat);
 }
 
-void TForm1::setResultCommandsEnabled(bool enabled) {
-    for (QToolButton* b : {EBArchive, EBDelete, EBRecycle, EBProcess})
-        b->setEnabled(enabled);
-    for (QAction* a : {Archive1, Delete1, Recycle1, Process2})
-        a->setEnabled(enabled);
-}
-
 void TForm1::Setup2Click(QObject* sender) {
     if (EBBackup->isChecked()) {
         EBBackup->setChecked(false);
@@ -721,7 +719,7 @@ void TForm1::Setup2Click(QObject* sender) {
     for (QAction* a : {Edit1, Remove2})
         a->setEnabled(false);
     EBEdit->setEnabled(false);
-    setResultCommandsEnabled(false);
+    m_flow->setDisposalCommandsEnabled(false);
     if (sender == Setup2)
         EBSetup->setChecked(setup);
 }
@@ -770,14 +768,12 @@ void TForm1::EBBackupClick() {
     setViewStyleCommand(front->viewStyle());
     if (!on)
         UpdateResultButtons();
-    setResultCommandsEnabled(false);
+    m_flow->setDisposalCommandsEnabled(false);
     for (QAction* a : {Add1, Edit1, Remove2})
         a->setEnabled(false);
     EBAdd->setEnabled(false);
     EBEdit->setEnabled(false);
-    TFileScan scan(m_services.fileSystem, m_services.clock, m_services.locale);
-    scan.setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_archiveManager->setArchiveNames(m_services.archives.listNames(scan));
+    m_archiveManager->setArchiveNames(m_services.archives.listNames());
 }
 
 void TForm1::setArchiveCommandsEnabled(bool enabled) {
@@ -796,7 +792,7 @@ void TForm1::ListBox1Click() {
     setBusy(true);
     m_zipFilename = *archive;
     QList<QStringList> rows;
-    auto read = ZipDirectory::read(m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()));
+    auto read = ZipDirectory::read(m_services.archives.hostPathOf(m_zipFilename).value_or(QString()));
     if (const auto* entries = std::get_if<QList<ZipDirEntry>>(&read)) {
         for (const ZipDirEntry& entry : *entries)
             rows.append(zipViewRow(entry, m_services.locale));
@@ -805,7 +801,7 @@ void TForm1::ListBox1Click() {
     UpdateArchiveButtons();
     setBusy(false);
     if (const auto* why = std::get_if<QString>(&read))
-        m_zipProgress->ZipMaster1Message(1, m_zipFilename + QStringLiteral(": ") + *why);
+        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename + QStringLiteral(": ") + *why));
 }
 
 void TForm1::EBDeArchiveClick() {
@@ -832,11 +828,17 @@ void TForm1::EBDeArchiveClick() {
         showProgress();
         ZipExtractor extractor(*m_zipProgress);
         const ExtractReport report = extractor.extract(
-            {m_services.fileSystem.hostPath(m_zipFilename).value_or(QString()), baseHost, specs, options});
+            {m_services.archives.hostPathOf(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
         setStatusText(StatusRight, QStringLiteral("Complete!"));
-        if (!report.problems.isEmpty())
-            m_zipProgress->ZipMaster1Message(1, report.problems.join(QLatin1Char('\n')));
+        if (const QString reason = ZipExtractor::nothingRestoredReason(options); !reason.isEmpty())
+            setStatusText(StatusLeft, reason);
+        if (!report.problems.isEmpty()) {
+            QStringList shown;
+            for (const QString& problem : report.problems)
+                shown << common::shownText(problem);
+            m_zipProgress->ZipMaster1Message(1, shown.join(QLatin1Char('\n')));
+        }
     }
     setBusy(false);
 }
@@ -907,7 +909,7 @@ void TForm1::UpdateResultButtons() {
     Edit1->setEnabled(false);
     const int n = m_results.selectedCount();
     const int total = m_results.count();
-    setResultCommandsEnabled(n > 0);
+    m_flow->setDisposalCommandsEnabled(n > 0);
     setStatusText(StatusRight, QStringLiteral("Selected: %1 of %2").arg(n).arg(total) + SizeSummary());
 }
 
@@ -1011,17 +1013,7 @@ void TForm1::EBDeleteClick() {
         DisposeFiles(QStringLiteral("DELETE"));
 }
 
-void TForm1::DisposeFiles(const QString& mode) {
-    guarded([this, &mode] {
-        // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
-        const QString chosen = m_archiveManager->chosenName().isEmpty() ? QString() : m_zipFilename;
-        const DisposalRequest request{mode, ConfirmDelete1->isChecked(), archiveViewOn(), chosen};
-        const QString written = m_archiveWriter->lastArchive();
-        m_disposal->DisposeFiles(request, m_results, MyGlobals.Run, MyGlobals.Stats);
-        if (m_archiveWriter->lastArchive() != written)
-            m_zipFilename = m_archiveWriter->lastArchive();
-    });
-}
+void TForm1::DisposeFiles(const QString& mode) { m_flow->DisposeFiles(mode); }
 
 void TForm1::selectAllRows() {
     if (archiveViewOn())
@@ -1030,9 +1022,11 @@ void TForm1::selectAllRows() {
         ListView->selectAll();
 }
 
-void TForm1::SpeedButton3Click() {
-    if (m_running)
-        return;
+void TForm1::SpeedButton3Click() { m_flow->SpeedButton3Click(); }
+
+void TForm1::EBAbortClick() { m_flow->EBAbortClick(); }
+
+void TForm1::leaveViewsForRun() {
     if (EBBackup->isChecked()) {
         EBBackup->setChecked(false);
         EBBackupClick();
@@ -1041,43 +1035,29 @@ void TForm1::SpeedButton3Click() {
         Setup2Click(this);
         EBSetup->setChecked(false);
     }
-    m_running = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ListView->setResortSuspended(true);
-    m_omissions.clear();
-    guarded([this] { m_run->SpeedButton3Click(m_setupModel->entries(), m_results, MyGlobals.Run); });
-    ListView->setResortSuspended(false);
-    QApplication::restoreOverrideCursor();
-    // What the run had to leave out (unreadable shortcuts, folders it could not search, names without a
-    // Windows form), in one message; the run went on without them.
-    if (!m_omissions.isEmpty()) {
-        constexpr qsizetype kShown = 30;
-        QStringList lines = m_omissions.mid(0, kShown);
-        if (m_omissions.size() > kShown)
-            lines << QStringLiteral("... and %1 more").arg(m_omissions.size() - kShown);
-        m_services.prompts.showError(this, lines.join(QLatin1Char('\n')));
-    }
-    EBStart->update();
-    m_running = false;
 }
 
-void TForm1::EBAbortClick() {
-    m_run->EBAbortClick(MyGlobals.Run);
-    EBStart->setEnabled(true);
-    EBStart->repaint();
+QList<CleanupEntry> TForm1::runEntries() const { return m_setupModel->entries(); }
+
+QString TForm1::chosenArchive() const {
+    return m_archiveManager->chosenName().isEmpty() ? QString() : m_zipFilename;
 }
 
-void TForm1::Contents1Click() {
+void TForm1::archiveWritten(const QString& archive) { m_zipFilename = archive; }
+
+void TForm1::closeWindow() { close(); }
+
+HelpWindow& TForm1::help() {
+    // A top-level window of its own, outside the modality of the wizard that may open it, so that it can be
+    // read and scrolled beside it; the main window closes and deletes it.
     if (!m_help)
-        m_help = new HelpWindow(this);
-    m_help->showContents();
+        m_help = new HelpWindow(nullptr);
+    return *m_help;
 }
 
-void TForm1::showHelpTopic(int number) {
-    if (!m_help)
-        m_help = new HelpWindow(this);
-    m_help->showTopic(number);
-}
+void TForm1::Contents1Click() { help().showContents(); }
+
+void TForm1::showHelpTopic(int number) { help().showTopic(number); }
 
 void TForm1::About1Click() {
     AboutBox box(this);
@@ -1156,7 +1136,7 @@ QString TForm1::statusPanel1Text() const { return StatusPanel1->text(); }
 
 QRect TForm1::windowFrame() const { return frameGeometry(); }
 
-void TForm1::disableDisposalCommands() { setResultCommandsEnabled(false); }
+void TForm1::disableDisposalCommands() { m_flow->setDisposalCommandsEnabled(false); }
 
 void TForm1::processEvents() {
     showPendingProgressPath();
@@ -1175,21 +1155,22 @@ void TForm1::setBusy(bool busy) {
 }
 
 void TForm1::disposalFinished() {
-    setResultCommandsEnabled(false);
+    m_flow->setDisposalCommandsEnabled(false);
     EBStart->setEnabled(true);
 }
 
 void TForm1::resortResults() { ListView->resort(); }
 
-void TForm1::showFailures(const QString& message) { m_services.prompts.showError(this, message); }
+void TForm1::showFailures(const QString& message) {
+    if (!m_flow->logDuringStartup(message))
+        m_services.prompts.showError(this, message);
+}
 
 void TForm1::rebuildArchiveManager() {
     EBBackup->setChecked(true);
     EBBackupClick();
 }
 
-void TForm1::fileOmitted(const QString& path, const QString& text) {
-    m_omissions << path + QStringLiteral(": ") + text;
-}
+void TForm1::fileOmitted(const QString& path, const QString& text) { m_flow->fileOmitted(path, text); }
 
 }  // namespace scrubline

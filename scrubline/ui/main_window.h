@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrubline/model/settings_merge.h"
 #include "scrubline/model/settings_model.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/disposal/disposal_view.h"
@@ -7,6 +8,7 @@
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
+#include "scrubline/ui/cleanup_flow.h"
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window_controls.h"
@@ -41,17 +43,12 @@ namespace scrubline {
 
 class ArchiveManager;
 class ArchiveStore;
-class ArchiveWriter;
-class Disposal;
 class FrameBounds;
-class ResultAdder;
 class ResultTableModel;
 class SettingsStore;
 class StartupRegistration;
 class SetupTableModel;
-class ShortcutCheck;
 class TEnhListView;
-class TFileScan;
 class TForm3;
 class UpdaterHandOff;
 class UserPrompts;
@@ -83,11 +80,16 @@ struct MainWindowServices {
     // Opens a file with the desktop's default application; takes the host path.
     std::function<void(const QString& hostPath)> openFile;
     QStringList arguments;  // the command line after the program name
+    QString runLogFolder;   // host folder of the last run's log; empty: no log is written
 };
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
 // and the modes View, Setup, Split view and Archive view.
-class TForm1 : public QMainWindow, public RunView, public DisposalView, public MainWindowControls {
+class TForm1 : public QMainWindow,
+               public RunView,
+               public DisposalView,
+               public MainWindowControls,
+               private CleanupFlowHost {
     Q_OBJECT
 
 public:
@@ -104,8 +106,8 @@ public:
     HelpWindow* helpWindow() const { return m_help; }
     // The Internet menu's items act through it; without one they do nothing.
     void setUpdaterHandOff(UpdaterHandOff* handOff) { m_handOff = handOff; }
-    bool confirmOn() const;
-    bool archiveViewOn() const;
+    bool confirmOn() const override;
+    bool archiveViewOn() const override;
 
     // Commands, named after their handlers.
     void FormActivate();
@@ -198,36 +200,36 @@ private:
     void buildKeys();
     void bindEntryCommands();
     void showWizard();
+    HelpWindow& help();
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon, int helpNumber);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint, int image);
     QFrame* addBevel(const QString& name);
     void FormShow();
     void LoadSettings();
     void SaveSettings();
+    // Both the window and another program changed the entries: which to keep.
+    EntryConflictChoice askEntryConflict();
     void applyConfirm(bool on);
-    void setResultCommandsEnabled(bool enabled);
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);
-    void runStartup();
     void showPendingProgressPath();
-    // Runs a command; an error it throws is shown and stops only that command.
-    void guarded(const std::function<void()>& command);
+
+    // CleanupFlowHost
+    QList<CleanupEntry> runEntries() const override;
+    void leaveViewsForRun() override;
+    QString chosenArchive() const override;
+    void archiveWritten(const QString& archive) override;
+    void closeWindow() override;
+    void guarded(const std::function<void()>& command) override;
 
     MainWindowServices m_services;
     FileIconProvider m_icons;
     SmartCompare m_compare;
     ResultList m_results;
     SettingsModel m_settings;
-    std::unique_ptr<TFileScan> m_scan;
-    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
-    std::unique_ptr<ResultAdder> m_adder;
-    std::unique_ptr<CleanupRun> m_run;
     std::unique_ptr<ZipProgress> m_zipProgress;
-    std::unique_ptr<ArchiveWriter> m_archiveWriter;
-    std::unique_ptr<Disposal> m_disposal;
+    std::unique_ptr<CleanupFlow> m_flow;  // after the zip progress, which its archive writer reports to
     bool m_shown = false;
-    bool m_running = false;
-    QStringList m_omissions;
     TForm3* m_progress = nullptr;
     std::unique_ptr<WizardDialogs> m_wizardDialogs;
     std::optional<QString> m_pendingProgressPath;  // shown at the next event round
@@ -261,7 +263,7 @@ private:
     QMenu *File1, *Setup1, *View2, *Help1, *ArrangeIcons1, *Internet1;
     QAction *StartCleanUp1, *Add1, *Edit1, *Remove2, *Archive1, *Recycle1, *Delete1, *Process2, *Exit1;
     QAction *Setup2, *ConfirmDelete1, *RunduringWin95Boot1, *Office97Buttons, *SaveSettingsatExit1;
-    QAction *Largeicons1, *SmallIcons1, *List1, *Details1, *SplitView1, *Statstics1;
+    QAction *Largeicons1, *SmallIcons1, *List1, *Details1, *SplitView1, *Statstics1, *LeftOut1;
     QList<QAction*> m_arrangeItems;
     QAction *Contents1, *WhatsThis1, *EMailSupport1, *HomePage1, *Renovo1, *About1;
     QMenu* PopupMenu1 = nullptr;

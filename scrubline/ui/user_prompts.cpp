@@ -1,6 +1,7 @@
 #include "scrubline/ui/user_prompts.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace scrubline {
@@ -12,6 +13,16 @@ void MessageBoxPrompts::showError(QWidget* parent, const QString& text) {
 bool MessageBoxPrompts::confirm(QWidget* parent, const QString& question) {
     return QMessageBox::question(parent, QApplication::applicationDisplayName(), question,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int MessageBoxPrompts::choose(QWidget* parent, const QString& question, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question, QMessageBox::NoButton,
+                    parent);
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons)
+        added.append(box.addButton(caption, QMessageBox::AcceptRole));
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
 }
 
 QString errorBoxText(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ public:
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A Yes/No question; true only for Yes.
     virtual bool confirm(QWidget* parent, const QString& question) = 0;
+    // A question answered by one of the buttons; the index of the button, -1 when the box was closed.
+    virtual int choose(QWidget* parent, const QString& question, const QStringList& buttons) = 0;
 };
 
 // The real boxes.
@@ -21,6 +24,7 @@ class MessageBoxPrompts final : public UserPrompts {
 public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& question) override;
+    int choose(QWidget* parent, const QString& question, const QStringList& buttons) override;
 };
 
 // The text an error box shows: a full stop is added when the last character sorts after ".",

@@ -8,12 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,11 @@ TEST_F(ArchivesCommandTest, ExtractRestoresAllOrChosenFilesWithOrWithoutTheirPat
     const CliResult kept = cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "Temp\\Sub\\b.tmp"});
     EXPECT_EQ(kept.exitCode, 0);
     EXPECT_EQ(read("Flat/b.tmp"), "mine");
+    const CliResult onlyNewer =
+        cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "--only-newer", "Temp\\Sub\\b.tmp"});
+    EXPECT_EQ(onlyNewer.exitCode, 0);
+    EXPECT_TRUE(onlyNewer.out.contains("needs --overwrite")) << onlyNewer.out.toStdString();
+    EXPECT_EQ(read("Flat/b.tmp"), "mine");
     const CliResult replaced =
         cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "--overwrite", "Temp\\Sub\\b.tmp"});
     EXPECT_EQ(replaced.exitCode, 0);
@@ -124,6 +132,31 @@ TEST_F(ArchivesCommandTest, DeleteAndRecycleRemoveTheArchiveAndTheNextArchivingR
     EXPECT_EQ(cli({"archives"}).out, "");
 }
 
+// Where no drive holds the archive folder, archives are still written, listed, shown, restored and
+// removed: they are found in their host folder, and shown by their file names alone.
+TEST_F(ArchivesCommandTest, ArchivesOutOfEveryDriveStayWithinReach) {
+    ASSERT_EQ(cli({"drives", "unmap", "H:"}).exitCode, 0);
+    archiveTwo();
+    const QString name = today() + "_1";
+    const CliResult list = cli({"archives"});
+    EXPECT_EQ(list.out, name + "\n") << list.err.toStdString();
+
+    const CliResult json = cli({"archives", "show", name, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(document["archive"].toString(), "SL" + name + ".zip");
+    EXPECT_EQ(document["files"].toArray().size(), 2);
+
+    const CliResult restored = cli({"archives", "extract", name, "--into", "C:\\Back", "--with-paths"});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_EQ(read("Back/Temp/a.tmp"), "alpha");
+
+    const CliResult recycled = cli({"archives", "recycle", name});
+    ASSERT_EQ(recycled.exitCode, 0) << recycled.err.toStdString();
+    EXPECT_TRUE(archiveFiles().isEmpty());
+    EXPECT_TRUE(QFile::exists(m_home.filePath("data/Trash/files/SL" + name + ".zip")));
+}
+
 TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
     archiveTwo();
     const QString name = today() + "_1";
@@ -135,6 +168,8 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
         {"archives", "show", name, "--format", "xml"},
         {"archives", "extract", name},
         {"archives", "extract", name, "--into", "relative\\folder"},
+        {"archives", "extract", name, "--into", "C:Restore"},
+        {"archives", "extract", name, "--into", "c:Restore\\Sub"},
         {"archives", "extract", name, "--into", "Q:\\Restore"},
         {"archives", "extract", name, "--into", m_drive.filePath("Restore")},
         {"archives", "extract", name, "--into", "C:\\Restore", "--only-newer", "--newer-or-missing"},
@@ -151,6 +186,104 @@ TEST_F(ArchivesCommandTest, BadInputIsReportedWithStatusTwoAndChangesNothing) {
     EXPECT_EQ(archiveFiles(), QStringList{"SL" + name + ".zip"});
     EXPECT_FALSE(QFile::exists(m_drive.filePath("Restore")));
 }
+
+// An archive from elsewhere, put into the folder by hand: a folder entry, a name with a non-ASCII
+// capital and stored names with terminal controls (a carriage return, DEL and the 8-bit CSI). The text table keeps a row without a name in its
+// columns; a chosen path is checked as extraction compares it; controls reach the terminal escaped.
+TEST_F(ArchivesCommandTest, OutsideNamesAreShownInTheirColumnsEscapedAndChosenAsExtractionChoosesThem) {
+    QDir().mkpath(archiveFolder());
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('Temp/', '')
+    z.writestr('Temp/a.tmp', 'alpha')
+    z.writestr('\u00c4RGER.txt', 'capital')
+    z.writestr('owned\r\u009b2J\u00fc.txt', 'title')
+    z.writestr('\u009b2J\x7f/../evil.txt', 'evil')
+)"),
+                                     {archiveFolder() + "/SL01-02-20_1.zip"}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+
+    const CliResult show = cli({"archives", "show", "01-02-20_1"});
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    for (const QChar control : {QChar(0x0d), QChar(0x7f), QChar(0x9b)})
+        EXPECT_FALSE(show.out.contains(control)) << show.out.toStdString();
+    EXPECT_TRUE(show.out.contains("owned\\x0d\\x9b2J\u00fc.txt")) << show.out.toStdString();
+    const QStringList lines = show.out.split(u'\n', Qt::SkipEmptyParts);
+    const QString folderRow = lines.value(1);
+    EXPECT_EQ(folderRow.indexOf("Temp\\"), lines.first().indexOf("Path")) << show.out.toStdString();
+
+    for (const QString& path : {QStringLiteral("Temp\\"), QStringLiteral("\u00e4rger.txt")}) {
+        const CliResult chosen = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\Chosen", path});
+        EXPECT_EQ(chosen.exitCode, 2) << path.toStdString() << ": " << chosen.err.toStdString();
+    }
+    const CliResult capital = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\Chosen", "\u00c4rger.TXT"});
+    EXPECT_EQ(capital.exitCode, 0) << capital.err.toStdString();
+    EXPECT_EQ(read("Chosen/\u00c4RGER.txt"), "capital");
+
+    const CliResult all = cli({"archives", "extract", "01-02-20_1", "--into", "C:\\All"});
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_FALSE(all.err.contains(QChar(0x9b))) << all.err.toStdString();
+    EXPECT_TRUE(all.err.contains("\\x9b2J\\x7f")) << all.err.toStdString();
+    EXPECT_EQ(read("All/owned\r\u009b2J\u00fc.txt"), "title");
+}
+
+// A link in the folder to extract into is followed only when it belongs to us, to root, or to the owner
+// of the folder holding it: nobody's link in a shared sticky folder would send root's restore into a
+// folder of its choosing.
+struct PlantedLinkCase {
+    const char* name;
+    bool folderOfNobody;  // the folder holding the link belongs to nobody, not to us
+    bool linkOfNobody;    // nobody made the link
+    bool followed;
+};
+
+class ArchivesLinkTest : public ArchivesCommandTest, public testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(ArchivesLinkTest, ALinkOnTheWayIsFollowedOnlyWhenItsOwnerMayLeadThere) {
+    const PlantedLinkCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting as nobody needs root";
+    archiveTwo();
+    ASSERT_TRUE(QFile::setPermissions(m_drive.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                          QFileDevice::ExeOther));
+    const QString shared = m_drive.filePath("shared");
+    const QString secret = m_drive.filePath("secret");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(secret));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folderOfNobody ? 0755 : 01777), 0);
+    if (c.folderOfNobody) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    }
+    write("secret/a.tmp", "root's own");
+    const QStringList ln{"ln", "-s", secret, shared + "/restore"};
+    QProcess planter;
+    if (c.linkOfNobody)
+        planter.start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + ln);
+    else
+        planter.start(ln.first(), ln.mid(1));
+    ASSERT_TRUE(planter.waitForFinished() && planter.exitCode() == 0) << planter.readAllStandardError().toStdString();
+
+    for (const QString& into : {QStringLiteral("C:\\shared\\restore"), QStringLiteral("C:\\shared\\restore\\deeper")}) {
+        const CliResult result = cli({"archives", "extract", today() + "_1", "--into", into, "--overwrite"});
+        if (c.followed) {
+            EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        } else {
+            EXPECT_EQ(result.exitCode, 1) << into.toStdString();
+            EXPECT_TRUE(result.err.contains("link")) << result.err.toStdString();
+        }
+    }
+    EXPECT_EQ(read("secret/a.tmp"), c.followed ? QByteArray("alpha") : QByteArray("root's own"));
+    EXPECT_EQ(QDir(secret).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), c.followed ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ArchivesLinkTest,
+    testing::Values(PlantedLinkCase{"nobodys_link_in_a_shared_sticky_folder", false, true, false},
+                    PlantedLinkCase{"our_own_link", false, false, true},
+                    PlantedLinkCase{"nobodys_link_in_nobodys_folder", true, true, true}),
+    [](const testing::TestParamInfo<PlantedLinkCase>& info) { return std::string(info.param.name); });
 
 // The program killed at many points while archiving: every file is still on disk or in an archive that
 // outside readers read whole, and no damaged archive carries an SL name.

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -253,6 +254,54 @@ TEST_F(RunCommandTest, ControlCharactersInNamesAreWrittenEscaped) {
                 EXPECT_EQ(line.count(u'\t'), 6) << line.toStdString();
         }
     }
+}
+
+// Folders the user may not read are the normal state of a disk: the run names them in one summary line,
+// lists them all with --verbose, and still succeeds. The cleaner runs as root here, without root's right
+// to read every folder, so the folders' own modes apply.
+TEST_F(RunCommandTest, FoldersWithoutPermissionAreSummarisedInOneLine) {
+    write("Temp/a.tmp");
+    const QStringList closed = {"Temp/p1", "Temp/p2", "Temp/p3", "Temp/p4", "Temp/p5"};
+    for (const QString& folder : closed) {
+        ASSERT_TRUE(QDir().mkpath(m_drive.filePath(folder)));
+        ASSERT_EQ(::chmod(QFile::encodeName(m_drive.filePath(folder)).constData(), 0), 0);
+    }
+    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"}});
+    auto runWithoutOverride = [this](const QStringList& args) {
+        return runProcess(QStringLiteral("setpriv"),
+                          QStringList{"--bounding-set", "-dac_override,-dac_read_search", SCRUBLINE_CLI_PATH} + args,
+                          cliEnvironment(m_config.path(), m_env), {});
+    };
+
+    const CliResult run = runWithoutOverride({"run", "--format", "tsv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("a.tmp")) << run.out.toStdString();
+    const QStringList errLines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errLines.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(errLines[0].contains("5 folders could not be read (no permission)")) << errLines[0].toStdString();
+    EXPECT_TRUE(errLines[0].contains("C:\\Temp\\p1\\")) << errLines[0].toStdString();
+    EXPECT_TRUE(errLines[0].contains("and 2 more")) << errLines[0].toStdString();
+
+    const CliResult verbose = runWithoutOverride({"run", "--format", "tsv", "--verbose"});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err.toStdString();
+    for (const QString& folder : closed) {
+        const QString windows = "C:\\" + QString(folder).replace('/', '\\') + "\\";
+        EXPECT_TRUE(verbose.err.contains(windows + ": not searched: no permission to read the folder"))
+            << verbose.err.toStdString();
+    }
+    for (const QString& folder : closed)
+        ::chmod(QFile::encodeName(m_drive.filePath(folder)).constData(), 0755);
+}
+
+// The name of a folder the run left out reaches the terminal escaped, like every other name.
+TEST_F(RunCommandTest, LeftOutNamesAreWrittenEscaped) {
+    write("Temp/a.tmp");
+    write("Temp/esc\x1b]0;x\x07\\b.tmp");
+    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"}});
+    const CliResult run = cli({"run", "--format", "tsv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QChar(0x1b))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("esc\\x1b]0;x\\x07")) << run.err.toStdString();
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ TEST_F(ScanCommandTest, PrintsTheScannersLines) {
     EXPECT_EQ(hidden.out, QStringLiteral("T:\\sub\\.hidden.tmp\n"));
 }
 
+// Found names and left-out names reach the terminal escaped: a name cannot retitle it or clear it.
+TEST_F(ScanCommandTest, ControlCharactersOfNamesAreWrittenEscaped) {
+    makeFile(QString::fromUtf8("Sub/title\x1b]0;x\x07.tmp"), 1);
+    makeFile(QString::fromUtf8("Sub/clear\x1b[2J\\y.tmp"), 1);
+    const CliResult result = run({QStringLiteral("scan"), QStringLiteral("T:\\sub"), QStringLiteral("--spec"),
+                                  QStringLiteral("*.tmp")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("T:\\sub\\title\\x1b]0;x\\x07.tmp\n"));
+    EXPECT_FALSE(result.err.contains(QChar(0x1b))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("clear\\x1b[2J"))) << result.err.toStdString();
+}
+
 TEST_F(ScanCommandTest, ADirectoryWithoutDriveIsSearchedOnEveryDrive) {
     makeFile(QStringLiteral("scrubline-probe-folder/a.tmp"), 1);
     ASSERT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("B:"), m_tree.path(),

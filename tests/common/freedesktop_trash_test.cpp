@@ -105,6 +105,35 @@ TEST(FreedesktopTrashTest, HomeTrashIsMadeWhenMissingAndKeepsEveryFileUnderItsOw
                                                         {root + "/a/100% " + longName, "long"}}));
 }
 
+// Many files of one name, some into a Trash that already holds that name from an earlier disposal: each
+// gets an entry of its own with its own info, and every file comes out of the Trash as it went in.
+TEST(FreedesktopTrashTest, ManyFilesOfOneNameEachKeepTheirOwnEntryAndInfo) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/drive";
+    const QString dataHome = dir.path() + "/data";
+    PosixShell shell = shellFor(root, dataHome);
+    QMap<QString, QByteArray> expected;
+    for (const int count : {3, 400}) {
+        QList<ShellFile> files;
+        for (int i = 0; i < count; ++i) {
+            const QString folder = QStringLiteral("run%1-%2").arg(count).arg(i);
+            const QString path = root + '/' + folder + "/a.tmp";
+            writeFile(path, folder.toUtf8());
+            expected.insert(path, folder.toUtf8());
+            files << found("C:\\" + folder + "\\a.tmp", path);
+        }
+        const QList<ShellFailure> failures = shell.recycleFiles(files);
+        ASSERT_TRUE(failures.isEmpty()) << failures.value(0).reasonText().toStdString();
+    }
+    const auto infos = trashInfos(dataHome + "/Trash");
+    QMap<QString, QByteArray> trashed;
+    for (auto it = infos.begin(); it != infos.end(); ++it)
+        trashed.insert(QUrl::fromPercentEncoding(it.value().value("Path").toLatin1()),
+                       readFile(dataHome + "/Trash/files/" + it.key()));
+    EXPECT_EQ(trashed, expected);
+    EXPECT_EQ(QDir(dataHome + "/Trash/files").entryList(QDir::Files).size(), expected.size());
+}
+
 // With files/ closed to the cleaner the move fails: the file stays and no .trashinfo is left without it.
 TEST(FreedesktopTrashTest, InfoIsTakenBackWhenTheMoveFails) {
     QTemporaryDir dir;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -313,5 +315,45 @@ TEST(HiveRegistryConfigDir, FollowsXdgConfigHome) {
     if (!saved.isNull())
         qputenv("XDG_CONFIG_HOME", saved);
 }
+
+
+// Another user who owns the folder (an XDG_CONFIG_HOME that `su` carried over) plants something under
+// the lock file's name. The session is refused with a message, and nothing is created or opened through it.
+struct PlantedLockCase {
+    const char* label;
+    QStringList command;  // run as nobody; "LOCK" is the lock file's path, "TARGET" a path of root's
+};
+
+class HiveRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
+
+TEST_P(HiveRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting as another user needs root";
+    QTemporaryDir config;
+    QTemporaryDir elsewhere;
+    const QString winreg = config.path() + "/winreg";
+    ASSERT_TRUE(QDir().mkpath(winreg));
+    ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(winreg).constData(), 65534, 65534), 0);
+    const QString target = elsewhere.path() + "/made-through-the-link";
+    HiveRegistry registry(config.path());
+    const QString lock = registry.hivePath(RegistryRoot::CurrentUser) + ".lock";
+    QStringList command = GetParam().command;
+    command.replaceInStrings("LOCK", lock);
+    command.replaceInStrings("TARGET", target);
+    ASSERT_EQ(QProcess::execute("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command),
+              0);
+
+    const QString text = errorText([&] { registry.open(RegistryRoot::CurrentUser); });
+    EXPECT_TRUE(text.startsWith("The registry lock file " + lock)) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiveRegistryPlantedLock,
+    testing::Values(PlantedLockCase{"link_to_a_missing_file", {"ln", "-s", "TARGET", "LOCK"}},
+                    PlantedLockCase{"fifo", {"mkfifo", "LOCK"}},
+                    PlantedLockCase{"file_of_another_user", {"touch", "LOCK"}}),
+    [](const testing::TestParamInfo<PlantedLockCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -334,14 +334,28 @@ TEST_F(DisposalTest, FileReplacedByFolderIsNeitherDroppedNorCounted) {
     EXPECT_EQ(m_view.failures.size(), 1);
 }
 
-TEST_F(DisposalTest, FileGoneBeforeTheShellIsCountedAndMentioned) {
+// The message names files as the tables do: a control character in a name cannot reach the terminal or
+// the box raw.
+TEST_F(DisposalTest, FailureMessageEscapesControlCharactersOfNames) {
+    addRow("esc\x1b[2Jx.tmp", "Delete", 50);
+    QFile::remove(host("C:\\esc\x1b[2Jx.tmp"));
+
+    dispose("DELETE");
+
+    EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\esc\\x1b[2Jx.tmp: gone"}));
+}
+
+// Another run (or program) took the file first: the row goes, but the file is that run's to count.
+TEST_F(DisposalTest, FileGoneBeforeTheShellIsDroppedUncountedAndMentioned) {
     addRow("x.tmp", "Delete", 50);
+    addRow("y.tmp", "Delete", 7);
     QFile::remove(host("C:\\x.tmp"));
 
     dispose("DELETE");
 
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(m_counters.DeletedCount, 1);
+    EXPECT_EQ(m_counters.DeletedSize, 7);
     EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\x.tmp: gone"}));
 }
 

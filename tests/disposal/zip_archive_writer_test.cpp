@@ -15,6 +15,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace scrubline {
@@ -27,6 +28,11 @@ QByteArray text(int size, char seed = 'a') {
         data += QByteArray::number(i * 7919 + seed) + ' ';
     data.truncate(size);
     return data;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray unzipPrint(const QString& archive, const QString& name) {
@@ -207,6 +213,36 @@ TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchi
     EXPECT_EQ(entries[0].name, QStringLiteral("J/plain.tmp"));
 }
 
+// The folder of the files is swapped for a link to another folder holding files of the same names while
+// the archive is written: nothing of the other folder is read or removed, and no file leaves the disk
+// unless reached again through the folder as found.
+TEST(ZipArchiveWriterTest, FolderSwappedForALinkWhileArchivingNeverReachesTheOtherFolder) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "first");
+    machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), "second");
+    machine.writeFile(QStringLiteral("C:\\victim\\b.tmp"), "victim's");
+    const QList<ResultItem> items{machine.found(QStringLiteral("C:\\J\\a.tmp")),
+                                  machine.found(QStringLiteral("C:\\J\\b.tmp"))};
+    const QString folder = machine.host(QStringLiteral("C:\\J"));
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp"))) {
+            ASSERT_TRUE(QDir().rename(folder, folder + ".moved"));
+            ASSERT_TRUE(QFile::link(machine.host(QStringLiteral("C:\\victim")), folder));
+        }
+    };
+
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+
+    EXPECT_EQ(readFile(machine.host(QStringLiteral("C:\\victim\\b.tmp"))), "victim's");
+    EXPECT_EQ(kept.size(), 2);
+    for (const common::ShellFailure& failure : kept)
+        EXPECT_EQ(failure.reason, common::ShellFailureReason::LinkInPath);
+    EXPECT_EQ(readFile(folder + ".moved/a.tmp"), "first");
+    EXPECT_EQ(readFile(folder + ".moved/b.tmp"), "second");
+    const QString archive = machine.archivePath(machine.archiveNames().value(0));
+    EXPECT_EQ(unzipPrint(archive, QStringLiteral("J/b.tmp")), "second");
+}
+
 TEST(ZipArchiveWriterTest, ArchiveThatCannotBeWrittenKeepsEveryFileAndLeavesNoArchive) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
@@ -231,7 +267,14 @@ TEST(ZipArchiveWriterTest, FileOfMoreThan4GiBIsStoredWithZip64) {
     const QString path = QStringLiteral("C:\\J\\huge.bin");
     machine.writeFile(path, "start");
     const qint64 size = (qint64(1) << 32) + 5;
-    ASSERT_EQ(::truncate(QFile::encodeName(machine.host(path)).constData(), size), 0);
+    // Allocated rather than extended: a sparse file of this length is not archived.
+    const int fd = ::open(QFile::encodeName(machine.host(path)).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int allocated = ::posix_fallocate(fd, 0, size);
+    ::close(fd);
+    if (allocated == EOPNOTSUPP)
+        GTEST_SKIP() << "the file system cannot allocate a file without writing it";
+    ASSERT_EQ(allocated, 0);
     EXPECT_TRUE(machine.writer->archiveFiles({machine.found(path)}).isEmpty());
     const QString archive = machine.archivePath(machine.archiveNames().value(0));
     QString output;
@@ -290,7 +333,17 @@ TEST(ZipProgressTest, ExtractingShowsFromAndErrorsGoToTheBox) {
     EXPECT_EQ(boxes, QStringList{"Error Msg: bad"});
 }
 
-TEST(ZipArchiveWriterTest, ProcessCountsEachArchivedRowAndItsBytes) {
+struct ProcessCountCase {
+    const char* label;
+    bool anotherRunTakesB;  // another run that found the same file removes b.tmp while a.tmp is archived
+    int count;
+    qint64 bytes;
+};
+
+class ProcessCountTest : public ::testing::TestWithParam<ProcessCountCase> {};
+
+// Each archived row is counted with its bytes; a file another run took is dropped but is that run's to count.
+TEST_P(ProcessCountTest, CountsEachRowThisRunArchived) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), text(1500));
     machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), text(2500));
@@ -298,16 +351,108 @@ TEST(ZipArchiveWriterTest, ProcessCountsEachArchivedRowAndItsBytes) {
     results.append(machine.found(QStringLiteral("C:\\J\\a.tmp")));
     results.append(machine.found(QStringLiteral("C:\\J\\b.tmp")));
     results.setAllSelected(true);
+    if (GetParam().anotherRunTakesB) {
+        machine.events.hook = [&](int kind, const QString& name) {
+            if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp")))
+                QFile::remove(machine.host(QStringLiteral("C:\\J\\b.tmp")));
+        };
+    }
     QuietDisposalView view;
     Disposal disposal(*machine.shell, *machine.writer,
                       [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
     RunState state;
     StatCounters counters;
     disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
-    EXPECT_EQ(counters.ArchivedCount, 2);
-    EXPECT_EQ(counters.ArchivedSize, 4000);
+    EXPECT_EQ(counters.ArchivedCount, GetParam().count);
+    EXPECT_EQ(counters.ArchivedSize, GetParam().bytes);
     EXPECT_EQ(results.count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessCountTest,
+                         testing::Values(ProcessCountCase{"both_archived", false, 2, 4000},
+                                         ProcessCountCase{"one_taken_by_another_run", true, 1, 1500}),
+                         [](const testing::TestParamInfo<ProcessCountCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// Each file keeps its Unix mode in its entry: made by Unix, the mode in the high half of the external
+// attributes, as Info-ZIP and Python read it.
+TEST(ZipArchiveWriterTest, StoresEachFilesUnixMode) {
+    ArchiveMachine machine;
+    const QList<std::pair<QString, mode_t>> files{{QStringLiteral("C:\\J\\secret.tmp"), 0600},
+                                                  {QStringLiteral("C:\\J\\shared.tmp"), 0644},
+                                                  {QStringLiteral("C:\\J\\tool.tmp"), 0755},
+                                                  {QStringLiteral("C:\\J\\group.tmp"), 0640},
+                                                  {QStringLiteral("C:\\J\\none.tmp"), 0000}};
+    QList<ResultItem> items;
+    for (const auto& [path, mode] : files) {
+        machine.writeFile(path, "x");
+        ASSERT_EQ(::chmod(QFile::encodeName(machine.host(path)).constData(), mode), 0);
+        items << machine.found(path);
+    }
+    ASSERT_TRUE(machine.writer->archiveFiles(items).isEmpty());
+    const QString listing = runPython(
+        QStringLiteral("import sys, zipfile\n"
+                       "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.create_system, "
+                       "oct(i.external_attr >> 16))"),
+        {machine.archivePath(machine.archiveNames().value(0))});
+    QStringList expected;
+    for (const auto& [path, mode] : files)
+        expected << QStringLiteral("J/%1 3 0o%2").arg(path.section('\\', -1)).arg(0100000 | mode, 0, 8);
+    EXPECT_EQ(listing.trimmed().split('\n'), expected);
+}
+
+struct LeftOutCase {
+    const char* label;
+    QString name;      // under C:\J
+    qint64 length;     // made by extending the file, so that the disk holds none of it
+    QString reason;    // empty: archived
+};
+
+class ZipArchiveWriterLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+// One file that cannot go into an archive is left in place with its reason; the rest is archived.
+TEST_P(ZipArchiveWriterLeftOut, FileIsKeptWithItsReasonAndTheRestArchived) {
+    ArchiveMachine machine;
+    const QString path = QStringLiteral("C:\\J\\") + GetParam().name;
+    machine.writeFile(QStringLiteral("C:\\J\\plain.tmp"), "plain");
+    machine.writeFile(path, "start");
+    if (GetParam().length > 0) {
+        ASSERT_EQ(::truncate(QFile::encodeName(machine.host(path)).constData(), GetParam().length), 0);
+    }
+
+    const QList<common::ShellFailure> kept =
+        machine.writer->archiveFiles({machine.found(QStringLiteral("C:\\J\\plain.tmp")), machine.found(path)});
+
+    QString error;
+    const QList<PythonZipEntry> entries = pythonZipEntries(machine.archivePath(machine.archiveNames().value(0)), &error);
+    QStringList stored;
+    for (const PythonZipEntry& entry : entries)
+        stored << entry.name;
+    EXPECT_FALSE(QFile::exists(machine.host(QStringLiteral("C:\\J\\plain.tmp"))));
+    if (GetParam().reason.isEmpty()) {
+        EXPECT_TRUE(kept.isEmpty());
+        EXPECT_EQ(stored, (QStringList{"J/plain.tmp", "J/" + GetParam().name}));
+        return;
+    }
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].path, path);
+    EXPECT_EQ(kept[0].reasonText(), GetParam().reason);
+    EXPECT_TRUE(QFile::exists(machine.host(path)));
+    EXPECT_EQ(stored, QStringList{"J/plain.tmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipArchiveWriterLeftOut,
+    testing::Values(
+        LeftOutCase{"line_break_in_name", QStringLiteral("two\nlines.tmp"), 0,
+                    QStringLiteral("failed: its path holds a control character")},
+        LeftOutCase{"escape_in_name", QStringLiteral("\x1b]0;title\x07.tmp"), 0,
+                    QStringLiteral("failed: its path holds a control character")},
+        LeftOutCase{"sparse_256_MiB", QStringLiteral("sparse.tmp"), qint64(256) << 20,
+                    QStringLiteral("failed: sparse file not archived")},
+        LeftOutCase{"sparse_but_small", QStringLiteral("small.tmp"), qint64(1) << 20, QString()}),
+    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace scrubline

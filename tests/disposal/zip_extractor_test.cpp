@@ -1,6 +1,8 @@
 #include "scrubline/disposal/zip_extractor.h"
 
 #include "scrubline/disposal/archive_events.h"
+#include "scrubline/disposal/zip_directory.h"
+#include "common/locale_info.h"
 #include "support/outside_zip_readers.h"
 #include "support/qt_printers.h"
 #include "support/timed_file.h"
@@ -14,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 
 namespace scrubline {
@@ -130,6 +134,182 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(readFile(restored), QByteArray("hello ").repeated(1000));
     EXPECT_EQ(QFileInfo(restored).lastModified(), QDateTime(QDate(2019, 5, 4), QTime(3, 2, 10)));
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("other.txt"))));
+}
+
+// The permissions a Unix writer stored come back, never wider than stored and narrowed by the umask;
+// an archive from Windows stores none, so its files get 0666 and the umask.
+struct ModeCase {
+    const char* name;
+    int system;         // the system that made the entry: 3 Unix, 0 Windows
+    int storedMode;     // the high half of the external attributes
+    mode_t umask;
+    int expected;
+};
+
+class RestoredModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(RestoredModeTest, RestoresTheStoredPermissionsNeverWider) {
+    const ModeCase& c = GetParam();
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("modes.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    i = zipfile.ZipInfo('dir/file.txt', (2020, 1, 1, 12, 0, 0))
+    i.create_system = int(sys.argv[2])
+    i.external_attr = (int(sys.argv[3], 8) << 16) | (0x20 if i.create_system == 0 else 0)
+    z.writestr(i, 'content')
+)"),
+                                     {archive, QString::number(c.system), QString::number(c.storedMode, 8)}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const mode_t saved = ::umask(c.umask);
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.path(), {}, ExtrDirNames});
+    ::umask(saved);
+    ASSERT_EQ(report.written, 1) << report.problems.join('\n').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(work.filePath(QStringLiteral("dir/file.txt"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(c.expected)) << std::oct << (st.st_mode & 07777);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RestoredModeTest,
+    ::testing::Values(ModeCase{"owner_only_stays_owner_only", 3, 0100600, 022, 0600},
+                      ModeCase{"owner_only_under_umask_000", 3, 0100600, 0, 0600},
+                      ModeCase{"group_readable", 3, 0100640, 022, 0640},
+                      ModeCase{"program_stays_runnable", 3, 0100755, 022, 0755},
+                      ModeCase{"umask_narrows_a_wide_mode", 3, 0100777, 027, 0750},
+                      ModeCase{"wide_mode_under_umask_000", 3, 0100777, 0, 0777},
+                      ModeCase{"set_user_id_is_not_restored", 3, 0104755, 0, 0755},
+                      ModeCase{"windows_entry", 0, 0, 022, 0644},
+                      ModeCase{"windows_entry_under_umask_000", 0, 0, 0, 0666}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// Archives by the zip writers users have: each is listed and restored byte for byte, also where the
+// writer streams (sizes after the data), forces data descriptors or zip64 fields, or differs in its
+// local headers from the directory.
+struct WriterCase {
+    const char* name;
+    const char* command;  // run by sh in the folder holding TEMP; writes ../out.zip
+};
+
+class OutsideWriterTest : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(OutsideWriterTest, ListsAndRestoresEveryFileByteForByte) {
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source"));
+    QByteArray binary;
+    for (int i = 0; i < 300000; ++i)
+        binary.append(char((i * 7919) ^ (i >> 5)));
+    const QList<QPair<QString, QByteArray>> files{{QStringLiteral("TEMP/SUB/X.TMP"), binary},
+                                                  {QStringLiteral("TEMP/Y.TMP"), "new Y"},
+                                                  {QStringLiteral("TEMP/empty.txt"), QByteArray()},
+                                                  {QStringLiteral("TEMP/Gr\u00fc\u00dfe.txt"), "text\n"}};
+    for (const auto& [name, content] : files)
+        writeFile(source + QLatin1Char('/') + name, content);
+    QProcess writer;
+    writer.setWorkingDirectory(source);
+    writer.setProcessChannelMode(QProcess::MergedChannels);
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(GetParam().command)});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAll().toStdString();
+    const QString archive = work.filePath(QStringLiteral("out.zip"));
+
+    auto read = ZipDirectory::read(archive);
+    ASSERT_TRUE(std::holds_alternative<QList<ZipDirEntry>>(read)) << std::get<QString>(read).toStdString();
+    QStringList listed;
+    for (const ZipDirEntry& entry : std::get<QList<ZipDirEntry>>(read)) {
+        if (!entry.Folder)
+            listed << storedPathText(entry);
+    }
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"TEMP\\Gr\u00fc\u00dfe.txt", "TEMP\\SUB\\X.TMP", "TEMP\\Y.TMP", "TEMP\\empty.txt"}));
+
+    const QString dest = work.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, dest, {}, ExtrDirNames});
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join('\n').toStdString();
+    EXPECT_EQ(report.written, int(files.size()));
+    for (const auto& [name, content] : files)
+        EXPECT_EQ(readFile(dest + QLatin1Char('/') + name), content) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, OutsideWriterTest,
+    ::testing::Values(WriterCase{"info_zip", "zip -q -r ../out.zip TEMP"},
+                      WriterCase{"info_zip_streamed", "zip -q -r - TEMP | cat > ../out.zip"},
+                      WriterCase{"info_zip_data_descriptors", "zip -q -fd -r ../out.zip TEMP"},
+                      WriterCase{"info_zip_zip64", "zip -q -fz -r ../out.zip TEMP"},
+                      WriterCase{"bsdtar", "bsdtar --format zip -cf ../out.zip TEMP"},
+                      WriterCase{"seven_zip", "7zz a -tzip -bd ../out.zip TEMP > /dev/null"},
+                      WriterCase{"python", "python3 -c \"import zipfile, os\n"
+                                           "with zipfile.ZipFile('../out.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                           "    for d, _, fs in os.walk('TEMP'):\n"
+                                           "        for f in fs: z.write(os.path.join(d, f))\"\n"}),
+    [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+// Two entries of one name are both listed; the first is restored and the second reported, not written
+// over it.
+TEST(ZipExtractorTest, OfTwoEntriesOfOneNameTheFirstIsRestoredAndTheSecondReported) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("twice.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile, warnings
+warnings.simplefilter('ignore')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('dir/twice.txt', 'first')
+    z.writestr('other.txt', 'other')
+    z.writestr('DIR/Twice.txt', 'second')
+)"),
+                                     {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    auto read = ZipDirectory::read(archive);
+    ASSERT_TRUE(std::holds_alternative<QList<ZipDirEntry>>(read)) << std::get<QString>(read).toStdString();
+    EXPECT_EQ(std::get<QList<ZipDirEntry>>(read).size(), 3);
+    for (const QStringList& specs : {QStringList{}, QStringList{QStringLiteral("DIR\\TWICE.TXT")}}) {
+        QTemporaryDir dest;
+        QuietArchiveEvents events;
+        ZipExtractor extractor(events);
+        const ExtractReport report = extractor.extract({archive, dest.path(), specs, ExtrDirNames | ExtrOverWrite});
+        ASSERT_EQ(report.problems.size(), 1) << report.problems.join('\n').toStdString();
+        EXPECT_TRUE(report.problems.first().startsWith(QStringLiteral("DIR\\Twice.txt: ")));
+        EXPECT_EQ(readFile(dest.filePath(QStringLiteral("dir/twice.txt"))), QByteArray("first"));
+        EXPECT_FALSE(QFile::exists(dest.filePath(QStringLiteral("DIR"))));
+    }
+}
+
+// A backslash separates folders where a Windows writer stored the name; elsewhere it is part of a name,
+// which has no faithful form here, and the entry is refused.
+TEST(ZipExtractorTest, BackslashesAreFoldersOnlyInNamesAWindowsWriterStored) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("slashes.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, system in (('WIN\\SUB\\w.txt', 0), ('UNIX\\u.txt', 3)):
+        i = zipfile.ZipInfo(name, (2020, 1, 1, 12, 0, 0))
+        i.create_system = system
+        z.writestr(i, name)
+)"),
+                                     {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    auto read = ZipDirectory::read(archive);
+    ASSERT_TRUE(std::holds_alternative<QList<ZipDirEntry>>(read));
+    EXPECT_EQ(zipViewRow(std::get<QList<ZipDirEntry>>(read).first(), common::LocaleInfo::fromLocale(QLocale::c())).last(),
+              QStringLiteral("WIN\\SUB\\"));
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.path(), {}, ExtrDirNames});
+    EXPECT_EQ(report.written, 1);
+    EXPECT_EQ(readFile(work.filePath(QStringLiteral("WIN/SUB/w.txt"))), QByteArray("WIN\\SUB\\w.txt"));
+    ASSERT_EQ(report.problems.size(), 1);
+    EXPECT_TRUE(report.problems.first().contains(QStringLiteral("backslash")));
 }
 
 // Hostile archives: each holds one bad entry besides good.txt. The bad one is refused with a message,

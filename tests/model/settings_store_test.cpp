@@ -231,16 +231,24 @@ TEST_F(SettingsStoreTest, SaveOffKeepsTheLayoutButWritesEntriesCountersAndOption
     EXPECT_EQ(loaded.Stats.RecycledCount, 12);
 }
 
+// Removing every entry is the user's choice, not damage: the defaults come back without a copy kept aside
+// or a word said, however long the list was before.
 TEST_F(SettingsStoreTest, EmptyListIsSavedAsCountZeroAndTheNextLoadRestoresTheDefaults) {
     SettingsModel model = m_store.LoadSettings();
+    model.Entries = {entry("\\Mine1", "*.1"), entry("\\Mine2", "*.2"), entry("\\Mine3", "*.3"),
+                     entry("\\Mine4", "*.4")};
+    m_store.SaveSettings(model);
     model.Entries.clear();
     m_store.SaveSettings(model);
     EXPECT_EQ(stored(kFiles, "Count"), "0");
 
-    const SettingsModel loaded = m_store.LoadSettings();
+    QStringList notices;
+    const SettingsModel loaded = m_store.LoadSettings(&notices);
     const auto defaults = CleanupEntry::defaults();
     EXPECT_EQ(loaded.Entries, QList<CleanupEntry>(defaults.begin(), defaults.end()));
     EXPECT_EQ(stored(kFiles, "Count"), "3");
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(hivePath()).dir().entryList({"*.damaged-*"}, QDir::Files).isEmpty());
 }
 
 struct DamagedCountCase {

@@ -53,7 +53,7 @@ TEST_P(RenovoCheckTest, ShowsRequestsAndExits) {
     EXPECT_EQ(run.lines, c.lines) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     EXPECT_EQ(m_server.nginx().requests(), c.requests);
-    const bool ready = c.lines.contains("&Install");
+    const bool ready = c.lines.contains("Install");
     EXPECT_EQ(QFile::exists(m_server.cacheFolder() + "/setup.exe"), ready);
     if (ready) {
         QFile setup(m_server.cacheFolder() + "/setup.exe");
@@ -69,7 +69,7 @@ const QStringList kScrubUpToDate = QStringList{"Scrubline 3.1"} + kConnected +
                                    QStringList{"Current version is 3.1", "No new updates."};
 const QStringList kScrubDownloaded = QStringList{"Scrubline 3.1"} + kConnected +
                                      QStringList{"Current version is 3.11", "Downloading updates...",
-                                                 "1000 of 1000 retrieved", "Download complete.", "&Install"};
+                                                 "1000 of 1000 retrieved", "Download complete.", "Install"};
 const QStringList kScrubDownloadRequests{"/renovo/scrubline.nfo", "/renovo/scrublineu.exe", "/renovo/scrublineu.exe.sig"};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"NoArgumentsChecksRenovo", {}, {{"/renovo/renovo.nfo", "101"}}, {"/renovo/renovo.exe"}, "",
                    QStringList{"Renovo! 1.0"} + kConnected +
                        QStringList{"Current version is 1.01", "Downloading updates...", "1000 of 1000 retrieved",
-                                   "Download complete.", "&Install"},
+                                   "Download complete.", "Install"},
                    0, {"/renovo/renovo.nfo", "/renovo/renovo.exe", "/renovo/renovo.exe.sig"}},
         ServerCase{"TwoKeysInTableOrder", {"Renovo for Scrubline", "3.1"},
                    {{"/renovo/scrubline.nfo", "310"}, {"/renovo/renovo.nfo", "250"}}, {}, "",
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"NoContentLengthLeavesCountUnchanged", {"Scrubline", "3.1"}, {{"/renovo/scrubline.nfo", "311"}},
                    {"/renovo/scrublineu.exe"}, "/chunked",
                    QStringList{"Scrubline 3.1"} + kConnected +
-                       QStringList{"Current version is 3.11", "Downloading updates...", "Download complete.", "&Install"},
+                       QStringList{"Current version is 3.11", "Downloading updates...", "Download complete.", "Install"},
                    0,
                    {"/chunked/renovo/scrubline.nfo", "/chunked/renovo/scrublineu.exe",
                     "/chunked/renovo/scrublineu.exe.sig"}}),
@@ -141,7 +141,7 @@ protected:
         EXPECT_EQ(run.exitCode, 1);
         ASSERT_FALSE(run.lines.isEmpty());
         EXPECT_EQ(run.lines.last(), text);
-        EXPECT_FALSE(run.lines.contains("&Install"));
+        EXPECT_FALSE(run.lines.contains("Install"));
         QFile setup(m_server.cacheFolder() + "/setup.exe");
         ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
         EXPECT_EQ(setup.readAll(), "old");
@@ -159,7 +159,10 @@ TEST_F(RenovoSignatureTest, SignatureOfOtherBytesDiscardsTheDownload) {
 
 TEST_F(RenovoSignatureTest, MissingSignatureDiscardsTheDownload) {
     m_server.nginx().put("/renovo/scrublineu.exe", installerBytes(1000));
-    expectRejected(checkOverOldSetup(), "Signature missing!  Download discarded.");
+    const RenovoRun run = checkOverOldSetup();
+    expectRejected(run, "Signature missing!  Download discarded.");
+    EXPECT_TRUE(run.err.contains(m_server.nginx().baseUrl() + "/renovo/scrublineu.exe.sig: HTTP status 404"))
+        << run.err.toStdString();
 }
 
 TEST_F(RenovoSignatureTest, SignatureByAnotherKeyDiscardsTheDownload) {
@@ -189,12 +192,70 @@ TEST_F(RenovoSignatureTest, InstallStartsTheVerifiedInstallerInItsFolder) {
 
 TEST(RenovoTerminal, BadArgumentsExitWithTwo) {
     UpdateServer server;
-    for (const QStringList& arguments : {QStringList{"--check", "a", "b", "c"}, QStringList{"--what"}}) {
+    for (const QStringList& arguments : {QStringList{"--check", "a", "b", "c"}, QStringList{"--what"},
+                                         QStringList{"--check", "Scrubline", "--bogus"}}) {
         const RenovoRun run = server.run(arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("usage:")) << run.err.toStdString();
         EXPECT_TRUE(run.lines.isEmpty());
     }
+}
+
+struct SetCase {
+    const char* name;
+    QStringList arguments;  // after --set
+    int exitCode;
+    const char* stored;  // the value stored afterwards under arguments[0]; nullptr: as configured
+};
+
+void PrintTo(const SetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenovoSetTest : public testing::TestWithParam<SetCase> {};
+
+TEST_P(RenovoSetTest, ChecksAndStoresTheValue) {
+    const SetCase& c = GetParam();
+    UpdateServer server;
+    server.configure({{"Server", "http://before.example"}, {"Public Key", server.publicKey()}});
+    const QString before = server.storedValue(c.arguments.value(0));
+
+    const RenovoRun run = server.run(QStringList{"--set"} + c.arguments);
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_EQ(server.storedValue(c.arguments.value(0)), c.stored ? QString::fromLatin1(c.stored) : before);
+    if (c.exitCode != 0) {
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+}
+
+const char* const kOtherKey = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenovoSetTest,
+    testing::Values(SetCase{"HttpServer", {"Server", "http://update.example:8080/base"}, 0, "http://update.example:8080/base"},
+                    SetCase{"HttpsServer", {"Server", "https://update.example"}, 0, "https://update.example"},
+                    SetCase{"FtpServerRefused", {"Server", "ftp://update.example"}, 2, nullptr},
+                    SetCase{"ServerWithoutHostRefused", {"Server", "http://"}, 2, nullptr},
+                    SetCase{"NoAddressRefused", {"Server", "update.example"}, 2, nullptr},
+                    SetCase{"PublicKey", {"Public Key", kOtherKey}, 0, kOtherKey},
+                    SetCase{"ShortKeyRefused", {"Public Key", "AAAA"}, 2, nullptr},
+                    SetCase{"KeyNotBase64Refused", {"Public Key", "not base64 at all!"}, 2, nullptr},
+                    SetCase{"SizeLimit", {"Installer Size Limit", "1000000"}, 0, "1000000"},
+                    SetCase{"SizeLimitNotANumberRefused", {"Installer Size Limit", "lots"}, 2, nullptr},
+                    SetCase{"UnknownNameRefused", {"Path", "C:\\"}, 2, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenovoTerminal, SettingsPrintsEveryValue) {
+    UpdateServer server;
+    server.configure({{"Use Proxy", "1"}, {"Proxy", "proxy.example"}, {"Proxy Port", "3128"}});
+
+    const RenovoRun run = server.run({"--settings"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.lines, (QStringList{"Server: " + server.nginx().baseUrl(), "Public Key: " + server.publicKey(),
+                                      "Installer Size Limit: 2147483648", "Use Proxy: 1", "Proxy: proxy.example",
+                                      "Proxy Port: 3128"}));
 }
 
 TEST(RenovoTerminal, RefusedConnectionAndUnknownHost) {

@@ -145,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TerminalCase{"CheckAndInstall", {"--check", "--install", "Scrubline"}, true, true, {"Scrubline"}},
                     TerminalCase{"InstallAlone", {"--install"}, true, true, {}},
                     TerminalCase{"UnknownOption", {"--chek"}, false, false, {}},
+                    TerminalCase{"UnknownOptionAfterTheProduct", {"--check", "Scrubline", "--bogus"}, false, false, {}},
+                    TerminalCase{"UnknownOptionAfterTheVersion", {"--check", "Scrubline", "3.1", "--bogus"}, false, false, {}},
+                    TerminalCase{"SetWithoutValue", {"--set", "Server"}, false, false, {}},
+                    TerminalCase{"SetWithCheck", {"--check", "--set", "Server", "http://a"}, false, false, {}},
+                    TerminalCase{"SettingsWithProduct", {"--settings", "Scrubline"}, false, false, {}},
                     TerminalCase{"ThreePositionals", {"--check", "a", "b", "c"}, false, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -75,6 +75,14 @@ void choose(TForm1& w, int row) {
     QCoreApplication::processEvents();
 }
 
+// Switches the manager on, chooses the first archive and selects all it holds.
+void openFirstArchive(TForm1& w) {
+    child<QToolButton>(w, "EBBackup")->click();
+    choose(w, 0);
+    w.zipView()->selectAll();
+    w.UpdateArchiveButtons();
+}
+
 bool enabled(const TForm1& w, std::initializer_list<const char*> buttons) {
     for (const char* name : buttons) {
         QObject* o = w.findChild<QObject*>(QString::fromLatin1(name));
@@ -176,6 +184,32 @@ private Q_SLOTS:
         QCOMPARE(w->MyGlobals.Stats.DeletedCount, before.DeletedCount);
     }
 
+    // No drive holds the archive folder: the manager still lists, opens, restores and deletes its
+    // archives, which it shows by their file names.
+    void archivesOutOfEveryDriveStayWithinReach() {
+        Machine m;
+        QTemporaryDir elsewhere;
+        m.archives = ArchiveStore(elsewhere.path(), QString());
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        QVERIFY(QFile::rename(m.tree.filePath(QStringLiteral("Archive/SL6-19-98_1.zip")),
+                              elsewhere.filePath(QStringLiteral("SL6-19-98_1.zip"))));
+        auto w = m.window();
+        openFirstArchive(*w);
+        QCOMPARE(listed(w->archiveManager()->listBox1()), QStringList{"6-19-98_1"});
+        QCOMPARE(w->ZipFilename(), QStringLiteral("SL6-19-98_1.zip"));
+        QCOMPARE(w->zipModel().rowCount(), 2);
+        whenDialogOpens([](TDeArchive& d) {
+            d.editDir()->setText(QStringLiteral("C:\\Back"));
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Back/X.TMP"))));
+
+        w->DisposeFiles(QStringLiteral("DELETE"));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(m.prompts.errors.isEmpty());
+    }
+
     void restoreWritesTheSelectedFilesAsTheDialogSays() {
         Machine m;
         m.archive(QStringLiteral("SL6-19-98_1.zip"));
@@ -215,15 +249,32 @@ private Q_SLOTS:
 
     void extractDialogControlsAndBadFolders_data() {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("relative") << QStringLiteral("abc\\def");
-        QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore");
+        QTest::addColumn<bool>("nobodysLink");  // nobody planted C:\Shared\Restore, a link to C:\Secret
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("relative") << QStringLiteral("abc\\def") << false;
+        QTest::newRow("unmapped drive") << QStringLiteral("Q:\\Restore") << false;
+        QTest::newRow("drive with a relative path") << QStringLiteral("C:Restore") << false;
+        QTest::newRow("another user's link on the way") << QStringLiteral("C:\\Shared\\Restore\\Deeper") << true;
     }
 
     void extractDialogControlsAndBadFolders() {
         QFETCH(QString, folder);
+        QFETCH(bool, nobodysLink);
         Machine m;
         QDir().mkpath(m.tree.filePath(QStringLiteral("Sub")));
+        if (nobodysLink) {
+            if (::geteuid() != 0)
+                QSKIP("planting as nobody needs root");
+            QVERIFY(::chmod(QFile::encodeName(m.tree.path()).constData(), 0755) == 0);
+            QVERIFY(QDir().mkpath(m.tree.filePath(QStringLiteral("Secret"))));
+            QVERIFY(QDir().mkpath(m.tree.filePath(QStringLiteral("Shared"))));
+            QVERIFY(::chmod(QFile::encodeName(m.tree.filePath(QStringLiteral("Shared"))).constData(), 01777) == 0);
+            QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
+                                       {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "ln", "-s",
+                                        m.tree.filePath(QStringLiteral("Secret")),
+                                        m.tree.filePath(QStringLiteral("Shared/Restore"))}),
+                     0);
+        }
         const ExtractFolders folders(*m.fileSystem);
         QStringList statuses;
         QStringList errors;
@@ -244,15 +295,52 @@ private Q_SLOTS:
         d.dirTree1()->setCurrentItem(d.dirTree1()->topLevelItem(0));
         QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\"));
 
+        // Ctrl+A leads to the action from every control, also from those that select text with it.
         d.show();
-        QTest::keyClick(&d, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(d.cbAction()->hasFocus() || !QApplication::focusWidget());
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (QWidget* control : std::initializer_list<QWidget*>{d.editDir(), d.dirTree1(), d.chkPath(),
+                                                                 d.chkOverWrite(), d.button1()}) {
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+            QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+            QVERIFY2(d.cbAction()->hasFocus(), qPrintable(control->objectName()));
+        }
+        QVERIFY(!folder.isEmpty() || d.editDir()->selectedText().isEmpty());
 
         d.editDir()->setText(folder);
         d.button1()->click();
-        QCOMPARE(errors, QStringList{"Unable to create directory"});
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith(QStringLiteral("Unable to create directory")));
+        QCOMPARE(errors.first().contains(QStringLiteral("link")), nobodysLink);
         QVERIFY(statuses.isEmpty());
         QVERIFY(d.isVisible());
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Restore"))));
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Secret/Deeper"))));
+    }
+
+    // "Only extract if newer" replaces files only, so without overwriting it writes nothing: the dialog
+    // says so while that is chosen, and after the extraction the status bar says why nothing came back.
+    void onlyNewerWithoutOverwriteSaysWhyNothingIsExtracted() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        auto w = m.window();
+        openFirstArchive(*w);
+        whenDialogOpens([](TDeArchive& d) {
+            QVERIFY(d.labelNote()->isHidden());
+            d.cbAction()->setCurrentIndex(1);
+            QVERIFY(!d.labelNote()->isHidden());
+            QVERIFY(d.labelNote()->text().contains(QStringLiteral("Overwrite existing files")));
+            d.chkOverWrite()->setChecked(true);
+            QVERIFY(d.labelNote()->isHidden());
+            d.chkOverWrite()->setChecked(false);
+            d.editDir()->setText(QStringLiteral("C:\\Restore"));
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QCOMPARE(w->statusText(1), QStringLiteral("Complete!"));
+        QVERIFY(w->statusText(0).contains(QStringLiteral("Overwrite existing files")));
+        QVERIFY(QDir(m.tree.filePath(QStringLiteral("Restore"))).isEmpty());
     }
 
     void archivingFromTheResultsMovesTheRowsIntoANewArchiveAndCountsThem() {

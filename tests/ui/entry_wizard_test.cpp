@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Scrubline Wizard"));
         QCOMPARE(w->size(), QSize(433, 293));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         // Centred on the main window with integer halving: 101 + (549 - 433) / 2, 51 + (300 - 293) / 2.
         QCOMPARE(w->pos(), QPoint(159, 54));
         QVERIFY(child<QLabel>(*w, "AddCopyLabel")->font().bold());
@@ -140,9 +142,14 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(*w, "HelpBtn")->isEnabled());
         QCOMPARE(child<QRadioButton>(*w, "BootManRadio")->text(), QStringLiteral("Bootup && Manual"));
         QVERIFY(child<QToolButton>(*w, "ExplorerButton1")->autoRaise());
-        // Esc cancels.
+        // Esc cancels, and so does the close box.
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(desk.model->entries().size(), 0);
+        auto closed = desk.wizard(true, std::nullopt);
+        walkTo(*closed, 6);
+        QVERIFY(closed->close());
+        QCOMPARE(closed->result(), int(QDialog::Rejected));
         QCOMPARE(desk.model->entries().size(), 0);
     }
 
@@ -245,6 +252,102 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(*w, "HelpBtn")->isEnabled());
         QCOMPARE(visiblePanel(*w), QString());
         QCOMPARE(desk.model->entries().size(), 0);
+    }
+
+    // Hiding and showing the wizard again (the main window minimised and restored) is no new opening: the
+    // step and the conditions stay, and Back never leads before the welcome step.
+    void showingAgainKeepsTheStepAndBackStopsAtTheWelcome() {
+        Desk desk;
+        desk.model->setEntries({kStored});
+        auto w = desk.wizard(false, 0);
+        walkTo(*w, 3);
+        child<QComboBox>(*w, "CBSize")->setCurrentIndex(3);
+        w->hide();
+        w->show();
+        QCOMPARE(w->WizardStep, 3);
+        QCOMPARE(visiblePanel(*w), QStringLiteral("Panel3"));
+        QCOMPARE(child<QComboBox>(*w, "CBAge")->currentText(), QStringLiteral("Greater than or equal to"));
+        QCOMPARE(child<QComboBox>(*w, "CBSize")->currentIndex(), 3);
+        while (w->WizardStep > 0)
+            click(*w, "BackBtn");
+        QVERIFY(!child<QPushButton>(*w, "BackBtn")->isEnabled());
+        w->NextBtnClick(child<QPushButton>(*w, "BackBtn"));
+        QCOMPARE(w->WizardStep, 0);
+        QCOMPARE(visiblePanel(*w), QString());
+    }
+
+    // Edit and Finish without touching a control keeps its stored text, even one the controls cannot show.
+    void untouchedControlsKeepTheStoredText_data() {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("age without a number") << ">=abc Days" << "> 1,024 KBytes" << "Archive";
+        QTest::newRow("size beyond the box") << ">=30 Days" << "> 5,000,000,000 Bytes" << "Archive";
+        QTest::newRow("unknown action") << "  " << "  " << "Shred";
+    }
+
+    void untouchedControlsKeepTheStoredText() {
+        QFETCH(QString, age);
+        QFETCH(QString, size);
+        QFETCH(QString, action);
+        Desk desk;
+        CleanupEntry stored = kStored;
+        stored.Age = age;
+        stored.Size = size;
+        stored.Action = action;
+        desk.model->setEntries({stored});
+        auto w = desk.wizard(false, 0);
+        finish(*w);
+        QCOMPARE(desk.model->entries(), QList<CleanupEntry>{stored});
+    }
+
+    // A stored value the wizard rewrites by itself is named on the summary, before Finish.
+    void rewriteOfAStoredValueIsToldBeforeFinish() {
+        Desk desk;
+        CleanupEntry stored = kStored;
+        stored.Path = QStringLiteral("c:\\program files\\common\\");
+        desk.model->setEntries({stored});
+        auto w = desk.wizard(false, 0);
+        walkTo(*w, 6);
+        const QString memo = memoLines(*w).join(QLatin1Char('\n'));
+        QVERIFY2(memo.contains(QStringLiteral("c:\\program files\\common\\")) &&
+                     memo.contains(QStringLiteral("C:\\Program Files\\Common")),
+                 qPrintable(memo));
+        click(*w, "NextBtn");
+        QCOMPARE(desk.model->entries().value(0).Path, QStringLiteral("C:\\Program Files\\Common"));
+    }
+
+    // The longest condition name and the largest number are shown whole in the Part's fixed sizes.
+    void longestTextsFitTheirBoxes() {
+        Desk desk;
+        auto w = desk.wizard(true, std::nullopt);
+        walkTo(*w, 3);
+        for (const char* name : {"CBAge", "CBSize"}) {
+            auto* box = child<QComboBox>(*w, name);
+            QCOMPARE(box->width(), 147);
+            box->setCurrentIndex(2);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            option.rect = box->rect();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+            QVERIFY2(needed <= field.width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(field.width())));
+        }
+        for (const char* name : {"EditAge", "EditSize"}) {
+            auto* box = child<NumberBox>(*w, name);
+            box->show();
+            box->setValue(2147483647);
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            const QMargins margins = edit->textMargins();
+            // A line edit keeps two pixels free on either side of its text.
+            const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+            const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(needed).arg(room)));
+        }
+        QCOMPARE(w->size(), QSize(433, 293));
     }
 
     void helpOpensTheStepsTopic() {

@@ -6,6 +6,7 @@
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
+#include "support/permission_checks_on.h"
 #include "ui/child_control.h"
 #include "ui/window_machine.h"
 
@@ -20,12 +21,14 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,7 +36,9 @@
 #include <QWhatsThisClickedEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace scrubline;
 
@@ -407,6 +412,54 @@ private Q_SLOTS:
         QCOMPARE(specs, (QStringList{"mscreate.dir", "*.tmp", "*.gid"}));
     }
 
+    // The terminal changes the stored settings while the window is open: it adds entry *.c, counts 5
+    // deletions and switches confirmation off. The window, closing, keeps what it did not change itself,
+    // adds its own counts, and asks before it drops either side's entries.
+    void closeKeepsWhatWasStoredMeanwhile_data() {
+        QTest::addColumn<bool>("windowEdits");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("entries unchanged in the window") << false << -1 << QStringList{"*.a", "*.b", "*.c"};
+        QTest::newRow("both changed, keep the window's") << true << 0 << QStringList{"*.a", "*.d"};
+        QTest::newRow("both changed, keep the stored") << true << 1 << QStringList{"*.a", "*.b", "*.c"};
+        QTest::newRow("both changed, merge additions") << true << 2 << QStringList{"*.a", "*.b", "*.c", "*.d"};
+        QTest::newRow("both changed, box closed") << true << -1 << QStringList{"*.a", "*.b", "*.c", "*.d"};
+    }
+
+    void closeKeepsWhatWasStoredMeanwhile() {
+        QFETCH(bool, windowEdits);
+        QFETCH(int, choice);
+        QFETCH(QStringList, stored);
+        Machine m;
+        auto entryFor = [](const char* spec) {
+            return CleanupEntry{"C:\\junk", QString::fromLatin1(spec), " ", " ", " ", " ", "Delete", "Manual Only"};
+        };
+        m.storeEntries({entryFor("*.a"), entryFor("*.b")});
+        m.prompts.choice = choice;
+        auto w = m.window();
+        showAndWait(*w);
+        m.store->changeSettings([&](SettingsModel& s) {
+            s.Entries.append(entryFor("*.c"));
+            s.Stats.DeletedCount += 5;
+            s.Confirm = false;
+        });
+        if (windowEdits) {
+            w->setupModel().removeRows({1});
+            w->setupModel().append(entryFor("*.d"));
+        }
+        w->MyGlobals.Stats.DeletedCount += 2;
+        w->close();
+
+        const SettingsModel after = m.store->LoadSettings();
+        QStringList specs;
+        for (const CleanupEntry& e : after.Entries)
+            specs << e.Spec;
+        QCOMPARE(specs, stored);
+        QCOMPARE(m.prompts.choices.size(), windowEdits ? 1 : 0);
+        QCOMPARE(after.Stats.DeletedCount, 7);
+        QVERIFY(!after.Confirm);
+    }
+
     void selectionTextAndCommands() {
         Machine m;
         auto w = m.window();
@@ -705,6 +758,99 @@ private Q_SLOTS:
             saveScreenshot(*w, QStringLiteral("startup_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 
+    // What a run leaves out never stops it on a message box: a start-up run processes and closes, a manual
+    // run says it in the status bar, and the full list is in the last run's log and behind a menu item.
+    void omissionsBlockNoRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("start-up run") << QStringList{"-a"};
+        QTest::newRow("manual run") << QStringList{};
+    }
+
+    void omissionsBlockNoRun() {
+        QFETCH(QStringList, arguments);
+        const bool startup = !arguments.isEmpty();
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.writeFile(QStringLiteral("junk/no\\form.tmp"));  // a backslash: no Windows form
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup & Manual"}});
+        auto w = m.window(arguments);
+        // The start-up work may close the window before it is ever exposed.
+        if (startup) {
+            w->show();
+        } else {
+            showAndWait(*w);
+            child<QToolButton>(*w, "EBStart")->click();
+        }
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(w->isVisible(), !startup);
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !startup);
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("C:\\junk\\no\\form.tmp: left out: the name has no Windows form")),
+                 qPrintable(logged));
+        // The log's folder is the user's alone.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(!(QFileInfo(m.state.filePath(QStringLiteral("scrubline"))).permissions() & others));
+        if (startup)
+            return;
+        QVERIFY2(panel(*w, 0).contains(QStringLiteral("1 other file or folder left out")), qPrintable(panel(*w, 0)));
+        auto* leftOut = child<QAction>(*w, "LeftOut1");
+        QVERIFY(leftOut->isEnabled());
+        leftOut->trigger();
+        auto* list = w->findChild<QPlainTextEdit*>(QStringLiteral("LeftOutList"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list->toPlainText().contains(QStringLiteral("no\\form.tmp: left out")));
+    }
+
+    // An ordinary user's start-up run meets folders it may not read and files it may not remove: it still
+    // ends by itself, and the log tells what stayed. The test runs without root's right to pass every
+    // permission check, so the modes below apply.
+    void startupRunEndsDespiteDenialsAndFailures() {
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.writeFile(QStringLiteral("junk/locked/b.tmp"));
+        m.writeFile(QStringLiteral("junk/closed/c.tmp"));
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup Only"}});
+        m.prompts.answer = true;
+        const QByteArray locked = QFile::encodeName(m.tree.filePath(QStringLiteral("junk/locked")));
+        const QByteArray closed = QFile::encodeName(m.tree.filePath(QStringLiteral("junk/closed")));
+        QCOMPARE(::chmod(locked.constData(), 0555), 0);
+        QCOMPARE(::chmod(closed.constData(), 0), 0);
+        {
+            PermissionChecksOn checks;
+            if (!PermissionChecksOn::folderIsReadOnly(QString::fromLocal8Bit(locked))) {
+                ::chmod(locked.constData(), 0755);
+                ::chmod(closed.constData(), 0755);
+                QSKIP("permission bits do not apply here");
+            }
+            auto w = m.window({QStringLiteral("-a")});
+            w->show();
+            QTRY_VERIFY(w->MyGlobals.Activated);
+            QCoreApplication::processEvents();
+            QVERIFY(!w->isVisible());
+        }
+        ::chmod(locked.constData(), 0755);
+        ::chmod(closed.constData(), 0755);
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))));
+        QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("junk/locked/b.tmp"))));
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("1 folder could not be read (no permission): C:\\junk\\closed\\")),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("These files could not be disposed of:")) &&
+                     logged.contains(QStringLiteral("C:\\junk\\locked\\b.tmp")),
+                 qPrintable(logged));
+    }
+
     // A desktop that keeps a window started at login from taking the focus must not keep the start-up
     // run from happening.
     void startupRunNeedsNoActivation() {
@@ -944,17 +1090,16 @@ private Q_SLOTS:
         selectRows(w->setupView(), selected);
         w->UpdateEntryButtons();
         w->PopupMenu1Popup();
-        // The wizard writes a loaded entry back with "  " for each condition stored as " ".
+        // The wizard writes a loaded entry back with the stored texts of the controls it left alone, such as
+        // a condition stored as " ", while a new entry gets "  " for no condition.
         QList<CleanupEntry> expected = w->setupModel().entries();
         CleanupEntry changed{QStringLiteral("C:\\"), {}, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Yes"),
                              QStringLiteral(" "), QStringLiteral("Recycle"), QStringLiteral("Bootup & Manual")};
         if (!selected.isEmpty())
             changed = expected[*std::min_element(selected.begin(), selected.end())];
         changed.Spec = QStringLiteral("*.new");
-        for (QString* condition : {&changed.Age, &changed.Size}) {
-            if (*condition == QLatin1String(" "))
-                *condition = QStringLiteral("  ");
-        }
+        if (selected.isEmpty())
+            changed.Age = changed.Size = QStringLiteral("  ");
         if (changedRow == 3)
             expected.append(changed);
         else
@@ -993,6 +1138,45 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!driver.seen);
         QCOMPARE(w->setupModel().entries().size(), 3);
+    }
+
+    // Help opened from the modal wizard is a window of its own that takes the user's clicks while the
+    // wizard is still open.
+    void helpFromTheWizardTakesInput() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        struct PressSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* event) override {
+                seen = seen || event->type() == QEvent::MouseButtonPress;
+                return false;
+            }
+        } press;
+        bool helpShown = false;
+        std::function<void()> poll = [&] {
+            auto* wizard = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                QTimer::singleShot(10, poll);
+                return;
+            }
+            QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("NextBtn")), Qt::LeftButton);
+            QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("HelpBtn")), Qt::LeftButton);
+            HelpWindow* help = w->helpWindow();
+            helpShown = help && QTest::qWaitForWindowExposed(help);
+            if (helpShown) {
+                QWidget* page = help->findChild<QTextBrowser*>()->viewport();
+                page->installEventFilter(&press);
+                QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  page->mapTo(help, page->rect().center()));
+                QCoreApplication::processEvents();
+            }
+            wizard->reject();
+        };
+        QTimer::singleShot(0, poll);
+        w->EBAddClick();
+        QVERIFY(helpShown);
+        QVERIFY(press.seen);
     }
 
     void helpOpensAtTopic() {

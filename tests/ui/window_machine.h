@@ -29,9 +29,15 @@ public:
         questions << question;
         return answer;
     }
+    int choose(QWidget*, const QString& question, const QStringList& buttons) override {
+        choices << question + QLatin1Char('|') + buttons.join(QLatin1Char('|'));
+        return choice;
+    }
     QStringList errors;
     QStringList questions;
+    QStringList choices;
     bool answer = true;
+    int choice = -1;  // the button chosen; -1 closes the box
 };
 
 // One user's machine for the main window: a registry in a temporary folder, drive C: (and any more drives
@@ -48,7 +54,7 @@ struct WindowMachine {
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         shortcuts = std::make_unique<common::LnkShortcutReader>(*fileSystem);
         shell = std::make_unique<common::PosixShell>(
-            [this](const QString& path) { return fileSystem->hostPath(path); });
+            [this](const QString& path) { return archives.hostPathFor(*fileSystem, path); });
         store = std::make_unique<scrubline::SettingsStore>(registry, locale, clock);
     }
 
@@ -56,11 +62,12 @@ struct WindowMachine {
     std::unique_ptr<scrubline::TForm1> window(const QStringList& arguments = {}) {
         return std::make_unique<scrubline::TForm1>(scrubline::MainWindowServices{
             *store, startup, *fileSystem, *shortcuts, *shell, archives, clock, locale, prompts,
-            [this](const QString& host) { opened << host; }, arguments});
+            [this](const QString& host) { opened << host; }, arguments, state.filePath(QStringLiteral("scrubline"))});
     }
 
     QTemporaryDir config;
     QTemporaryDir tree;
+    QTemporaryDir state;  // $XDG_STATE_HOME
     common::HiveRegistry registry;
     common::XdgAutostart autostart;
     scrubline::StartupRegistration startup;

@@ -127,6 +127,9 @@ http {
     location /moved/ { rewrite ^/moved/(.*)$ /$1 redirect; }
     # The substitution filter drops Content-Length, so these replies come chunked.
     location /chunked/ { rewrite ^/chunked/(.*)$ /$1 break; sub_filter_types *; sub_filter 'never-in-a-reply' 'x'; }
+    # Slow senders: 200 bytes a second, and 4000 bytes a second.
+    location /drip/ { rewrite ^/drip/(.*)$ /$1 break; limit_rate 200; }
+    location /slow/ { rewrite ^/slow/(.*)$ /$1 break; limit_rate 4000; }
   }
 }
 )").arg(prefix).arg(port); },
@@ -150,9 +153,19 @@ void NginxServer::put(const QString& path, const QByteArray& content) const {
 }
 
 QStringList NginxServer::requests() const {
+    // nginx logs a request only after its reply has gone out, so a client may be done before the last
+    // line is written: the log is read until two readings agree.
+    QString log = readFile(QStringLiteral("access.log"));
+    for (int reading = 0; reading < 20; ++reading) {
+        QThread::msleep(50);
+        const QString again = readFile(QStringLiteral("access.log"));
+        if (again == log)
+            break;
+        log = again;
+    }
     QStringList paths;
     static const QRegularExpression request(QStringLiteral("\"GET ([^ ]+) HTTP"));
-    for (const QString& line : readFile(QStringLiteral("access.log")).split(QLatin1Char('\n'))) {
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
         const auto match = request.match(line);
         if (match.hasMatch())
             paths << match.captured(1);

@@ -39,8 +39,8 @@ private:
     bool m_running = false;
 };
 
-// nginx. Besides the plain files it serves /moved/X as a redirect to /X and /chunked/X as X
-// without Content-Length (chunked).
+// nginx. Besides the plain files it serves /moved/X as a redirect to /X, /chunked/X as X
+// without Content-Length (chunked), /drip/X as X at 200 bytes a second and /slow/X at 4000.
 class NginxServer final : public LoopbackDaemon {
 public:
     NginxServer();

@@ -68,6 +68,12 @@ QMap<QString, QString> UpdateServer::storedValues() const {
     return values;
 }
 
+QString UpdateServer::storedValue(const QString& name) const {
+    common::HiveRegistry registry(configDir());
+    auto session = registry.open(common::RegistryRoot::LocalMachine);
+    return session->readText(renovo::UpdaterSettings::registryKey(), name).value_or(QString());
+}
+
 RenovoRun UpdateServer::run(const QStringList& arguments, const QProcessEnvironment& extraEnv) const {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

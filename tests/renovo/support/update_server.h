@@ -37,6 +37,8 @@ public:
     // and whatever else is named.
     void configure(const QMap<QString, QString>& values = {});
     QMap<QString, QString> storedValues() const;
+    // One renovo value of the machine hive, empty when missing.
+    QString storedValue(const QString& name) const;
 
     // extraEnv is added to the environment renovo gets.
     RenovoRun run(const QStringList& arguments, const QProcessEnvironment& extraEnv = {}) const;

@@ -1,6 +1,5 @@
 #include "support/update_server.h"
 
-#include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
@@ -15,7 +14,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -27,7 +30,7 @@ namespace {
 struct Updater {
     explicit Updater(UpdateServer& server, const QStringList& arguments = {"Scrubline", "3.1"})
         : registry(server.configDir()), store(server.cacheFolder()) {
-        check = std::make_unique<UpdateCheck>(UpdateCheck::Services{http, store, registry, starter},
+        check = std::make_unique<UpdateCheck>(UpdateCheck::Services{http, store, registry},
                                               Invocation::fromArguments(arguments), UpdaterSettings::load(registry));
         window = std::make_unique<TForm1>(*check);
         window->show();
@@ -53,7 +56,6 @@ struct Updater {
     }
 
     common::HiveRegistry registry;
-    common::DetachedProgramStarter starter;
     CurlHttpClient http;
     InstallerStore store;
     std::unique_ptr<UpdateCheck> check;
@@ -188,6 +190,86 @@ private Q_SLOTS:
         QVERIFY(updater.find<QPlainTextEdit>("Memo1")->isVisible());
         QVERIFY(updater.find<QPushButton>("NextBtn")->isEnabled());
         QCOMPARE(server.nginx().requests(), QStringList());
+    }
+
+    // Every text a label of the window can hold shows whole at the default font: no word is cut, and
+    // the lines it wraps to fit the label's height.
+    void textsFitTheirLabels_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        const QStringList rowTexts{"Connecting to server...",
+                                   "Connected.",
+                                   "Connection failed!  Verify Internet connection.",
+                                   "Connection failed!  Try again later.",
+                                   "Checking for updates...",
+                                   "Can not find version data!  Try again later.",
+                                   "Current version is 31474836.47",
+                                   "Downloading updates...",
+                                   "No new updates.",
+                                   "Download complete.",
+                                   UpdateCheck::signatureMissingText(),
+                                   UpdateCheck::signatureInvalidText(),
+                                   UpdateCheck::folderRefusedText()};
+        for (const char* label : {"Label3", "Label4", "Label5"})
+            for (const QString& text : rowTexts)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(label), text))) << label << text;
+        QTest::newRow("Label6: largest count") << "Label6" << "2147483648 of 2147483648 retrieved";
+    }
+
+    void textsFitTheirLabels() {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        UpdateServer server;
+        server.configure();
+        Updater updater(server);
+        auto* shown = updater.find<QLabel>(qPrintable(label));
+        shown->setText(text);
+        const QFontMetrics metrics(shown->font());
+        const int width = shown->contentsRect().width();
+        if (shown->wordWrap()) {
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QVERIFY2(metrics.horizontalAdvance(word) <= width, qPrintable(word));
+            QVERIFY2(shown->heightForWidth(shown->width()) <= shown->height(),
+                     qPrintable(QStringLiteral("%1 px of lines in %2 px").arg(shown->heightForWidth(shown->width())).arg(shown->height())));
+        } else {
+            QVERIFY2(metrics.horizontalAdvance(text) <= width,
+                     qPrintable(QStringLiteral("%1 px of text in %2 px").arg(metrics.horizontalAdvance(text)).arg(width)));
+        }
+        updater.window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->hide();
+        shown->show();
+        updater.screenshot(QStringLiteral("fit_") + label);
+    }
+
+    // The welcome memo keeps its lines as written: none wraps, and all of them fit.
+    void welcomeMemoShowsItsLinesWhole() {
+        UpdateServer server;
+        server.configure();
+        Updater updater(server);
+        auto* memo = updater.find<QPlainTextEdit>("Memo1");
+        const QFontMetrics metrics(memo->font());
+        const int margin = int(memo->document()->documentMargin());
+        const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line.trimmed()) + 2 * margin <= memo->viewport()->width(), qPrintable(line));
+        QVERIFY(metrics.lineSpacing() * lines.size() + 2 * margin <= memo->viewport()->height());
+        QCOMPARE(memo->document()->blockCount(), lines.size());
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(!block.layout() || block.layout()->lineCount() <= 1, qPrintable(block.text()));
+    }
+
+    // The proxy box shows the default address whole, without scrolling it.
+    void proxyBoxShowsTheDefaultWhole() {
+        UpdateServer server;
+        server.configure();
+        Updater updater(server);
+        auto* edit = updater.find<QLineEdit>("Edit1");
+        const QFontMetrics metrics(edit->font());
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        const QMargins margins = edit->textMargins() + edit->contentsMargins();
+        // QLineEdit keeps 2 px free on either side of its text.
+        const int room = edit->width() - 2 * frame - margins.left() - margins.right() - 2 * 2;
+        QVERIFY2(metrics.horizontalAdvance(QStringLiteral("255.255.255.0")) <= room,
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(metrics.horizontalAdvance("255.255.255.0")).arg(room)));
     }
 
     void installStartsTheVerifiedFileAndCloses() {

@@ -1,0 +1,103 @@
+#include "renovo/installer_download.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace renovo {
+
+namespace {
+
+constexpr qint64 kHashBlock = 1 << 20;
+
+}  // namespace
+
+InstallerDownload::InstallerDownload(int folder) {
+    m_fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
+    if (m_fd < 0)
+        throw std::runtime_error(std::string("cannot create the download in the cache folder: ") + std::strerror(errno));
+    m_hasher = std::thread([this] { hash(); });
+}
+
+InstallerDownload::~InstallerDownload() {
+    stopHashing();
+    close();
+}
+
+bool InstallerDownload::receive(const char* bytes, qint64 count, QString& error) {
+    while (count > 0) {
+        const ssize_t written = ::write(m_fd, bytes, size_t(count));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        bytes += written;
+        count -= written;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_written += written;
+        }
+        m_grown.notify_one();
+    }
+    return true;
+}
+
+void InstallerDownload::hash() {
+    QByteArray block(kHashBlock, Qt::Uninitialized);
+    qint64 hashed = 0;
+    for (;;) {
+        qint64 available = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            // Whole blocks while the transfer goes on: fewer wake-ups than one per received packet.
+            m_grown.wait(lock, [&] { return m_written - hashed >= kHashBlock || m_complete; });
+            if (m_written == hashed)
+                return;
+            available = m_written - hashed;
+        }
+        const ssize_t got = ::pread(m_fd, block.data(), size_t(std::min(available, kHashBlock)), hashed);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            const std::lock_guard lock(m_mutex);
+            m_readError = got < 0 ? errno : EIO;
+            return;
+        }
+        m_signature.update(block.constData(), got);
+        hashed += got;
+    }
+}
+
+void InstallerDownload::stopHashing() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_complete = true;
+    }
+    m_grown.notify_one();
+    if (m_hasher.joinable())
+        m_hasher.join();
+}
+
+InstallerSignature::Result InstallerDownload::verify(const QByteArray& signature, const QString& publicKey) {
+    stopHashing();
+    if (m_readError)
+        throw std::runtime_error(std::string("cannot read the download back: ") + std::strerror(m_readError));
+    const InstallerSignature::Result result = m_signature.verify(signature, publicKey);
+    m_verified = result == InstallerSignature::Result::Valid;
+    return result;
+}
+
+void InstallerDownload::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace renovo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "renovo/http_client.h"
+#include "renovo/installer_signature.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace renovo {
+
+// One installer as it is received: an unnamed file (O_TMPFILE) in the held cache folder, written on
+// the transfer's thread. A thread of its own reads the written bytes back from the descriptor and
+// hashes them for the signature as they land, so verifying costs no second pass and memory stays
+// flat. Nothing of it is left on disk unless the store keeps it.
+class InstallerDownload final : public BodySink {
+public:
+    // folder: the held cache folder. Throws std::runtime_error with the system's words.
+    explicit InstallerDownload(int folder);
+    ~InstallerDownload() override;
+    InstallerDownload(const InstallerDownload&) = delete;
+    InstallerDownload& operator=(const InstallerDownload&) = delete;
+
+    bool receive(const char* bytes, qint64 count, QString& error) override;
+
+    // Call only once the transfer has ended. Throws std::runtime_error when the file cannot be read back.
+    InstallerSignature::Result verify(const QByteArray& signature, const QString& publicKey);
+    bool verified() const { return m_verified; }
+    int descriptor() const { return m_fd; }
+    // Closes the file for writing; a program is only started from a file nobody holds open for writing.
+    void close();
+
+private:
+    void hash();
+    void stopHashing();
+
+    int m_fd = -1;
+    InstallerSignature m_signature;
+    bool m_verified = false;
+    std::mutex m_mutex;
+    std::condition_variable m_grown;
+    qint64 m_written = 0;  // guarded by m_mutex, as are the two below
+    bool m_complete = false;
+    int m_readError = 0;
+    std::thread m_hasher;
+};
+
+}  // namespace renovo

@@ -1,0 +1,188 @@
+#include "scrubline/ui/cleanup_flow.h"
+
+#include "common/clock.h"
+#include "common/private_state_file.h"
+#include "common/shown_text.h"
+#include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/zip_archive_writer.h"
+#include "scrubline/search/file_scan.h"
+#include "scrubline/search/result_adder.h"
+#include "scrubline/search/result_list.h"
+#include "scrubline/search/shortcut_check.h"
+#include "scrubline/ui/enh_list_view.h"
+#include "scrubline/ui/left_out_window.h"
+#include "scrubline/ui/main_window.h"
+#include "scrubline/ui/user_prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QToolButton>
+
+namespace scrubline {
+
+CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, DisposalView& disposalView,
+                         ArchiveEvents& archiveEvents, ResultList& results, RunState& state, StatCounters& counters,
+                         TEnhListView& resultView, CleanupFlowHost& host, CleanupCommands commands, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_runView(runView),
+      m_disposalView(disposalView),
+      m_results(results),
+      m_state(state),
+      m_counters(counters),
+      m_resultView(resultView),
+      m_host(host),
+      m_commands(std::move(commands)) {
+    m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
+    m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
+    m_scan->setCurrInfoLabel([&runView](const QString& path) { runView.setProgressPath(path); });
+    m_scan->setProcessMessages([&runView] { runView.processEvents(); });
+    m_shortcutCheck = std::make_unique<ShortcutCheck>(m_services.shortcuts, m_services.fileSystem, runView);
+    m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, runView);
+    m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
+    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
+                                                         m_services.clock, m_services.locale, archiveEvents);
+    const common::FileSystem& files = m_services.fileSystem;
+    m_disposal = std::make_unique<Disposal>(
+        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
+        m_services.locale, disposalView);
+
+    connect(m_commands.start, &QToolButton::clicked, this, &CleanupFlow::SpeedButton3Click);
+    for (QAction* item : m_commands.startItems)
+        connect(item, &QAction::triggered, this, &CleanupFlow::SpeedButton3Click);
+    for (const auto& [command, mode] : m_commands.modeCommands) {
+        const QString bound = mode;
+        if (auto* button = qobject_cast<QToolButton*>(command))
+            connect(button, &QToolButton::clicked, this, [this, bound] { DisposeFiles(bound); });
+        else if (auto* item = qobject_cast<QAction*>(command))
+            connect(item, &QAction::triggered, this, [this, bound] { DisposeFiles(bound); });
+    }
+    m_commands.leftOut->setEnabled(false);
+    connect(m_commands.leftOut, &QAction::triggered, this, &CleanupFlow::showLeftOut);
+}
+
+CleanupFlow::~CleanupFlow() = default;
+
+QString CleanupFlow::lastArchive() const { return m_archiveWriter->lastArchive(); }
+
+void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
+    for (QToolButton* b : m_commands.disposalButtons)
+        b->setEnabled(enabled);
+    for (QAction* a : m_commands.disposalItems)
+        a->setEnabled(enabled);
+}
+
+void CleanupFlow::DisposeFiles(const QString& mode) {
+    m_host.guarded([this, &mode] {
+        // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
+        const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive()};
+        const QString written = m_archiveWriter->lastArchive();
+        m_disposal->DisposeFiles(request, m_results, m_state, m_counters);
+        if (m_archiveWriter->lastArchive() != written)
+            m_host.archiveWritten(m_archiveWriter->lastArchive());
+    });
+}
+
+void CleanupFlow::SpeedButton3Click() {
+    if (m_running)
+        return;
+    m_host.leaveViewsForRun();
+    m_running = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_resultView.setResortSuspended(true);
+    m_omissions.clear();
+    m_startupMessages.clear();
+    m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
+    m_resultView.setResortSuspended(false);
+    QApplication::restoreOverrideCursor();
+    reportLeftOut();
+    m_commands.start->update();
+    m_running = false;
+}
+
+void CleanupFlow::EBAbortClick() {
+    m_run->EBAbortClick(m_state);
+    m_commands.start->setEnabled(true);
+    m_commands.start->repaint();
+}
+
+void CleanupFlow::runStartup() {
+    m_state.BootRun = true;
+    SpeedButton3Click();
+    {
+        ResultListUpdate update(m_results);
+        m_results.setAllSelected(true);
+    }
+    // The selection text and the disposal commands follow the user's own selecting; a stopped or
+    // declined run keeps its status text and leaves the commands disabled.
+    if (!m_state.Aborted && m_results.selectedCount() > 0) {
+        m_inStartup = true;
+        DisposeFiles(QStringLiteral("PROCESS"));
+        m_inStartup = false;
+        if (!m_startupMessages.isEmpty())
+            reportLeftOut();
+    }
+    if (!m_state.Aborted)
+        m_host.closeWindow();
+}
+
+void CleanupFlow::fileOmitted(const QString& path, const QString& text) { m_omissions.add(path, text); }
+
+QString CleanupFlow::runLog() const {
+    QStringList lines{QStringLiteral("Scrubline, %1 run of %2")
+                          .arg(m_state.BootRun ? QStringLiteral("start-up") : QStringLiteral("manual"),
+                               m_services.clock.now().toString(Qt::ISODate))};
+    if (m_omissions.isEmpty()) {
+        lines << QStringLiteral("Nothing was left out.");
+    } else {
+        lines << QString() << QStringLiteral("Summary:") << m_omissions.summaryLines() << QString()
+              << QStringLiteral("Everything left out:") << m_omissions.allLines();
+    }
+    if (!m_startupMessages.isEmpty())
+        lines << QString() << QStringLiteral("Disposal:") << m_startupMessages;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void CleanupFlow::reportLeftOut() {
+    // Rewritten after every run, so that it never tells of an older one.
+    QString error = QStringLiteral("no log folder is set");
+    if (!m_services.runLogFolder.isEmpty())
+        error = common::writePrivateStateFile(m_services.runLogFolder, QStringLiteral("last-run.log"),
+                                              runLog().toUtf8());
+    const QString logPath = m_services.runLogFolder + QStringLiteral("/last-run.log");
+    m_logPlace = error.isEmpty()
+                     ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
+                     : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
+    m_omissionStatus.clear();
+    const bool anything = !m_omissions.isEmpty() || !m_startupMessages.isEmpty();
+    m_commands.leftOut->setEnabled(anything);
+    if (!anything)
+        return;
+    QStringList parts{m_omissions.statusLine()};
+    if (!m_startupMessages.isEmpty())
+        parts << QStringLiteral("some files could not be disposed of");
+    parts.removeAll(QString());
+    m_omissionStatus = parts.join(QStringLiteral("; "));
+    // The panel holds one short line: a manual run points to the menu item, whose window names the log;
+    // a start-up run, which leaves no window unless it was stopped, names the log.
+    if (m_state.BootRun && error.isEmpty())
+        m_omissionStatus += QStringLiteral(": see ") + common::shownText(logPath);
+    else
+        m_omissionStatus += QStringLiteral(" (View > Left Out)");
+    m_runView.setStatusText(0, m_omissionStatus);
+}
+
+bool CleanupFlow::logDuringStartup(const QString& message) {
+    if (!m_inStartup)
+        return false;
+    m_startupMessages << message;
+    return true;
+}
+
+void CleanupFlow::showLeftOut() {
+    if (!m_leftOutWindow)
+        m_leftOutWindow = new LeftOutWindow(m_commands.window);
+    m_leftOutWindow->showList(m_omissions.allLines() + m_startupMessages, m_logPlace);
+}
+
+}  // namespace scrubline

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "scrubline/model/cleanup_entry.h"
+#include "scrubline/model/stat_counters.h"
+#include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/omission_report.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QToolButton;
+class QWidget;
+
+namespace scrubline {
+
+class ArchiveEvents;
+class Disposal;
+class DisposalView;
+class ResultAdder;
+class ResultList;
+class RunView;
+class ShortcutCheck;
+class TEnhListView;
+class TFileScan;
+class LeftOutWindow;
+class ZipArchiveWriter;
+struct MainWindowServices;
+
+// What the cleanup flow asks of the main window beyond showing a run and a disposal.
+class CleanupFlowHost {
+public:
+    virtual ~CleanupFlowHost() = default;
+
+    // The entries of the setup list, in screen order.
+    virtual QList<CleanupEntry> runEntries() const = 0;
+    // Switches the archive manager and Setup mode off, as a run starts in the results view.
+    virtual void leaveViewsForRun() = 0;
+    virtual bool confirmOn() const = 0;
+    virtual bool archiveViewOn() const = 0;
+    // The archive chosen in the archive manager; empty when none is chosen.
+    virtual QString chosenArchive() const = 0;
+    // A disposal wrote a new archive, which becomes the current one.
+    virtual void archiveWritten(const QString& archive) = 0;
+    // Closes the main window normally (settings saved).
+    virtual void closeWindow() = 0;
+    // Runs a command; an error it throws is shown and stops only that command.
+    virtual void guarded(const std::function<void()>& command) = 0;
+};
+
+// The toolbar buttons and menu items the flow acts through.
+struct CleanupCommands {
+    QWidget* window = nullptr;  // the main window, parent of the list of what a run left out
+    QToolButton* start = nullptr;
+    QList<QAction*> startItems;
+    // Archive, Recycle, Delete and Process: enabled together when results are selected.
+    QList<QToolButton*> disposalButtons;
+    QList<QAction*> disposalItems;
+    // Commands bound here, by the disposal mode they run ("ARCHIVE", "RECYCLE", "PROCESS"); Delete is
+    // routed by the window, which also removes entries.
+    QList<QPair<QObject*, QString>> modeCommands;
+    // Shows what the last run left out; enabled when it left out anything.
+    QAction* leftOut = nullptr;
+};
+
+// The cleanup run and the disposal of its results as the main window's commands: start, stop, the
+// start-up run (search, select all, process, close), and Process, Delete, Recycle and Archive with their
+// enabling.
+class CleanupFlow : public QObject {
+public:
+    CleanupFlow(const MainWindowServices& services, RunView& runView, DisposalView& disposalView,
+                ArchiveEvents& archiveEvents, ResultList& results, RunState& state, StatCounters& counters,
+                TEnhListView& resultView, CleanupFlowHost& host, CleanupCommands commands, QObject* parent = nullptr);
+    ~CleanupFlow() override;
+
+    // One cleanup run over the setup list; ignored while one is going on.
+    void SpeedButton3Click();
+    void EBAbortClick();
+    // The start-up run: searches, selects every result, processes them and closes the window unless the run
+    // was stopped or the confirmation declined.
+    void runStartup();
+    // Deletes, recycles, archives or processes the selected results; mode is "DELETE", "RECYCLE",
+    // "ARCHIVE" or "PROCESS".
+    void DisposeFiles(const QString& mode);
+    void setDisposalCommandsEnabled(bool enabled);
+
+    void fileOmitted(const QString& path, const QString& text);
+    // The last run's omissions in one line for the status bar; empty when it left out nothing.
+    QString omissionStatus() const { return m_omissionStatus; }
+    // The full list of the last run's omissions, beside the main window.
+    void showLeftOut();
+    // A message of the disposal or the archiving. During a start-up run, which no message box may stop, it
+    // goes into the run's log and true is returned; otherwise the caller shows it.
+    bool logDuringStartup(const QString& message);
+    // The archive the last disposal wrote; empty before any.
+    QString lastArchive() const;
+
+private:
+    // Writes the last run's log and puts its summary into the status bar; no message box, so that a
+    // start-up run goes on to its end.
+    void reportLeftOut();
+    QString runLog() const;
+
+    const MainWindowServices& m_services;
+    RunView& m_runView;
+    DisposalView& m_disposalView;
+    ResultList& m_results;
+    RunState& m_state;
+    StatCounters& m_counters;
+    TEnhListView& m_resultView;
+    CleanupFlowHost& m_host;
+    CleanupCommands m_commands;
+    std::unique_ptr<TFileScan> m_scan;
+    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
+    std::unique_ptr<ResultAdder> m_adder;
+    std::unique_ptr<CleanupRun> m_run;
+    std::unique_ptr<ZipArchiveWriter> m_archiveWriter;
+    std::unique_ptr<Disposal> m_disposal;
+    bool m_running = false;
+    OmissionReport m_omissions;
+    bool m_inStartup = false;
+    QStringList m_startupMessages;
+    QString m_omissionStatus;
+    QString m_logPlace;  // where the last run's log is, or why it could not be written
+    QPointer<LeftOutWindow> m_leftOutWindow;
+};
+
+}  // namespace scrubline
