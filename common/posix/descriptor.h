@@ -22,6 +22,8 @@ public:
         return *this;
     }
     int get() const { return m_fd; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now so that a failing close (a delayed write error) is seen.
     bool close() {
         const int fd = std::exchange(m_fd, -1);
