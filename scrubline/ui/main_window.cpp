@@ -667,7 +667,7 @@ EntryConflictChoice TForm1::askEntryConflict() {
         QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
                        "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
                        "keep the stored entries and add the ones you added here?"),
-        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("&Merge Additions")});
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")});
     switch (chosen) {
     case 0: return EntryConflictChoice::KeepMine;
     case 1: return EntryConflictChoice::KeepStored;

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -458,6 +459,14 @@ private Q_SLOTS:
         QCOMPARE(m.prompts.choices.size(), windowEdits ? 1 : 0);
         QCOMPARE(after.Stats.DeletedCount, 7);
         QVERIFY(!after.Confirm);
+        if (windowEdits) {
+            // Each button answers to Alt and a letter of its own: a letter two buttons share only moves the focus.
+            const QStringList buttons = m.prompts.choices.constFirst().split(QLatin1Char('|')).mid(1);
+            QSet<QChar> letters;
+            for (const QString& caption : buttons)
+                letters.insert(caption.at(caption.indexOf(QLatin1Char('&')) + 1).toLower());
+            QCOMPARE(letters.size(), buttons.size());
+        }
     }
 
     void selectionTextAndCommands() {
