@@ -93,7 +93,7 @@ void UpdateCheck::check(bool useProxy, const QString& proxy, const QString& prox
     if (m_checking || !m_display.checkEnabled)
         return;
     m_services.http.setProxy(proxyFrom(useProxy, proxy, proxyPort));
-    if (!m_settings.server.startsWith(QLatin1String("http://")) && !m_settings.server.startsWith(QLatin1String("https://")))
+    if (!UpdaterSettings::problemWith(QStringLiteral("Server"), m_settings.server).isEmpty())
         throw error(QStringLiteral("the update server '%1' is no http:// or https:// address").arg(m_settings.server));
     m_display.welcomeVisible = false;
     m_display.checkEnabled = false;
