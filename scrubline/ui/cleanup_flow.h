@@ -98,6 +98,9 @@ public:
     // A message of the disposal or the archiving. During a start-up run, which no message box may stop, it
     // goes into the run's log and true is returned; otherwise the caller shows it.
     bool logDuringStartup(const QString& message);
+    // What reading the stored settings had to say when a start-up run follows: no box may stop that run, so
+    // it goes into the run's log and the Left Out list instead.
+    void keepSettingsNotices(const QStringList& notices);
     // The archive the last disposal wrote; empty before any.
     QString lastArchive() const;
 
@@ -126,6 +129,7 @@ private:
     OmissionReport m_omissions;
     bool m_inStartup = false;
     QStringList m_startupMessages;
+    QStringList m_settingsNotices;
     QString m_omissionStatus;
     QString m_logPlace;  // where the last run's log is, or why it could not be written
     QPointer<LeftOutWindow> m_leftOutWindow;

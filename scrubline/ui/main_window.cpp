@@ -575,9 +575,7 @@ void TForm1::FormActivate() {
     if (MyGlobals.Activated)
         return;
     MyGlobals.Activated = true;
-    static const QStringList switches = {QStringLiteral("-a"), QStringLiteral("-A"), QStringLiteral("/a"),
-                                         QStringLiteral("/A")};
-    if (!m_services.arguments.isEmpty() && switches.contains(m_services.arguments.first()))
+    if (startupSwitch())
         guarded([this] { m_flow->runStartup(); });
     if (isMinimized())
         showNormal();
@@ -623,9 +621,20 @@ void TForm1::LoadSettings() {
     SaveSettingsatExit1->setChecked(s.Save);
     Office97Buttons->setChecked(s.Office97);
     ApplyButtonStyle();
-    // Damaged settings were kept aside and replaced; the user hears of it once the window is filled.
+    // Damaged settings were kept aside and replaced; the user hears of it once the window is filled, or,
+    // where a start-up run follows that no box may stop, in the run's log.
+    if (startupSwitch()) {
+        m_flow->keepSettingsNotices(notices);
+        return;
+    }
     for (const QString& notice : notices)
         AppException(notice);
+}
+
+bool TForm1::startupSwitch() const {
+    static const QStringList switches = {QStringLiteral("-a"), QStringLiteral("-A"), QStringLiteral("/a"),
+                                         QStringLiteral("/A")};
+    return !m_services.arguments.isEmpty() && switches.contains(m_services.arguments.first());
 }
 
 void TForm1::SaveSettings() {

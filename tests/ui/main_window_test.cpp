@@ -208,8 +208,16 @@ private Q_SLOTS:
         saveScreenshot(*w, QStringLiteral("view"));
     }
 
-    // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so.
+    // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so:
+    // in a box once it is filled, or, in a start-up run, which no box may stop, in the run's log.
+    void damagedEntryCountIsReportedOnceFilled_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("window") << QStringList{};
+        QTest::newRow("start-up run") << QStringList{"-a"};
+    }
+
     void damagedEntryCountIsReportedOnceFilled() {
+        QFETCH(QStringList, arguments);
         Machine m;
         {
             auto session = m.registry.open(common::RegistryRoot::CurrentUser);
@@ -217,11 +225,24 @@ private Q_SLOTS:
                                QStringLiteral("x"));
             session->commit();
         }
-        auto w = m.window();
-        showAndWait(*w);
-        QCOMPARE(w->setupModel().entries().size(), 3);
-        QCOMPARE(m.prompts.errors.size(), 1);
-        QVERIFY2(m.prompts.errors.first().contains(QStringLiteral(".damaged-")), qPrintable(m.prompts.errors.first()));
+        auto w = m.window(arguments);
+        if (arguments.isEmpty()) {
+            showAndWait(*w);
+            QCOMPARE(w->setupModel().entries().size(), 3);
+            QCOMPARE(m.prompts.errors.size(), 1);
+            QVERIFY2(m.prompts.errors.first().contains(QStringLiteral(".damaged-")),
+                     qPrintable(m.prompts.errors.first()));
+            return;
+        }
+        w->show();
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->isVisible());
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral(".damaged-")), qPrintable(logged));
     }
 
     void defaultColumnsHoldTheirTexts_data() {
