@@ -589,7 +589,14 @@ void TForm1::guarded(const std::function<void()>& command) {
     }
 }
 
-void TForm1::AppException(const QString& text) { m_services.prompts.showError(this, errorBoxText(text)); }
+void TForm1::AppException(const QString& text) {
+    // A start-up run nobody stopped is unattended from the first show to the closing of the window.
+    if (startupSwitch() && !MyGlobals.Run.Aborted) {
+        m_flow->keepError(text);
+        return;
+    }
+    m_services.prompts.showError(this, errorBoxText(text));
+}
 
 void TForm1::DisplayHint(const QString& hint) {
     // Leaving a menu clears its hint; what the last run left out comes back.
@@ -621,12 +628,7 @@ void TForm1::LoadSettings() {
     SaveSettingsatExit1->setChecked(s.Save);
     Office97Buttons->setChecked(s.Office97);
     ApplyButtonStyle();
-    // Damaged settings were kept aside and replaced; the user hears of it once the window is filled, or,
-    // where a start-up run follows that no box may stop, in the run's log.
-    if (startupSwitch()) {
-        m_flow->keepSettingsNotices(notices);
-        return;
-    }
+    // Damaged settings were kept aside and replaced; the user hears of it once the window is filled.
     for (const QString& notice : notices)
         AppException(notice);
 }

@@ -209,15 +209,22 @@ private Q_SLOTS:
     }
 
     // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so:
-    // in a box once it is filled, or, in a start-up run, which no box may stop, in the run's log.
-    void damagedEntryCountIsReportedOnceFilled_data() {
+    // in a box once it is filled, or, in a start-up run, which no box may stop, in the run's log. Settings
+    // that cannot be read at all are told of the same way.
+    void settingsTroubleIsReported_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("window") << QStringList{};
-        QTest::newRow("start-up run") << QStringList{"-a"};
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("damaged count, window") << QStringList{} << false << QStringLiteral(".damaged-");
+        QTest::newRow("damaged count, start-up run") << QStringList{"-a"} << false << QStringLiteral(".damaged-");
+        QTest::newRow("unreadable, start-up run")
+            << QStringList{"-a"} << true << QStringLiteral("Cannot read the registry file");
     }
 
-    void damagedEntryCountIsReportedOnceFilled() {
+    void settingsTroubleIsReported() {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, told);
         Machine m;
         {
             auto session = m.registry.open(common::RegistryRoot::CurrentUser);
@@ -225,24 +232,34 @@ private Q_SLOTS:
                                QStringLiteral("x"));
             session->commit();
         }
-        auto w = m.window(arguments);
-        if (arguments.isEmpty()) {
-            showAndWait(*w);
-            QCOMPARE(w->setupModel().entries().size(), 3);
-            QCOMPARE(m.prompts.errors.size(), 1);
-            QVERIFY2(m.prompts.errors.first().contains(QStringLiteral(".damaged-")),
-                     qPrintable(m.prompts.errors.first()));
-            return;
+        const QByteArray hive = QFile::encodeName(m.config.filePath(QStringLiteral("winreg/HKEY_CURRENT_USER.reg")));
+        if (unreadable)
+            QCOMPARE(::chmod(hive.constData(), 0), 0);
+        {
+            PermissionChecksOn checks;
+            if (unreadable && QFile(QFile::decodeName(hive)).open(QIODevice::ReadOnly)) {
+                ::chmod(hive.constData(), 0600);
+                QSKIP("permission bits do not apply here");
+            }
+            auto w = m.window(arguments);
+            if (arguments.isEmpty()) {
+                showAndWait(*w);
+                QCOMPARE(w->setupModel().entries().size(), 3);
+                QCOMPARE(m.prompts.errors.size(), 1);
+                QVERIFY2(m.prompts.errors.first().contains(told), qPrintable(m.prompts.errors.first()));
+                return;
+            }
+            w->show();
+            QTRY_VERIFY(w->MyGlobals.Activated);
+            QCoreApplication::processEvents();
+            QVERIFY(!w->isVisible());
         }
-        w->show();
-        QTRY_VERIFY(w->MyGlobals.Activated);
-        QCoreApplication::processEvents();
-        QVERIFY(!w->isVisible());
+        ::chmod(hive.constData(), 0600);
         QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
         QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
-        QVERIFY2(logged.contains(QStringLiteral(".damaged-")), qPrintable(logged));
+        QVERIFY2(logged.contains(told), qPrintable(logged));
     }
 
     void defaultColumnsHoldTheirTexts_data() {
