@@ -92,6 +92,9 @@ void CleanupFlow::SpeedButton3Click() {
     m_resultView.setResortSuspended(true);
     m_omissions.clear();
     m_startupMessages.clear();
+    // Errors met before the first run belong to its log; a later run's log tells only of that run.
+    if (m_reported)
+        m_errors.clear();
     m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();

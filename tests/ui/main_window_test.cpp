@@ -262,6 +262,33 @@ private Q_SLOTS:
         QVERIFY2(logged.contains(told), qPrintable(logged));
     }
 
+    // The errors met before a start-up run belong to that run's log; a run the user starts after declining
+    // writes a log of its own.
+    void startupErrorsStayInTheirRunsLog() {
+        Machine m;
+        {
+            auto session = m.registry.open(common::RegistryRoot::CurrentUser);
+            session->writeText(SettingsStore::programKey() + QStringLiteral("\\Files"), QStringLiteral("Count"),
+                               QStringLiteral("x"));
+            session->commit();
+        }
+        m.writeFile(QStringLiteral("Windows/a.tmp"));
+        m.prompts.answer = false;
+        auto w = m.window({QStringLiteral("-a")});
+        w->show();
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+        QVERIFY(w->MyGlobals.Run.Aborted);
+        auto logged = [&m] {
+            QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        };
+        QVERIFY2(logged().contains(QStringLiteral(".damaged-")), qPrintable(logged()));
+
+        child<QToolButton>(*w, "EBStart")->click();
+        QVERIFY2(!logged().contains(QStringLiteral(".damaged-")), qPrintable(logged()));
+    }
+
     void defaultColumnsHoldTheirTexts_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("column");
