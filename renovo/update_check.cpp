@@ -160,6 +160,10 @@ void UpdateCheck::runNext() {
             } catch (const UnsafeFolderError&) {
                 m_display.rows[2] = folderRefusedText();
                 throw;
+            } catch (const std::exception&) {
+                // The cache folder or the file in it could not be made: said as a failed download is.
+                m_display.rows[1] = versionDataMissingText();
+                throw;
             }
             m_services.http.get(urlOf(job.product.installerPath), m_download, m_settings.installerSizeLimit);
             break;
