@@ -2,9 +2,10 @@
 
 #include "renovo/installer_download.h"
 
+#include "common/posix/private_folder.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -51,43 +52,16 @@ QString InstallerStore::setupPath() const {
 int InstallerStore::heldFolder() {
     if (m_folderFd >= 0)
         return m_folderFd;
-    const QFileInfo info(m_folder);
-    const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent))
-        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(parent).toStdString());
-    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0)
-        throw systemError(parent);
-    const QByteArray name = QFile::encodeName(info.fileName());
     // A folder we make is private from its first moment; one that exists is checked, never changed.
-    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
-        const std::runtime_error error = systemError(m_folder);
-        ::close(parentFd);
-        throw error;
-    }
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int openError = errno;
-    ::close(parentFd);
-    auto refuse = [this](const char* why) {
-        return UnsafeFolderError(QStringLiteral("refusing the cache folder %1: %2").arg(m_folder, QLatin1String(why)).toStdString());
-    };
-    if (fd < 0) {
-        if (openError == ELOOP || openError == ENOTDIR)
-            throw refuse("it is a link or no folder");
-        errno = openError;
+    common::PrivateFolder opened = common::openPrivateFolder(m_folder);
+    if (!opened.refusal.isEmpty())
+        throw UnsafeFolderError(
+            QStringLiteral("refusing the cache folder %1: %2").arg(m_folder, opened.refusal).toStdString());
+    if (opened.error != 0) {
+        errno = opened.error;
         throw systemError(m_folder);
     }
-    struct stat status {};
-    const bool stated = ::fstat(fd, &status) == 0;
-    const char* problem = !stated                          ? "it cannot be examined"
-                          : status.st_uid != ::geteuid()   ? "it belongs to another user"
-                          : (status.st_mode & 022) != 0    ? "group or others may write to it"
-                                                           : nullptr;
-    if (problem) {
-        ::close(fd);
-        throw refuse(problem);
-    }
-    m_folderFd = fd;
+    m_folderFd = opened.folder.release();
     return m_folderFd;
 }
 

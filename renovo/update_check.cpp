@@ -93,7 +93,7 @@ void UpdateCheck::check(bool useProxy, const QString& proxy, const QString& prox
     if (m_checking || !m_display.checkEnabled)
         return;
     m_services.http.setProxy(proxyFrom(useProxy, proxy, proxyPort));
-    if (!m_settings.server.startsWith(QLatin1String("http://")) && !m_settings.server.startsWith(QLatin1String("https://")))
+    if (!UpdaterSettings::problemWith(QStringLiteral("Server"), m_settings.server).isEmpty())
         throw error(QStringLiteral("the update server '%1' is no http:// or https:// address").arg(m_settings.server));
     m_display.welcomeVisible = false;
     m_display.checkEnabled = false;
@@ -159,6 +159,10 @@ void UpdateCheck::runNext() {
                 m_download = m_services.store.createDownload();
             } catch (const UnsafeFolderError&) {
                 m_display.rows[2] = folderRefusedText();
+                throw;
+            } catch (const std::exception&) {
+                // The cache folder or the file in it could not be made: said as a failed download is.
+                m_display.rows[1] = versionDataMissingText();
                 throw;
             }
             m_services.http.get(urlOf(job.product.installerPath), m_download, m_settings.installerSizeLimit);

@@ -1,6 +1,7 @@
 #include "common/private_state_file.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/private_folder.h"
 #include "common/posix/system_failure.h"
 
 #include <QDir>
@@ -8,14 +9,11 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace common {
 
 namespace {
-
-constexpr mode_t kPrivate = 0700;
 
 QString failure(const QString& what, const QString& path, int error) {
     return QStringLiteral("%1 %2: %3").arg(what, path, systemText(error));
@@ -32,20 +30,12 @@ QString stateFolder(const QString& program) {
 }
 
 QString writePrivateStateFile(const QString& folder, const QString& name, const QByteArray& bytes) {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
-    // Parents are the user's own choice of place (they may be links); only missing ones are made.
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), kPrivate);
-    if (::mkdir(path.constData(), kPrivate) != 0 && errno != EEXIST)
-        return failure(QStringLiteral("cannot make the folder"), folder, errno);
-    const Descriptor dir(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0)
-        return failure(QStringLiteral("cannot open the folder"), folder, errno);
-    struct stat st {};
-    if (::fstat(dir.get(), &st) != 0)
-        return failure(QStringLiteral("cannot examine the folder"), folder, errno);
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return QStringLiteral("%1 is not a private folder of this user").arg(folder);
+    const PrivateFolder opened = openPrivateFolder(folder);
+    if (!opened.refusal.isEmpty())
+        return QStringLiteral("%1 is not a private folder of this user: %2").arg(folder, opened.refusal);
+    if (opened.error != 0)
+        return failure(QStringLiteral("cannot open the folder"), folder, opened.error);
+    const Descriptor& dir = opened.folder;
 
     const QByteArray target = QFile::encodeName(name);
     QByteArray temporary;

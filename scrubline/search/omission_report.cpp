@@ -19,6 +19,9 @@ QString deniedPhrase(qsizetype count) {
 
 void OmissionReport::add(const QString& path, const QString& text) {
     const QString line = common::shownText(path) + QStringLiteral(": ") + common::shownText(text);
+    if (m_seen.contains(line))
+        return;
+    m_seen.insert(line);
     m_all << line;
     if (text == common::searchGapText(common::SearchGap::Unreadable))
         m_denied << common::shownText(path);
@@ -30,6 +33,7 @@ void OmissionReport::clear() {
     m_denied.clear();
     m_other.clear();
     m_all.clear();
+    m_seen.clear();
 }
 
 QStringList OmissionReport::summaryLines() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ namespace scrubline {
 // is listed. Names are escaped for display.
 class OmissionReport {
 public:
+    // Entries that search the same folders meet the same omission: it is reported once.
     void add(const QString& path, const QString& text);
     void clear();
     bool isEmpty() const { return m_all.isEmpty(); }
@@ -26,6 +28,7 @@ private:
     QStringList m_denied;  // paths
     QStringList m_other;   // lines
     QStringList m_all;     // lines
+    QSet<QString> m_seen;  // lines of m_all
 };
 
 }  // namespace scrubline

@@ -92,6 +92,9 @@ void CleanupFlow::SpeedButton3Click() {
     m_resultView.setResortSuspended(true);
     m_omissions.clear();
     m_startupMessages.clear();
+    // Errors met before the first run belong to its log; a later run's log tells only of that run.
+    if (m_reported)
+        m_errors.clear();
     m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
@@ -140,10 +143,13 @@ QString CleanupFlow::runLog() const {
     }
     if (!m_startupMessages.isEmpty())
         lines << QString() << QStringLiteral("Disposal:") << m_startupMessages;
+    if (!m_errors.isEmpty())
+        lines << QString() << QStringLiteral("Errors:") << m_errors;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void CleanupFlow::reportLeftOut() {
+    m_reported = true;
     // Rewritten after every run, so that it never tells of an older one.
     QString error = QStringLiteral("no log folder is set");
     if (!m_services.runLogFolder.isEmpty())
@@ -154,13 +160,15 @@ void CleanupFlow::reportLeftOut() {
                      ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))
                      : QStringLiteral("The run's log could not be written: %1").arg(common::shownText(error));
     m_omissionStatus.clear();
-    const bool anything = !m_omissions.isEmpty() || !m_startupMessages.isEmpty();
+    const bool anything = !m_omissions.isEmpty() || !m_startupMessages.isEmpty() || !m_errors.isEmpty();
     m_commands.leftOut->setEnabled(anything);
     if (!anything)
         return;
     QStringList parts{m_omissions.statusLine()};
     if (!m_startupMessages.isEmpty())
         parts << QStringLiteral("some files could not be disposed of");
+    if (!m_errors.isEmpty())
+        parts << (m_errors.size() == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(m_errors.size()));
     parts.removeAll(QString());
     m_omissionStatus = parts.join(QStringLiteral("; "));
     // The panel holds one short line: a manual run points to the menu item, whose window names the log;
@@ -179,10 +187,16 @@ bool CleanupFlow::logDuringStartup(const QString& message) {
     return true;
 }
 
+void CleanupFlow::keepError(const QString& text) {
+    m_errors << common::shownText(text);
+    if (m_reported)
+        reportLeftOut();
+}
+
 void CleanupFlow::showLeftOut() {
     if (!m_leftOutWindow)
         m_leftOutWindow = new LeftOutWindow(m_commands.window);
-    m_leftOutWindow->showList(m_omissions.allLines() + m_startupMessages, m_logPlace);
+    m_leftOutWindow->showList(m_omissions.allLines() + m_startupMessages + m_errors, m_logPlace);
 }
 
 }  // namespace scrubline

@@ -98,6 +98,10 @@ public:
     // A message of the disposal or the archiving. During a start-up run, which no message box may stop, it
     // goes into the run's log and true is returned; otherwise the caller shows it.
     bool logDuringStartup(const QString& message);
+    // An error met while an unattended start-up run is under way (the settings read before it, saved after
+    // it): no box may stop that run, so it goes into the run's log, rewritten when the run has reported,
+    // and into the Left Out list.
+    void keepError(const QString& text);
     // The archive the last disposal wrote; empty before any.
     QString lastArchive() const;
 
@@ -126,6 +130,8 @@ private:
     OmissionReport m_omissions;
     bool m_inStartup = false;
     QStringList m_startupMessages;
+    QStringList m_errors;
+    bool m_reported = false;  // a run has written its log
     QString m_omissionStatus;
     QString m_logPlace;  // where the last run's log is, or why it could not be written
     QPointer<LeftOutWindow> m_leftOutWindow;

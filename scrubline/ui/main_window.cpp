@@ -575,9 +575,7 @@ void TForm1::FormActivate() {
     if (MyGlobals.Activated)
         return;
     MyGlobals.Activated = true;
-    static const QStringList switches = {QStringLiteral("-a"), QStringLiteral("-A"), QStringLiteral("/a"),
-                                         QStringLiteral("/A")};
-    if (!m_services.arguments.isEmpty() && switches.contains(m_services.arguments.first()))
+    if (startupSwitch())
         guarded([this] { m_flow->runStartup(); });
     if (isMinimized())
         showNormal();
@@ -591,7 +589,14 @@ void TForm1::guarded(const std::function<void()>& command) {
     }
 }
 
-void TForm1::AppException(const QString& text) { m_services.prompts.showError(this, errorBoxText(text)); }
+void TForm1::AppException(const QString& text) {
+    // A start-up run nobody stopped is unattended from the first show to the closing of the window.
+    if (startupSwitch() && !MyGlobals.Run.Aborted) {
+        m_flow->keepError(text);
+        return;
+    }
+    m_services.prompts.showError(this, errorBoxText(text));
+}
 
 void TForm1::DisplayHint(const QString& hint) {
     // Leaving a menu clears its hint; what the last run left out comes back.
@@ -626,6 +631,12 @@ void TForm1::LoadSettings() {
     // Damaged settings were kept aside and replaced; the user hears of it once the window is filled.
     for (const QString& notice : notices)
         AppException(notice);
+}
+
+bool TForm1::startupSwitch() const {
+    static const QStringList switches = {QStringLiteral("-a"), QStringLiteral("-A"), QStringLiteral("/a"),
+                                         QStringLiteral("/A")};
+    return !m_services.arguments.isEmpty() && switches.contains(m_services.arguments.first());
 }
 
 void TForm1::SaveSettings() {
@@ -667,7 +678,7 @@ EntryConflictChoice TForm1::askEntryConflict() {
         QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
                        "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
                        "keep the stored entries and add the ones you added here?"),
-        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("&Merge Additions")});
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")});
     switch (chosen) {
     case 0: return EntryConflictChoice::KeepMine;
     case 1: return EntryConflictChoice::KeepStored;

@@ -207,6 +207,8 @@ private:
     void FormShow();
     void LoadSettings();
     void SaveSettings();
+    // Started with the start-up switch ("-a", "-A", "/a" or "/A" first): a start-up run follows.
+    bool startupSwitch() const;
     // Both the window and another program changed the entries: which to keep.
     EntryConflictChoice askEntryConflict();
     void applyConfirm(bool on);

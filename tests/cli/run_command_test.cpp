@@ -266,7 +266,9 @@ TEST_F(RunCommandTest, FoldersWithoutPermissionAreSummarisedInOneLine) {
         ASSERT_TRUE(QDir().mkpath(m_drive.filePath(folder)));
         ASSERT_EQ(::chmod(QFile::encodeName(m_drive.filePath(folder)).constData(), 0), 0);
     }
-    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"}});
+    // Two entries search the same folders: each closed folder is still one omission.
+    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"},
+                {"--path", "C:\\Temp", "--spec", "*.bak"}});
     auto runWithoutOverride = [this](const QStringList& args) {
         return runProcess(QStringLiteral("setpriv"),
                           QStringList{"--bounding-set", "-dac_override,-dac_read_search", SCRUBLINE_CLI_PATH} + args,
@@ -286,7 +288,7 @@ TEST_F(RunCommandTest, FoldersWithoutPermissionAreSummarisedInOneLine) {
     EXPECT_EQ(verbose.exitCode, 0) << verbose.err.toStdString();
     for (const QString& folder : closed) {
         const QString windows = "C:\\" + QString(folder).replace('/', '\\') + "\\";
-        EXPECT_TRUE(verbose.err.contains(windows + ": not searched: no permission to read the folder"))
+        EXPECT_EQ(verbose.err.count(windows + ": not searched: no permission to read the folder"), 1)
             << verbose.err.toStdString();
     }
     for (const QString& folder : closed)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,5 +102,51 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A link on the way to the folder, in a folder everyone may write to (a parent kept across su), is
+// followed only where the system's protection of links in shared folders would follow it: the link is
+// the caller's, root's or the holding folder's owner's.
+struct LinkAboveCase {
+    const char* label;
+    bool plantedByAnotherUser;
+    bool followed;
+};
+
+void PrintTo(const LinkAboveCase& c, std::ostream* out) { *out << c.label; }
+
+class PrivateStateFileLinkAbove : public testing::TestWithParam<LinkAboveCase> {};
+
+TEST_P(PrivateStateFileLinkAbove, IsFollowedOnlyWhenTrusted) {
+    if (GetParam().plantedByAnotherUser && ::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString shared = base.filePath("shared");
+    const QString target = base.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QString link = shared + "/state";
+    if (GetParam().plantedByAnotherUser) {
+        ASSERT_EQ(QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "ln", "-s",
+                                                target, link}),
+                  0);
+    } else {
+        ASSERT_TRUE(QFile::link(target, link));
+    }
+
+    const QString error = common::writePrivateStateFile(link + "/scrubline", "last-run.log", "log\n");
+
+    EXPECT_EQ(error.isEmpty(), GetParam().followed) << error.toStdString();
+    EXPECT_EQ(QFile::exists(target + "/scrubline/last-run.log"), GetParam().followed);
+    if (!GetParam().followed) {
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PrivateStateFileLinkAbove,
+                         testing::Values(LinkAboveCase{"planted_by_another_user", true, false},
+                                         LinkAboveCase{"made_by_the_caller", false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -61,6 +61,7 @@ struct HostileFolder {
     const char* prepare;  // run as nobody in the cache folder's parent
     bool ownFolderWritableByAll;
     const char* examined;  // the folder whose mode and content must stay as they were
+    const char* cacheHome = "";  // XDG_CACHE_HOME under the cache folder's parent, when not that parent
 };
 
 void PrintTo(const HostileFolder& c, std::ostream* out) {
@@ -82,7 +83,10 @@ TEST_P(RenovoCacheFolderTest, IsRefusedAndLeftAsItWas) {
     const mode_t before = modeOf(examined);
     ASSERT_NE(before, 0u);
 
-    const RenovoRun run = m_server.run({"--check", "--install", "Scrubline", "3.1"});
+    QProcessEnvironment env;
+    if (*c.cacheHome)
+        env.insert("XDG_CACHE_HOME", cache() + "/" + c.cacheHome);
+    const RenovoRun run = m_server.run({"--check", "--install", "Scrubline", "3.1"}, env);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("refusing the cache folder")) << run.err.toStdString();
@@ -101,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileFolder{"AnotherUsersPrivateFolder", "mkdir -m 0700 renovo", false, "renovo"},
                     HostileFolder{"LinkToAnotherUsersFolder", "mkdir -m 0755 theirs && ln -s theirs renovo", false,
                                   "theirs"},
+                    HostileFolder{"LinkAboveTheCacheFolder", "mkdir -m 0755 theirs && ln -s theirs home", false,
+                                  "theirs", "home"},
                     HostileFolder{"OwnFolderWritableByAll", "", true, "renovo"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -246,6 +246,23 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"UnknownNameRefused", {"Path", "C:\\"}, 2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// URL schemes are case-insensitive: a server that --set accepts is one the check can use.
+TEST(RenovoTerminal, ServerAcceptedBySetIsUsedByTheCheck) {
+    UpdateServer server;
+    ASSERT_TRUE(server.nginx().running()) << server.nginx().errors().toStdString();
+    server.nginx().put("/renovo/scrubline.nfo", "310");
+    server.configure();
+    QString upperScheme = server.nginx().baseUrl();
+    upperScheme.replace(0, 4, "HTTP");
+    ASSERT_EQ(server.run({"--set", "Server", upperScheme}).exitCode, 0);
+
+    const RenovoRun run = server.run({"--check", "Scrubline", "3.1"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.lines.isEmpty());
+    EXPECT_EQ(run.lines.last(), "No new updates.");
+}
+
 TEST(RenovoTerminal, SettingsPrintsEveryValue) {
     UpdateServer server;
     server.configure({{"Use Proxy", "1"}, {"Proxy", "proxy.example"}, {"Proxy Port", "3128"}});

@@ -82,10 +82,14 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
         const RenovoRun run = checkUnder({.error = GetParam()}, n);
         const QByteArray setup = setupBytes();
         EXPECT_TRUE(setup == "old" || setup == newInstaller()) << setup.left(40).toStdString();
-        if (run.exitCode == 0)
+        if (run.exitCode == 0) {
             EXPECT_EQ(setup, newInstaller()) << "ready reported without the installer";
-        else
+        } else {
             ++failures;
+            // A failure is told, not left looking like a download still under way.
+            const QString last = run.lines.value(run.lines.size() - 1);
+            EXPECT_FALSE(last == "Downloading updates..." || last.endsWith(" retrieved")) << last.toStdString();
+        }
         // The published signature is sound: a failing disk must not be blamed on it.
         EXPECT_FALSE(run.err.contains("does not verify")) << run.err.toStdString();
         EXPECT_EQ(otherFiles(), QStringList()) << "a failed download left files behind";

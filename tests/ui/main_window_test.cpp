@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -207,8 +208,23 @@ private Q_SLOTS:
         saveScreenshot(*w, QStringLiteral("view"));
     }
 
-    // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so.
-    void damagedEntryCountIsReportedOnceFilled() {
+    // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so:
+    // in a box once it is filled, or, in a start-up run, which no box may stop, in the run's log. Settings
+    // that cannot be read at all are told of the same way.
+    void settingsTroubleIsReported_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("damaged count, window") << QStringList{} << false << QStringLiteral(".damaged-");
+        QTest::newRow("damaged count, start-up run") << QStringList{"-a"} << false << QStringLiteral(".damaged-");
+        QTest::newRow("unreadable, start-up run")
+            << QStringList{"-a"} << true << QStringLiteral("Cannot read the registry file");
+    }
+
+    void settingsTroubleIsReported() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, told);
         Machine m;
         {
             auto session = m.registry.open(common::RegistryRoot::CurrentUser);
@@ -216,11 +232,61 @@ private Q_SLOTS:
                                QStringLiteral("x"));
             session->commit();
         }
-        auto w = m.window();
-        showAndWait(*w);
-        QCOMPARE(w->setupModel().entries().size(), 3);
-        QCOMPARE(m.prompts.errors.size(), 1);
-        QVERIFY2(m.prompts.errors.first().contains(QStringLiteral(".damaged-")), qPrintable(m.prompts.errors.first()));
+        const QByteArray hive = QFile::encodeName(m.config.filePath(QStringLiteral("winreg/HKEY_CURRENT_USER.reg")));
+        if (unreadable)
+            QCOMPARE(::chmod(hive.constData(), 0), 0);
+        {
+            PermissionChecksOn checks;
+            if (unreadable && QFile(QFile::decodeName(hive)).open(QIODevice::ReadOnly)) {
+                ::chmod(hive.constData(), 0600);
+                QSKIP("permission bits do not apply here");
+            }
+            auto w = m.window(arguments);
+            if (arguments.isEmpty()) {
+                showAndWait(*w);
+                QCOMPARE(w->setupModel().entries().size(), 3);
+                QCOMPARE(m.prompts.errors.size(), 1);
+                QVERIFY2(m.prompts.errors.first().contains(told), qPrintable(m.prompts.errors.first()));
+                return;
+            }
+            w->show();
+            QTRY_VERIFY(w->MyGlobals.Activated);
+            QCoreApplication::processEvents();
+            QVERIFY(!w->isVisible());
+        }
+        ::chmod(hive.constData(), 0600);
+        QVERIFY2(m.prompts.errors.isEmpty(), qPrintable(m.prompts.errors.join(QLatin1Char('\n'))));
+        QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(told), qPrintable(logged));
+    }
+
+    // The errors met before a start-up run belong to that run's log; a run the user starts after declining
+    // writes a log of its own.
+    void startupErrorsStayInTheirRunsLog() {
+        Machine m;
+        {
+            auto session = m.registry.open(common::RegistryRoot::CurrentUser);
+            session->writeText(SettingsStore::programKey() + QStringLiteral("\\Files"), QStringLiteral("Count"),
+                               QStringLiteral("x"));
+            session->commit();
+        }
+        m.writeFile(QStringLiteral("Windows/a.tmp"));
+        m.prompts.answer = false;
+        auto w = m.window({QStringLiteral("-a")});
+        w->show();
+        QTRY_VERIFY(w->MyGlobals.Activated);
+        QCoreApplication::processEvents();
+        QVERIFY(w->MyGlobals.Run.Aborted);
+        auto logged = [&m] {
+            QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        };
+        QVERIFY2(logged().contains(QStringLiteral(".damaged-")), qPrintable(logged()));
+
+        child<QToolButton>(*w, "EBStart")->click();
+        QVERIFY2(!logged().contains(QStringLiteral(".damaged-")), qPrintable(logged()));
     }
 
     void defaultColumnsHoldTheirTexts_data() {
@@ -458,6 +524,14 @@ private Q_SLOTS:
         QCOMPARE(m.prompts.choices.size(), windowEdits ? 1 : 0);
         QCOMPARE(after.Stats.DeletedCount, 7);
         QVERIFY(!after.Confirm);
+        if (windowEdits) {
+            // Each button answers to Alt and a letter of its own: a letter two buttons share only moves the focus.
+            const QStringList buttons = m.prompts.choices.constFirst().split(QLatin1Char('|')).mid(1);
+            QSet<QChar> letters;
+            for (const QString& caption : buttons)
+                letters.insert(caption.at(caption.indexOf(QLatin1Char('&')) + 1).toLower());
+            QCOMPARE(letters.size(), buttons.size());
+        }
     }
 
     void selectionTextAndCommands() {
