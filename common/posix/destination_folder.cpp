@@ -1,6 +1,7 @@
 #include "common/destination_folder.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/guarded_walk.h"
 #include "common/posix/system_failure.h"
 
 #include <QFile>
@@ -40,14 +41,6 @@ bool takeHiddenName(Take take, QByteArray* taken, QString* error) {
     return false;
 }
 
-// Links followed on one walk at most, as the kernel allows.
-constexpr int kMaxLinks = 40;
-
-// Whether a link found in a folder may be followed: it is ours, root's, or the folder owner's.
-bool mayFollow(const struct stat& link, const struct stat& folder) {
-    return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == folder.st_uid;
-}
-
 }  // namespace
 
 DestinationFolder::~DestinationFolder() {
@@ -56,60 +49,14 @@ DestinationFolder::~DestinationFolder() {
 }
 
 std::unique_ptr<DestinationFolder> DestinationFolder::open(const QString& hostPath, QString* error, bool create) {
-    const QByteArray path = QFile::encodeName(hostPath);
-    if (!path.startsWith('/')) {
-        *error = systemText(EINVAL);
+    GuardedWalk walk = walkGuarded(QFile::encodeName(hostPath), create ? 0777 : 0, true);
+    if (walk.folder.get() < 0) {
+        const QString reason = walk.foreignLink ? QStringLiteral("a link that belongs to another user; it is not followed")
+                                                : systemText(walk.error);
+        *error = walk.name.isEmpty() || walk.name == "." ? reason : QString::fromLocal8Bit(walk.name) + QStringLiteral(": ") + reason;
         return nullptr;
     }
-    // The names still to walk, the next at the back.
-    QList<QByteArray> names = path.split('/');
-    std::reverse(names.begin(), names.end());
-    Descriptor folder(::open("/", kFolderFlags));
-    int links = 0;
-    while (folder.get() >= 0 && !names.isEmpty()) {
-        const QByteArray name = names.takeLast();
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (create && name != ".." && ::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST) {
-            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(errno);
-            return nullptr;
-        }
-        Descriptor next(::openat(folder.get(), name.constData(), kFolderFlags | O_NOFOLLOW));
-        if (next.get() >= 0) {
-            folder = std::move(next);
-            continue;
-        }
-        const int openError = errno;
-        struct stat link {};
-        struct stat holder {};
-        if (::fstatat(folder.get(), name.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
-            ::fstat(folder.get(), &holder) != 0) {
-            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(openError);
-            return nullptr;
-        }
-        if (!mayFollow(link, holder)) {
-            *error = QString::fromLocal8Bit(name) +
-                     QStringLiteral(": a link that belongs to another user; it is not followed");
-            return nullptr;
-        }
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t size = ::readlinkat(folder.get(), name.constData(), target.data(), size_t(target.size()));
-        if (++links > kMaxLinks || size <= 0 || size >= target.size()) {
-            *error = QString::fromLocal8Bit(name) + QStringLiteral(": ") + systemText(ELOOP);
-            return nullptr;
-        }
-        target.truncate(size);
-        QList<QByteArray> targetNames = target.split('/');
-        std::reverse(targetNames.begin(), targetNames.end());
-        names += targetNames;
-        if (target.startsWith('/'))
-            folder = Descriptor(::open("/", kFolderFlags));
-    }
-    if (folder.get() < 0) {
-        *error = systemText(errno);
-        return nullptr;
-    }
-    return std::unique_ptr<DestinationFolder>(new DestinationFolder(folder.release()));
+    return std::unique_ptr<DestinationFolder>(new DestinationFolder(walk.folder.release()));
 }
 
 std::unique_ptr<DestinationFolder> DestinationFolder::subfolder(const QString& name, QString* error) const {
