@@ -115,7 +115,7 @@ void pushFrontParts(std::deque<QByteArray>& parts, const QByteArray& path) {
             parts.push_front(*part);
 }
 
-PrivateFolder systemFailure(int error) {
+PrivateFolder failedCall(int error) {
     PrivateFolder result;
     result.error = error;
     return result;
@@ -148,7 +148,7 @@ PrivateFolder openPrivateFolder(const QString& path) {
         return refused(QStringLiteral("it is the root folder"));
     Descriptor current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (current.get() < 0)
-        return systemFailure(errno);
+        return failedCall(errno);
     int links = 0;
     while (!parts.empty()) {
         const QByteArray part = parts.front();
@@ -156,36 +156,36 @@ PrivateFolder openPrivateFolder(const QString& path) {
         const bool last = parts.empty();
         Descriptor entry = openEntry(current.get(), part);
         if (entry.get() < 0)
-            return systemFailure(errno);
+            return failedCall(errno);
         struct stat status {};
         if (::fstat(entry.get(), &status) != 0)
-            return systemFailure(errno);
+            return failedCall(errno);
         if (S_ISLNK(status.st_mode)) {
             if (last)
                 return refused(QStringLiteral("it is a link"));
             struct stat holder {};
             if (::fstat(current.get(), &holder) != 0)
-                return systemFailure(errno);
+                return failedCall(errno);
             if (status.st_uid != ::geteuid() && status.st_uid != 0 && status.st_uid != holder.st_uid)
                 return refused(QStringLiteral("a link on its way belongs to another user"));
             if (++links > kMostLinks)
-                return systemFailure(ELOOP);
+                return failedCall(ELOOP);
             // Read from the very link examined, which nobody can change, only replace.
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(entry.get(), "", target, sizeof target);
             if (length < 0)
-                return systemFailure(errno);
+                return failedCall(errno);
             const QByteArray text(target, qsizetype(length));
             if (text.startsWith('/')) {
                 current = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 if (current.get() < 0)
-                    return systemFailure(errno);
+                    return failedCall(errno);
             }
             pushFrontParts(parts, text);
             continue;
         }
         if (!S_ISDIR(status.st_mode))
-            return last ? refused(QStringLiteral("it is no folder")) : systemFailure(ENOTDIR);
+            return last ? refused(QStringLiteral("it is no folder")) : failedCall(ENOTDIR);
         if (last) {
             if (status.st_uid != ::geteuid())
                 return refused(QStringLiteral("it belongs to another user"));
