@@ -673,12 +673,15 @@ void TForm1::SaveSettings() {
 }
 
 EntryConflictChoice TForm1::askEntryConflict() {
+    // Enter, pressed without reading, drops neither side, as closing the box does.
+    constexpr int kMergeAdditions = 2;
     const int chosen = m_services.prompts.choose(
         this,
         QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
                        "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
                        "keep the stored entries and add the ones you added here?"),
-        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")});
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")},
+        kMergeAdditions);
     switch (chosen) {
     case 0: return EntryConflictChoice::KeepMine;
     case 1: return EntryConflictChoice::KeepStored;

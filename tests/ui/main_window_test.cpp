@@ -531,7 +531,20 @@ private Q_SLOTS:
             for (const QString& caption : buttons)
                 letters.insert(caption.at(caption.indexOf(QLatin1Char('&')) + 1).toLower());
             QCOMPARE(letters.size(), buttons.size());
+            // Enter, pressed without reading, loses neither side, as closing the box does.
+            QCOMPARE(m.prompts.defaultChoices.constFirst(), QStringLiteral("Merge &Additions"));
         }
+    }
+
+    void enterPressesTheBoxsDefaultButton() {
+        QWidget parent;
+        QTimer::singleShot(0, &parent, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBoxPrompts prompts;
+        QCOMPARE(prompts.choose(&parent, QStringLiteral("Which?"), {"&One", "&Two", "T&hree"}, 1), 1);
     }
 
     void selectionTextAndCommands() {
