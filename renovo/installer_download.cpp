@@ -1,6 +1,7 @@
 #include "renovo/installer_download.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -19,14 +20,45 @@ constexpr qint64 kHashBlock = 1 << 20;
 
 InstallerDownload::InstallerDownload(int folder) {
     m_fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        createHidden(folder);
     if (m_fd < 0)
         throw std::runtime_error(std::string("cannot create the download in the cache folder: ") + std::strerror(errno));
     m_hasher = std::thread([this] { hash(); });
 }
 
+void InstallerDownload::createHidden(int folder) {
+    // Created exclusively, so the file is the one we made, never a name someone planted; the bytes are
+    // verified on its descriptor as those of an unnamed file are.
+    m_folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (m_folder < 0)
+        return;
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        const QByteArray name = QByteArrayLiteral(".setup.exe.") +
+                                QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                                QByteArrayLiteral(".part");
+        m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0700);
+        if (m_fd >= 0)
+            m_name = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        const int error = errno;
+        ::close(m_folder);
+        m_folder = -1;
+        errno = error;
+    }
+}
+
 InstallerDownload::~InstallerDownload() {
     stopHashing();
     close();
+    // A hidden file nobody kept goes with the download.
+    if (!m_name.isEmpty())
+        ::unlinkat(m_folder, m_name.constData(), 0);
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 bool InstallerDownload::receive(const char* bytes, qint64 count, QString& error) {

@@ -9,8 +9,9 @@
 
 namespace renovo {
 
-// One installer as it is received: an unnamed file (O_TMPFILE) in the held cache folder, written on
-// the transfer's thread. A thread of its own reads the written bytes back from the descriptor and
+// One installer as it is received: an unnamed file (O_TMPFILE) in the held cache folder, or, where its
+// file system makes none, a hidden file that only this download created there, written on the transfer's
+// thread. A thread of its own reads the written bytes back from the descriptor and
 // hashes them for the signature as they land, so verifying costs no second pass and memory stays
 // flat. Nothing of it is left on disk unless the store keeps it.
 class InstallerDownload final : public BodySink {
@@ -29,12 +30,19 @@ public:
     int descriptor() const { return m_fd; }
     // Closes the file for writing; a program is only started from a file nobody holds open for writing.
     void close();
+    // The name of the hidden file in the cache folder that holds the download; empty for an unnamed file.
+    const QByteArray& temporaryName() const { return m_name; }
+    // The hidden file has been renamed by its keeper: it is no longer removed with the download.
+    void renamed() { m_name.clear(); }
 
 private:
+    void createHidden(int folder);
     void hash();
     void stopHashing();
 
     int m_fd = -1;
+    int m_folder = -1;   // the cache folder, held while the hidden file is ours to remove
+    QByteArray m_name;   // the hidden file's name, empty when none is to be removed
     InstallerSignature m_signature;
     bool m_verified = false;
     std::mutex m_mutex;

@@ -81,20 +81,28 @@ void InstallerStore::keep(InstallerDownload& download) {
     const int setup = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (setup < 0)
         throw systemError(setupPath());
-    const QByteArray temporary =
-        QByteArrayLiteral("setup.exe.") + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".new";
-    // The unnamed file gets a name of its own first, so that a rename replaces the older setup.exe in one step.
-    if (::linkat(AT_FDCWD, source.constData(), m_folderFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
-        const std::runtime_error error = systemError(setupPath());
-        ::close(setup);
-        throw error;
+    QByteArray temporary = download.temporaryName();
+    const bool unnamed = temporary.isEmpty();
+    if (unnamed) {
+        temporary = QByteArrayLiteral("setup.exe.") + QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                    ".new";
+        // The unnamed file gets a name of its own first, so that a rename replaces the older setup.exe in one
+        // step.
+        if (::linkat(AT_FDCWD, source.constData(), m_folderFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            const std::runtime_error error = systemError(setupPath());
+            ::close(setup);
+            throw error;
+        }
     }
     if (::renameat(m_folderFd, temporary.constData(), m_folderFd, "setup.exe") != 0) {
         const std::runtime_error error = systemError(setupPath());
-        ::unlinkat(m_folderFd, temporary.constData(), 0);
+        if (unnamed)
+            ::unlinkat(m_folderFd, temporary.constData(), 0);
         ::close(setup);
         throw error;
     }
+    if (!unnamed)
+        download.renamed();
     download.close();
     if (m_setupFd >= 0)
         ::close(m_setupFd);

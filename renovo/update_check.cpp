@@ -93,8 +93,10 @@ void UpdateCheck::check(bool useProxy, const QString& proxy, const QString& prox
     if (m_checking || !m_display.checkEnabled)
         return;
     m_services.http.setProxy(proxyFrom(useProxy, proxy, proxyPort));
-    if (!UpdaterSettings::problemWith(QStringLiteral("Server"), m_settings.server).isEmpty())
-        throw error(QStringLiteral("the update server '%1' is no http:// or https:// address").arg(m_settings.server));
+    if (const QString problem = UpdaterSettings::problemWith(QStringLiteral("Server"), m_settings.server);
+        !problem.isEmpty())
+        throw error(QStringLiteral("the update server '%1' is refused: %2")
+                        .arg(UpdaterSettings::shownServer(m_settings.server), problem));
     m_display.welcomeVisible = false;
     m_display.checkEnabled = false;
     for (const Product& product : productsFor(m_display.heading))

@@ -54,6 +54,9 @@ QString UpdaterSettings::problemWith(const QString& name, const QString& value) 
         const QString scheme = url.scheme();
         if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
             return QStringLiteral("the server must be an http:// or https:// address with a host");
+        // A user name or password in the address would travel in the clear and be printed by --settings.
+        if (!url.userInfo().isEmpty())
+            return QStringLiteral("the server address must not hold a user name or password");
         return {};
     }
     if (name == QLatin1String("Public Key"))
@@ -73,8 +76,13 @@ void UpdaterSettings::store(common::Registry& registry, const QString& name, con
     session->commit();
 }
 
+QString UpdaterSettings::shownServer(const QString& server) {
+    const QUrl url(server);
+    return url.userInfo().isEmpty() ? server : url.toString(QUrl::RemoveUserInfo);
+}
+
 QStringList UpdaterSettings::lines() const {
-    return {QStringLiteral("Server: ") + server,
+    return {QStringLiteral("Server: ") + shownServer(server),
             QStringLiteral("Public Key: ") + publicKey,
             QStringLiteral("Installer Size Limit: ") + QString::number(installerSizeLimit),
             QStringLiteral("Use Proxy: ") + (useProxy ? QStringLiteral("1") : QStringLiteral("0")),

@@ -37,7 +37,9 @@ struct UpdaterSettings {
     static QString problemWith(const QString& name, const QString& value);
     // Writes one value that problemWith() accepts and commits. Throws RegistryError.
     static void store(common::Registry& registry, const QString& name, const QString& value);
-    // Every value as "Name: value", in a fixed order.
+    // The server's address without the user name and password that a hive written by hand may hold.
+    static QString shownServer(const QString& server);
+    // Every value as "Name: value", in a fixed order; the server as shownServer() gives it.
     QStringList lines() const;
 };
 

@@ -48,7 +48,9 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-int setValue(common::Registry& registry, const QString& name, const QString& value) {
+int setValue(common::Registry& registry, const QString& name, const QString& given) {
+    // Blanks around a pasted value are not part of it.
+    const QString value = given.trimmed();
     const QString problem = renovo::UpdaterSettings::problemWith(name, value);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "renovo: %s\n", common::shownText(problem).toLocal8Bit().constData());

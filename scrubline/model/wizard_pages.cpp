@@ -42,7 +42,8 @@ int conditionIndex(TFileCompType comp) {
     return int(kConditions.size()) - 1;
 }
 
-QStringList wizardStepLines(int step, const StringTable& text, const EntryChoices& choices) {
+QStringList wizardStepLines(int step, const StringTable& text, const EntryChoices& choices,
+                            const std::optional<CleanupEntry>& written) {
     switch (step) {
     case 0:
         return {text(1), kBlank, text(2), kBlank, text(3), kBlank, text(4)};
@@ -64,25 +65,37 @@ QStringList wizardStepLines(int step, const StringTable& text, const EntryChoice
     case 5:
         return {text(17), kBlank, text(18)};
     case 6:
-        return QStringList{text(19), kBlank} + entrySummary(choices);
+        return QStringList{text(19), kBlank} + entrySummary(choices, written);
     default:
         return {};
     }
 }
 
-QStringList entrySummary(const EntryChoices& choices) {
-    QStringList lines{choices.action + QLatin1Char(':'), kBlank, kIndent + QStringLiteral("What: ") + choices.spec,
+QStringList entrySummary(const EntryChoices& choices, const std::optional<CleanupEntry>& written) {
+    const CleanupEntry chosen = choices.toEntry();
+    const CleanupEntry& entry = written ? *written : chosen;
+    QStringList lines{entry.Action + QLatin1Char(':'), kBlank, kIndent + QStringLiteral("What: ") + choices.spec,
                       kIndent + QStringLiteral("Where: ") + choices.location};
-    if (choices.sizeComp != fctNone)
-        lines << kIndent + QStringLiteral("Size: ") + conditionName(choices.sizeComp) + QLatin1Char(' ') +
-                     QString::number(choices.sizeAmount) +
-                     (choices.sizeUnit == SizeUnit::KBytes ? QStringLiteral("KBytes") : QStringLiteral("Bytes"));
-    if (choices.ageComp != fctNone)
-        lines << kIndent + QStringLiteral("Age: ") + conditionName(choices.ageComp) + QLatin1Char(' ') +
-                     QString::number(choices.days) + QStringLiteral(" Days");
-    if (choices.runTime != QLatin1String("None"))
-        lines << kIndent + QStringLiteral("When: During ") +
-                     QString(choices.runTime).replace(QStringLiteral("Bootup"), QStringLiteral("Boot-up"));
+    // A line for one field, unless it is empty: the chosen value, or the stored text Finish keeps in its
+    // place, without its padding.
+    auto add = [&](QString CleanupEntry::*field, const QString& label, const QString& chosenText) {
+        const QString shown = entry.*field == chosen.*field ? chosenText : (entry.*field).trimmed();
+        if (!shown.isEmpty())
+            lines << kIndent + label + shown;
+    };
+    add(&CleanupEntry::Size, QStringLiteral("Size: "),
+        choices.sizeComp == fctNone
+            ? QString()
+            : conditionName(choices.sizeComp) + QLatin1Char(' ') + QString::number(choices.sizeAmount) +
+                  (choices.sizeUnit == SizeUnit::KBytes ? QStringLiteral("KBytes") : QStringLiteral("Bytes")));
+    add(&CleanupEntry::Age, QStringLiteral("Age: "),
+        choices.ageComp == fctNone
+            ? QString()
+            : conditionName(choices.ageComp) + QLatin1Char(' ') + QString::number(choices.days) + QStringLiteral(" Days"));
+    add(&CleanupEntry::RunTime, QStringLiteral("When: "),
+        choices.runTime == QLatin1String("None")
+            ? QString()
+            : QStringLiteral("During ") + QString(choices.runTime).replace(QStringLiteral("Bootup"), QStringLiteral("Boot-up")));
     return lines;
 }
 

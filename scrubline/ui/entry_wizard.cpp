@@ -302,7 +302,8 @@ void TForm2::showStep() {
         HelpBtn->setEnabled(false);
         NextBtn->setText(QStringLiteral("&Finish"));
     }
-    QStringList lines = wizardStepLines(WizardStep, wizardString, choices());
+    QStringList lines = WizardStep == 6 ? wizardStepLines(WizardStep, wizardString, choices(), entryToWrite())
+                                        : wizardStepLines(WizardStep, wizardString, choices());
     if (WizardStep == 6) {
         if (const QStringList notes = rewriteNotes(); !notes.isEmpty())
             lines << QStringLiteral(" ") << notes;

@@ -14,6 +14,7 @@ LeftOutWindow::LeftOutWindow(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     m_where = new QLabel(this);
     m_where->setObjectName(QStringLiteral("LeftOutWhere"));
+    m_where->setTextFormat(Qt::PlainText);  // the log's place is a path, shown as written
     m_where->setWordWrap(true);
     m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_list = new QPlainTextEdit(this);

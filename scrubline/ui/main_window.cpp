@@ -494,11 +494,13 @@ void TForm1::buildStatusBar() {
     bar->setSizeGripEnabled(false);
     StatusPanel0 = new QLabel(bar);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setTextFormat(Qt::PlainText);  // names of files and folders are shown as written
     StatusPanel0->setFrameShape(QFrame::Panel);
     StatusPanel0->setFrameShadow(QFrame::Sunken);
     StatusPanel0->setFixedWidth(300);
     StatusPanel1 = new QLabel(QStringLiteral("Ready"), bar);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setTextFormat(Qt::PlainText);
     StatusPanel1->setFrameShape(QFrame::Panel);
     StatusPanel1->setFrameShadow(QFrame::Sunken);
     StatusPanel1->setFixedWidth(200);
@@ -673,12 +675,15 @@ void TForm1::SaveSettings() {
 }
 
 EntryConflictChoice TForm1::askEntryConflict() {
+    // Enter, pressed without reading, drops neither side, as closing the box does.
+    constexpr int kMergeAdditions = 2;
     const int chosen = m_services.prompts.choose(
         this,
         QStringLiteral("The cleanup entries were changed by another program while Scrubline was open, and you "
                        "changed them here too.\n\nKeep the entries of this window, keep the stored entries, or "
                        "keep the stored entries and add the ones you added here?"),
-        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")});
+        {QStringLiteral("Keep &Mine"), QStringLiteral("Keep &Stored"), QStringLiteral("Merge &Additions")},
+        kMergeAdditions);
     switch (chosen) {
     case 0: return EntryConflictChoice::KeepMine;
     case 1: return EntryConflictChoice::KeepStored;

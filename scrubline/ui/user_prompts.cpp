@@ -15,12 +15,14 @@ bool MessageBoxPrompts::confirm(QWidget* parent, const QString& question) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-int MessageBoxPrompts::choose(QWidget* parent, const QString& question, const QStringList& buttons) {
+int MessageBoxPrompts::choose(QWidget* parent, const QString& question, const QStringList& buttons,
+                              int defaultButton) {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question, QMessageBox::NoButton,
                     parent);
     QList<QAbstractButton*> added;
     for (const QString& caption : buttons)
         added.append(box.addButton(caption, QMessageBox::AcceptRole));
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(defaultButton)));
     box.exec();
     return int(added.indexOf(box.clickedButton()));
 }

@@ -16,7 +16,8 @@ public:
     // A Yes/No question; true only for Yes.
     virtual bool confirm(QWidget* parent, const QString& question) = 0;
     // A question answered by one of the buttons; the index of the button, -1 when the box was closed.
-    virtual int choose(QWidget* parent, const QString& question, const QStringList& buttons) = 0;
+    // Enter presses the button at defaultButton.
+    virtual int choose(QWidget* parent, const QString& question, const QStringList& buttons, int defaultButton) = 0;
 };
 
 // The real boxes.
@@ -24,7 +25,7 @@ class MessageBoxPrompts final : public UserPrompts {
 public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& question) override;
-    int choose(QWidget* parent, const QString& question, const QStringList& buttons) override;
+    int choose(QWidget* parent, const QString& question, const QStringList& buttons, int defaultButton) override;
 };
 
 // The text an error box shows: a full stop is added when the last character sorts after ".",

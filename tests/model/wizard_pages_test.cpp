@@ -2,6 +2,7 @@
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using scrubline::EntryChoices;
 
@@ -36,12 +37,14 @@ struct SummaryCase {
     const char* name;
     EntryChoices choices;
     QStringList tail;  // the lines after "Where:"
+    // The entry Finish writes, where it keeps stored texts the choices cannot give; nullopt: the choices' own.
+    std::optional<scrubline::CleanupEntry> written = std::nullopt;
 };
 
 class Summary : public testing::TestWithParam<SummaryCase> {};
 
 TEST_P(Summary, ListsTheConditionsAndWhen) {
-    const QStringList lines = scrubline::entrySummary(GetParam().choices);
+    const QStringList lines = scrubline::entrySummary(GetParam().choices, GetParam().written);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{GetParam().choices.action + ":", " ",
                                             "     What: " + GetParam().choices.spec,
@@ -64,6 +67,21 @@ EntryChoices choicesOf(const QString& action, scrubline::TFileCompType age, qint
     return c;
 }
 
+// The entry the choices give, with stored texts kept in place of the age, size and run time.
+scrubline::CleanupEntry keeping(const EntryChoices& choices, const QString& age, const QString& size,
+                                const QString& runTime) {
+    scrubline::CleanupEntry entry = choices.toEntry();
+    entry.Age = age;
+    entry.Size = size;
+    entry.RunTime = runTime;
+    return entry;
+}
+
+const EntryChoices kNoConditions = choicesOf("Delete", scrubline::fctNone, 0, scrubline::fctNone, 0,
+                                             scrubline::SizeUnit::Bytes, "Manual Only");
+const EntryChoices kFromStored = choicesOf("Delete", scrubline::fctGreaterThanOrEqual, 0, scrubline::fctGreaterThan,
+                                           2147483647, scrubline::SizeUnit::Bytes, "Manual Only");
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Summary,
     testing::Values(
@@ -83,7 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"run_time_none",
                     choicesOf("Recycle", scrubline::fctGreaterThanOrEqual, 30, scrubline::fctNone, 0,
                               scrubline::SizeUnit::Bytes, "None"),
-                    {"     Age: Greater than or equal to 30 Days"}}),
+                    {"     Age: Greater than or equal to 30 Days"}},
+        SummaryCase{"kept_texts_the_controls_cannot_show",
+                    kFromStored,
+                    {"     Size: > 5,000,000,000 Bytes", "     Age: >=abc Days", "     When: During Manual Only"},
+                    keeping(kFromStored, ">=abc Days", "> 5,000,000,000 Bytes", "Manual Only")},
+        SummaryCase{"kept_texts_that_match_no_choice",
+                    kNoConditions,
+                    {"     Size: about 5 Bytes", "     Age: old", "     When: Sometimes"},
+                    keeping(kNoConditions, "old", "about 5 Bytes", "Sometimes")},
+        SummaryCase{"kept_texts_without_a_condition",
+                    kNoConditions,
+                    {"     When: During Manual Only"},
+                    keeping(kNoConditions, " ", "", "Manual Only")}),
     [](const testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"FtpServerRefused", {"Server", "ftp://update.example"}, 2, nullptr},
                     SetCase{"ServerWithoutHostRefused", {"Server", "http://"}, 2, nullptr},
                     SetCase{"NoAddressRefused", {"Server", "update.example"}, 2, nullptr},
+                    SetCase{"ServerWithUserRefused", {"Server", "http://user@update.example/"}, 2, nullptr},
+                    SetCase{"ServerWithPasswordRefused", {"Server", "http://user:pw@update.example/"}, 2, nullptr},
                     SetCase{"PublicKey", {"Public Key", kOtherKey}, 0, kOtherKey},
+                    SetCase{"PublicKeyStoredWithoutBlanks", {"Public Key", QStringLiteral(" %1\t").arg(kOtherKey)}, 0,
+                            kOtherKey},
                     SetCase{"ShortKeyRefused", {"Public Key", "AAAA"}, 2, nullptr},
                     SetCase{"KeyNotBase64Refused", {"Public Key", "not base64 at all!"}, 2, nullptr},
                     SetCase{"SizeLimit", {"Installer Size Limit", "1000000"}, 0, "1000000"},
@@ -261,6 +265,26 @@ TEST(RenovoTerminal, ServerAcceptedBySetIsUsedByTheCheck) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     ASSERT_FALSE(run.lines.isEmpty());
     EXPECT_EQ(run.lines.last(), "No new updates.");
+}
+
+// A password in the server's address would be sent in the clear and printed by --settings: an address
+// with user information, written into the hive by hand, is refused by the check, and neither shows it.
+TEST(RenovoTerminal, ServerWithUserInformationIsRefusedByTheCheck) {
+    UpdateServer server;
+    ASSERT_TRUE(server.nginx().running()) << server.nginx().errors().toStdString();
+    server.nginx().put("/renovo/scrubline.nfo", "310");
+    QString withPassword = server.nginx().baseUrl();
+    withPassword.insert(int(qstrlen("http://")), "user:secret@");
+    server.configure({{"Server", withPassword}});
+
+    const RenovoRun run = server.run({"--check", "Scrubline", "3.1"});
+
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("user name or password")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("secret")) << run.err.toStdString();
+    EXPECT_FALSE(run.lines.contains("No new updates."));
+    const RenovoRun settings = server.run({"--settings"});
+    EXPECT_FALSE(settings.lines.join('\n').contains("secret")) << settings.lines.join('\n').toStdString();
 }
 
 TEST(RenovoTerminal, SettingsPrintsEveryValue) {

@@ -113,6 +113,40 @@ TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetu
     std::printf("%d kills\n", calls);
 }
 
+// Where the cache's file system makes no unnamed files, the download goes to a hidden file of its own in the
+// cache folder: a complete one becomes setup.exe, a failed one is removed.
+class RenovoNoUnnamedFileTest : public DownloadFixture, public testing::WithParamInterface<QString> {};
+
+TEST_P(RenovoNoUnnamedFileTest, DownloadsIntoAHiddenFileAndLeavesNoneBehind) {
+    auto check = [&](FaultPlan plan) {
+        putOldSetup();
+        plan.unnamedFileError = GetParam();
+        return m_server.run({"--check", "Scrubline", "3.1"}, faultEnvironment(plan));
+    };
+    const RenovoRun done = check({});
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    EXPECT_TRUE(done.lines.contains("Download complete.")) << done.lines.join('\n').toStdString();
+    EXPECT_EQ(setupBytes(), newInstaller());
+    EXPECT_EQ(otherFiles(), QStringList());
+
+    // The first write of the download fails: the partial file goes.
+    const RenovoRun failed = check({.failAt = 1, .functions = QStringLiteral("write")});
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_EQ(setupBytes(), "old");
+    EXPECT_EQ(otherFiles(), QStringList());
+
+    // A signature that does not verify: nothing of the download stays.
+    m_server.nginx().put("/renovo/scrublineu.exe.sig", m_server.sign("another installer"));
+    const RenovoRun refused = check({});
+    EXPECT_TRUE(refused.err.contains("does not verify")) << refused.err.toStdString();
+    EXPECT_EQ(setupBytes(), "old");
+    EXPECT_EQ(otherFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RenovoNoUnnamedFileTest,
+                         testing::Values(QStringLiteral("EOPNOTSUPP"), QStringLiteral("EISDIR"), QStringLiteral("EINVAL")),
+                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
 INSTANTIATE_TEST_SUITE_P(Errors, RenovoDownloadFaultTest,
                          testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EACCES")),
                          [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });

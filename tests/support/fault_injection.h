@@ -11,6 +11,7 @@ struct FaultPlan {
     QString error = QStringLiteral("ENOSPC");
     bool kill = false;
     QString functions = QStringLiteral("all");
+    QString unnamedFileError = {};  // when set, unnamed files (O_TMPFILE) cannot be made: they fail with it
 };
 
 // The environment that loads the library with plan; the count of watched calls goes to countFile.
@@ -23,6 +24,7 @@ inline QProcessEnvironment faultEnvironment(const FaultPlan& plan, const QString
     env.insert(QStringLiteral("FAULT_AT"), QString::number(plan.failAt));
     env.insert(QStringLiteral("FAULT_ERRNO"), plan.error);
     env.insert(QStringLiteral("FAULT_KILL"), plan.kill ? QStringLiteral("1") : QStringLiteral("0"));
+    env.insert(QStringLiteral("FAULT_TMPFILE_ERRNO"), plan.unnamedFileError);
     if (!countFile.isEmpty())
         env.insert(QStringLiteral("FAULT_COUNT_FILE"), countFile);
     return env;

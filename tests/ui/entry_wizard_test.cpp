@@ -276,20 +276,32 @@ private Q_SLOTS:
         QCOMPARE(visiblePanel(*w), QString());
     }
 
-    // Edit and Finish without touching a control keeps its stored text, even one the controls cannot show.
+    // Edit and Finish without touching a control keeps its stored text, even one the controls cannot show;
+    // the summary shows what Finish will store.
     void untouchedControlsKeepTheStoredText_data() {
         QTest::addColumn<QString>("age");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("action");
-        QTest::newRow("age without a number") << ">=abc Days" << "> 1,024 KBytes" << "Archive";
-        QTest::newRow("size beyond the box") << ">=30 Days" << "> 5,000,000,000 Bytes" << "Archive";
-        QTest::newRow("unknown action") << "  " << "  " << "Shred";
+        QTest::addColumn<QStringList>("summary");  // the summary's lines from the action to When
+        QTest::newRow("age without a number")
+            << ">=abc Days" << "> 1,024 KBytes" << "Archive"
+            << QStringList{"Archive:", " ", "     What: *.LNK", "     Where: C:\\Temp",
+                           "     Size: Greater than 1024KBytes", "     Age: >=abc Days", "     When: During Manual Only"};
+        QTest::newRow("size beyond the box")
+            << ">=30 Days" << "> 5,000,000,000 Bytes" << "Archive"
+            << QStringList{"Archive:", " ", "     What: *.LNK", "     Where: C:\\Temp",
+                           "     Size: > 5,000,000,000 Bytes", "     Age: Greater than or equal to 30 Days",
+                           "     When: During Manual Only"};
+        QTest::newRow("unknown action")
+            << "  " << "  " << "Shred"
+            << QStringList{"Shred:", " ", "     What: *.LNK", "     Where: C:\\Temp", "     When: During Manual Only"};
     }
 
     void untouchedControlsKeepTheStoredText() {
         QFETCH(QString, age);
         QFETCH(QString, size);
         QFETCH(QString, action);
+        QFETCH(QStringList, summary);
         Desk desk;
         CleanupEntry stored = kStored;
         stored.Age = age;
@@ -297,7 +309,9 @@ private Q_SLOTS:
         stored.Action = action;
         desk.model->setEntries({stored});
         auto w = desk.wizard(false, 0);
-        finish(*w);
+        walkTo(*w, 6);
+        QCOMPARE(memoLines(*w).mid(2), summary);
+        click(*w, "NextBtn");
         QCOMPARE(desk.model->entries(), QList<CleanupEntry>{stored});
     }
 

@@ -4,6 +4,7 @@
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
 #include "scrubline/ui/help_window.h"
+#include "scrubline/ui/left_out_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
 #include "support/permission_checks_on.h"
@@ -531,7 +532,20 @@ private Q_SLOTS:
             for (const QString& caption : buttons)
                 letters.insert(caption.at(caption.indexOf(QLatin1Char('&')) + 1).toLower());
             QCOMPARE(letters.size(), buttons.size());
+            // Enter, pressed without reading, loses neither side, as closing the box does.
+            QCOMPARE(m.prompts.defaultChoices.constFirst(), QStringLiteral("Merge &Additions"));
         }
+    }
+
+    void enterPressesTheBoxsDefaultButton() {
+        QWidget parent;
+        QTimer::singleShot(0, &parent, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBoxPrompts prompts;
+        QCOMPARE(prompts.choose(&parent, QStringLiteral("Which?"), {"&One", "&Two", "T&hree"}, 1), 1);
     }
 
     void selectionTextAndCommands() {
@@ -881,6 +895,27 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_VERIFY(list->isVisible());
         QVERIFY(list->toPlainText().contains(QStringLiteral("no\\form.tmp: left out")));
+    }
+
+    // Labels that show outside text (a folder in the log's place, a file name) show it as written: a name
+    // such as "<i>" is never read as formatting.
+    void outsideTextLabelsArePlain_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Left Out window, the log's place") << "LeftOutWhere";
+        QTest::newRow("status panel 0") << "StatusPanel0";
+        QTest::newRow("status panel 1") << "StatusPanel1";
+    }
+
+    void outsideTextLabelsArePlain() {
+        QFETCH(QString, label);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        auto* leftOut = new LeftOutWindow(w.get());
+        leftOut->showList({}, QStringLiteral("/home/<i>x</i>/last-run.log"));
+        auto* shown = w->findChild<QLabel*>(label);
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
     }
 
     // An ordinary user's start-up run meets folders it may not read and files it may not remove: it still

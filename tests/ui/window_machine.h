@@ -29,13 +29,15 @@ public:
         questions << question;
         return answer;
     }
-    int choose(QWidget*, const QString& question, const QStringList& buttons) override {
+    int choose(QWidget*, const QString& question, const QStringList& buttons, int defaultButton) override {
         choices << question + QLatin1Char('|') + buttons.join(QLatin1Char('|'));
+        defaultChoices << buttons.value(defaultButton);
         return choice;
     }
     QStringList errors;
     QStringList questions;
     QStringList choices;
+    QStringList defaultChoices;  // the caption Enter would press in each box
     bool answer = true;
     int choice = -1;  // the button chosen; -1 closes the box
 };

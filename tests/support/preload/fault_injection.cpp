@@ -8,6 +8,8 @@
 //   FAULT_KILL       when "1", the process kills itself with SIGKILL at that call instead of failing it
 //   FAULT_COUNT_FILE where the number of watched calls made is written at exit, so that a test knows how far
 //                    to loop
+//   FAULT_TMPFILE_ERRNO when set (EOPNOTSUPP, EISDIR, EINVAL), every open or openat asking for an unnamed file
+//                    (O_TMPFILE) fails with it, as on a file system without them; these calls are not counted
 //
 // Calls made before main (the dynamic loader, library constructors) are counted too; the count is the same
 // for every run of the same command. Calls on a descriptor count only when it is a file or a folder: a
@@ -46,6 +48,7 @@ struct Settings {
     int error = ENOSPC;
     bool kill = false;
     const char* countFile = nullptr;
+    int tmpfileError = 0;  // 0: unnamed files are made
 };
 
 std::atomic<long> g_calls{0};
@@ -55,7 +58,8 @@ std::atomic<bool> g_ready{false};
 int errorNamed(const char* name) {
     struct Named { const char* name; int value; };
     static const Named known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},     {"EACCES", EACCES},
-                                  {"EPERM", EPERM},   {"EROFS", EROFS}, {"EMFILE", EMFILE}};
+                                  {"EPERM", EPERM},   {"EROFS", EROFS}, {"EMFILE", EMFILE},
+                                  {"EOPNOTSUPP", EOPNOTSUPP}, {"EISDIR", EISDIR}, {"EINVAL", EINVAL}};
     for (const Named& entry : known)
         if (std::strcmp(entry.name, name) == 0)
             return entry.value;
@@ -101,6 +105,8 @@ __attribute__((constructor)) void readSettings() {
         g_settings.error = errorNamed(error);
     if (const char* kill = std::getenv("FAULT_KILL"))
         g_settings.kill = std::strcmp(kill, "1") == 0;
+    if (const char* error = std::getenv("FAULT_TMPFILE_ERRNO"); error && *error)
+        g_settings.tmpfileError = errorNamed(error);
     g_settings.countFile = std::getenv("FAULT_COUNT_FILE");
     if (g_settings.countFile)
         std::atexit(writeCount);
@@ -117,6 +123,14 @@ bool shouldFail(Function function) {
     if (g_settings.kill)
         ::kill(::getpid(), SIGKILL);
     errno = g_settings.error;
+    return true;
+}
+
+// True when an open asks for an unnamed file that this file system is to refuse; errno is then set.
+bool refusesUnnamedFile(int flags) {
+    if (!g_ready || g_settings.tmpfileError == 0 || (flags & O_TMPFILE) != O_TMPFILE)
+        return false;
+    errno = g_settings.tmpfileError;
     return true;
 }
 
@@ -244,6 +258,8 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (refusesUnnamedFile(flags))
+        return -1;
     FAULT_FAIL(kOpen, -1);
     static const auto next = real<int (*)(const char*, int, ...)>("open");
     return next(path, flags, mode);
@@ -254,6 +270,8 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (refusesUnnamedFile(flags))
+        return -1;
     FAULT_FAIL(kOpen, -1);
     static const auto next = real<int (*)(const char*, int, ...)>("open64");
     return next(path, flags, mode);
@@ -264,6 +282,8 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (refusesUnnamedFile(flags))
+        return -1;
     FAULT_FAIL(kOpenat, -1);
     static const auto next = real<int (*)(int, const char*, int, ...)>("openat");
     return next(folder, path, flags, mode);
@@ -274,6 +294,8 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
+    if (refusesUnnamedFile(flags))
+        return -1;
     FAULT_FAIL(kOpenat, -1);
     static const auto next = real<int (*)(int, const char*, int, ...)>("openat64");
     return next(folder, path, flags, mode);
