@@ -466,23 +466,22 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             return failures;
     }
 
-    QList<Member> written(members.begin(), members.end());
-    if (!verify(temp.fileName(), written, &error)) {
+    if (!verify(temp.fileName(), members, &error)) {
         m_events.ZipMaster1Message(1, error);
-        for (const Member& member : written)
+        for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(temp.fileName(), date, &error);
     if (!name) {
         m_events.ZipMaster1Message(1, error);
-        for (const Member& member : written)
+        for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     temp.setAutoRemove(false);
     m_lastArchive = m_store.windowsFolder() + *name;
-    removeArchived(written, failures);
+    removeArchived(members, failures);
     return failures;
 }
 
@@ -528,10 +527,10 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
     return memberFailed ? WriteResult::MemberFailed : WriteResult::ArchiveFailed;
 }
 
-bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& members, QString* error) {
+bool ZipArchiveWriter::verify(const QString& tempPath, const std::vector<Member>& members, QString* error) {
     // Each half read back through its own handle on the archive, the second on another core. The first
     // handle checks every entry's own header against the directory on opening, so the second need not.
-    const qsizetype half = members.size() / 2;
+    const size_t half = members.size() / 2;
     auto second = std::async(std::launch::async, [&] {
         return verifyEntries(tempPath, members, half, members.size(), ZipDirectory::Check::EachEntry);
     });
@@ -544,15 +543,15 @@ bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& memb
     return !why;
 }
 
-std::optional<QString> ZipArchiveWriter::verifyEntries(const QString& tempPath, const QList<Member>& members,
-                                                       qsizetype from, qsizetype to, ZipDirectory::Check check) {
+std::optional<QString> ZipArchiveWriter::verifyEntries(const QString& tempPath, const std::vector<Member>& members,
+                                                       size_t from, size_t to, ZipDirectory::Check check) {
     const auto opened = ZipDirectory::open(tempPath, check);
     if (const auto* why = std::get_if<QString>(&opened))
         return QStringLiteral("the archive written cannot be read back: ") + *why;
     zip_t* archive = std::get<zip_t*>(opened);
-    bool ok = zip_get_num_entries(archive, 0) == members.size();
+    bool ok = zip_get_num_entries(archive, 0) == zip_int64_t(members.size());
     QByteArray buffer(int(kReadBlock), Qt::Uninitialized);
-    for (qsizetype i = from; ok && i < to; ++i) {
+    for (size_t i = from; ok && i < to; ++i) {
         const Member& member = members.at(i);
         zip_stat_t st;
         ok = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0 && st.size == zip_uint64_t(member.expected.size) &&
@@ -592,7 +591,7 @@ std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const 
     }
 }
 
-void ZipArchiveWriter::removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures) {
+void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {
     QList<common::ShellFile> removable;
     for (const Member& member : members) {
         auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
