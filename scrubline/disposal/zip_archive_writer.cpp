@@ -530,8 +530,9 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
 bool ZipArchiveWriter::verify(const QString& tempPath, const std::vector<Member>& members, QString* error) {
     // Each half read back through its own handle on the archive, the second on another core. The first
     // handle checks every entry's own header against the directory on opening, so the second need not.
+    // Without a thread to spare, the second half is read after the first.
     const size_t half = members.size() / 2;
-    auto second = std::async(std::launch::async, [&] {
+    auto second = std::async(std::launch::async | std::launch::deferred, [&] {
         return verifyEntries(tempPath, members, half, members.size(), ZipDirectory::Check::EachEntry);
     });
     std::optional<QString> why = verifyEntries(tempPath, members, 0, half, ZipDirectory::Check::Consistency);
