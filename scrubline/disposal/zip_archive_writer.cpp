@@ -11,6 +11,7 @@
 #include "common/windows_path.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/deflate_pool.h"
 #include "scrubline/disposal/zip_directory.h"
 
 #include <QFile>
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <sys/stat.h>
 #include <vector>
 
@@ -31,6 +34,17 @@ namespace {
 
 constexpr qint64 kTick = 32768;             // one step of the progress bar
 constexpr qint64 kReadBlock = 1024 * 1024;  // read from the file in large blocks, whatever libzip asks
+
+// Files up to this size are read whole ahead of libzip and deflated on the pool while the ones before them
+// are written; libzip copies their deflated bytes as they are. Larger files stream through libzip's own
+// deflate, so what is held stays small whatever the files.
+constexpr qint64 kDeflatedAheadLargest = 1024 * 1024;
+constexpr qint64 kAheadBytes = 4 * 1024 * 1024;  // read ahead and not yet written, at most
+constexpr size_t kAheadFiles = 64;
+
+bool deflatedAhead(const common::FileState& state) {
+    return state.size > 0 && state.size <= kDeflatedAheadLargest;
+}
 
 // A planted sparse file (truncate -s 1T) would be read and deflated in full, for hours. A file longer
 // than this whose disk holds less than an eighth of it is left in place. Where the file system compresses
@@ -57,6 +71,32 @@ common::ShellFailure kept(const QString& path, const QString& why) {
     return {path, common::ShellFailureReason::Other, why};
 }
 
+// A read that came short of the size seen, or ended in an error.
+common::ShellFailure unreadAsFound(const common::FoundFile& file, qint64 got) {
+    return kept(QString(), got < 0 ? file.errorText() : QStringLiteral("changed while being archived"));
+}
+
+// The file of `host` opened as found, still with the size and time seen when the archiving began.
+std::variant<std::unique_ptr<common::FoundFile>, common::ShellFailure> openAsFound(
+    const QString& host, const std::optional<common::FileIdentity>& identity, const common::FileState& expected,
+    common::HeldFolders& folders) {
+    auto opened = common::FoundFile::open(host, identity, folders);
+    if (std::holds_alternative<common::ShellFailure>(opened))
+        return opened;
+    if (std::get<std::unique_ptr<common::FoundFile>>(opened)->openedState() != expected)
+        return kept(QString(), QStringLiteral("changed while being archived"));
+    return opened;
+}
+
+// After the size seen was read: one byte more means the file grew meanwhile.
+std::optional<common::ShellFailure> grewSinceFound(common::FoundFile& file) {
+    char probe;
+    const qint64 extra = file.read(&probe, 1);
+    if (extra != 0)
+        return unreadAsFound(file, extra < 0 ? -1 : 0);
+    return std::nullopt;
+}
+
 quint32 crcOf(quint32 crc, const char* data, qint64 size) {
     while (size > 0) {
         const uInt chunk = uInt(std::min<qint64>(size, 1 << 30));
@@ -79,13 +119,89 @@ struct ZipArchiveWriter::Member {
     std::optional<common::ShellFailure> failure;
 };
 
-// Feeds one file to libzip: opened only when libzip comes to it (so ten thousand files never hold ten
-// thousand descriptors), checked to be the file found with the size and time seen when the archiving
-// began, and read to exactly that size. It reports progress and sums the CRC of what it gave.
+// Reads the small files whole, in the order libzip writes them and a bounded way ahead of it, each
+// checked as the streamed ones are, and has the pool deflate them meanwhile. Reading stays on libzip's
+// thread: the held folders are not shared.
+class ZipArchiveWriter::ReadAhead {
+public:
+    using Taken = std::variant<DeflatePool::Deflated, common::ShellFailure>;
+
+    ReadAhead(const std::vector<Member>& members, common::HeldFolders& folders)
+        : m_members(members), m_folders(folders) {}
+
+    // The file of members[index] deflated, or why it could not be read as found.
+    Taken take(size_t index) {
+        if (m_pending.empty() || m_pending.front().index != index) {
+            m_pending.clear();
+            m_bytes = 0;
+            m_next = index;
+        }
+        fill();
+        Pending front = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_bytes -= m_members[front.index].expected.size;
+        fill();
+        if (auto* failure = std::get_if<common::ShellFailure>(&front.work))
+            return *failure;
+        return std::get<std::future<DeflatePool::Deflated>>(front.work).get();
+    }
+
+private:
+    struct Pending {
+        size_t index;
+        std::variant<std::future<DeflatePool::Deflated>, common::ShellFailure> work;
+    };
+
+    void fill() {
+        for (; m_next < m_members.size(); ++m_next) {
+            const Member& member = m_members[m_next];
+            if (!deflatedAhead(member.expected))
+                continue;
+            if (!m_pending.empty() &&
+                (m_pending.size() >= kAheadFiles || m_bytes + member.expected.size > kAheadBytes))
+                return;
+            m_bytes += member.expected.size;
+            auto bytes = readWhole(member);
+            if (auto* failure = std::get_if<common::ShellFailure>(&bytes))
+                m_pending.push_back({m_next, *failure});
+            else
+                m_pending.push_back({m_next, m_pool.deflate(std::move(std::get<QByteArray>(bytes)))});
+        }
+    }
+
+    std::variant<QByteArray, common::ShellFailure> readWhole(const Member& member) {
+        auto opened = openAsFound(member.host, member.file.identity, member.expected, m_folders);
+        if (auto* failure = std::get_if<common::ShellFailure>(&opened))
+            return *failure;
+        common::FoundFile& file = *std::get<std::unique_ptr<common::FoundFile>>(opened);
+        QByteArray bytes(qsizetype(member.expected.size), Qt::Uninitialized);
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 got = file.read(bytes.data() + done, bytes.size() - done);
+            if (got <= 0)
+                return unreadAsFound(file, got);
+            done += got;
+        }
+        if (auto failure = grewSinceFound(file))
+            return *failure;
+        return bytes;
+    }
+
+    const std::vector<Member>& m_members;
+    common::HeldFolders& m_folders;
+    DeflatePool m_pool;
+    std::deque<Pending> m_pending;
+    size_t m_next = 0;
+    qint64 m_bytes = 0;  // of the files pending
+};
+
+// Feeds one file to libzip. A small file comes deflated from the read-ahead; libzip is told so and copies
+// it. Any other is opened only when libzip comes to it (so ten thousand files never hold ten thousand
+// descriptors), checked to be the file found with the size and time seen when the archiving began, and
+// read to exactly that size. It reports progress and sums the CRC of what it gave.
 class ZipArchiveWriter::Source {
 public:
-    Source(Member& member, common::HeldFolders& folders, ArchiveEvents& events)
-        : m_member(member), m_folders(folders), m_events(events) {
+    Source(Member& member, size_t index, common::HeldFolders& folders, ReadAhead& ahead, ArchiveEvents& events)
+        : m_member(member), m_index(index), m_folders(folders), m_ahead(ahead), m_events(events) {
         zip_error_init(&m_error);
     }
     ~Source() { zip_error_fini(&m_error); }
@@ -98,19 +214,33 @@ private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            return open();
+            if (!takeDeflated())
+                return -1;
+            return m_deflated ? openDeflated() : open();
         case ZIP_SOURCE_READ:
+            if (m_deflated)
+                return readDeflated(static_cast<char*>(data), length);
             return read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, kReadBlock)));
         case ZIP_SOURCE_CLOSE:
             m_file.reset();
             m_buffer = QByteArray();
+            if (m_deflated)
+                m_deflated->stream = QByteArray();
             return 0;
         case ZIP_SOURCE_STAT: {
+            if (!takeDeflated())
+                return -1;
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             st->size = zip_uint64_t(m_member.expected.size);
             st->mtime = time_t(m_member.expected.modifiedSeconds);
+            if (m_deflated) {
+                st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+                st->comp_size = zip_uint64_t(m_deflatedSize);
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = m_deflated->crc;
+            }
             return sizeof(*st);
         }
         case ZIP_SOURCE_ERROR:
@@ -133,14 +263,49 @@ private:
         return -1;
     }
 
+    // A small file is taken from the read-ahead once, at libzip's first question about it. Should zlib
+    // have failed there, it streams instead.
+    bool takeDeflated() {
+        if (m_taken || !deflatedAhead(m_member.expected))
+            return true;
+        m_taken = true;
+        ReadAhead::Taken taken = m_ahead.take(m_index);
+        if (auto* failure = std::get_if<common::ShellFailure>(&taken)) {
+            fail(*failure);
+            return false;
+        }
+        auto& deflated = std::get<DeflatePool::Deflated>(taken);
+        if (!deflated.stream.isEmpty()) {
+            m_deflatedSize = deflated.stream.size();
+            m_deflated = std::move(deflated);
+        }
+        return true;
+    }
+
+    zip_int64_t openDeflated() {
+        m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
+        for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
+            m_events.ZipMaster1Progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+        m_delivered = 0;
+        return 0;
+    }
+
+    zip_int64_t readDeflated(char* data, zip_uint64_t length) {
+        const qint64 n = std::min<qint64>(qint64(std::min<zip_uint64_t>(length, kReadBlock)),
+                                          m_deflated->stream.size() - m_delivered);
+        if (n == 0)
+            m_member.crc = m_deflated->crc;
+        std::memcpy(data, m_deflated->stream.constData() + m_delivered, size_t(n));
+        m_delivered += n;
+        return n;
+    }
+
     zip_int64_t open() {
         m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
-        auto opened = common::FoundFile::open(m_member.host, m_member.file.identity, m_folders);
+        auto opened = openAsFound(m_member.host, m_member.file.identity, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
         m_file = std::move(std::get<std::unique_ptr<common::FoundFile>>(opened));
-        if (m_file->openedState() != m_member.expected)
-            return fail(kept(QString(), QStringLiteral("changed while being archived")));
         m_delivered = 0;
         m_sinceTick = 0;
         m_crc = quint32(crc32(0, nullptr, 0));
@@ -153,19 +318,14 @@ private:
         if (m_start == m_end) {
             const qint64 left = m_member.expected.size - m_delivered;
             if (left == 0) {
-                // One byte more than was seen means the file grew meanwhile.
-                char probe;
-                const qint64 extra = m_file->read(&probe, 1);
-                if (extra != 0)
-                    return fail(kept(QString(), extra < 0 ? m_file->errorText()
-                                                          : QStringLiteral("changed while being archived")));
+                if (auto failure = grewSinceFound(*m_file))
+                    return fail(*failure);
                 m_member.crc = m_crc;
                 return 0;
             }
             const qint64 got = m_file->read(m_buffer.data(), std::min<qint64>(left, m_buffer.size()));
             if (got <= 0)
-                return fail(kept(QString(), got < 0 ? m_file->errorText()
-                                                    : QStringLiteral("changed while being archived")));
+                return fail(unreadAsFound(*m_file, got));
             m_start = 0;
             m_end = got;
         }
@@ -183,11 +343,16 @@ private:
     }
 
     Member& m_member;
+    const size_t m_index;
     common::HeldFolders& m_folders;
+    ReadAhead& m_ahead;
     ArchiveEvents& m_events;
     zip_error_t m_error;
     std::unique_ptr<common::FoundFile> m_file;
     QByteArray m_buffer;
+    bool m_taken = false;
+    std::optional<DeflatePool::Deflated> m_deflated;  // its stream is let go when libzip closes it
+    qint64 m_deflatedSize = 0;
     qint64 m_start = 0;
     qint64 m_end = 0;
     qint64 m_delivered = 0;
@@ -301,23 +466,22 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             return failures;
     }
 
-    QList<Member> written(members.begin(), members.end());
-    if (!verify(temp.fileName(), written, &error)) {
+    if (!verify(temp.fileName(), members, &error)) {
         m_events.ZipMaster1Message(1, error);
-        for (const Member& member : written)
+        for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(temp.fileName(), date, &error);
     if (!name) {
         m_events.ZipMaster1Message(1, error);
-        for (const Member& member : written)
+        for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     temp.setAutoRemove(false);
     m_lastArchive = m_store.windowsFolder() + *name;
-    removeArchived(written, failures);
+    removeArchived(members, failures);
     return failures;
 }
 
@@ -329,10 +493,13 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
         *error = libzipErrorText(code);
         return WriteResult::ArchiveFailed;
     }
+    // Declared before the sources and the archive's end, so it outlives both.
+    ReadAhead ahead(members, *m_folders);
     std::vector<std::unique_ptr<Source>> sources;
-    for (Member& member : members) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        Member& member = members[i];
         member.failure.reset();
-        sources.push_back(std::make_unique<Source>(member, *m_folders, m_events));
+        sources.push_back(std::make_unique<Source>(member, i, *m_folders, ahead, m_events));
         zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
         const zip_int64_t index =
             source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
@@ -360,16 +527,32 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
     return memberFailed ? WriteResult::MemberFailed : WriteResult::ArchiveFailed;
 }
 
-bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& members, QString* error) const {
-    const auto opened = ZipDirectory::open(tempPath);
-    if (const auto* why = std::get_if<QString>(&opened)) {
-        *error = QStringLiteral("the archive written cannot be read back: ") + *why;
-        return false;
-    }
+bool ZipArchiveWriter::verify(const QString& tempPath, const std::vector<Member>& members, QString* error) {
+    // Each half read back through its own handle on the archive, the second on another core. The first
+    // handle checks every entry's own header against the directory on opening, so the second need not.
+    // Without a thread to spare, the second half is read after the first.
+    const size_t half = members.size() / 2;
+    auto second = std::async(std::launch::async | std::launch::deferred, [&] {
+        return verifyEntries(tempPath, members, half, members.size(), ZipDirectory::Check::EachEntry);
+    });
+    std::optional<QString> why = verifyEntries(tempPath, members, 0, half, ZipDirectory::Check::Consistency);
+    std::optional<QString> secondWhy = second.get();
+    if (!why)
+        why = std::move(secondWhy);
+    if (why)
+        *error = *why;
+    return !why;
+}
+
+std::optional<QString> ZipArchiveWriter::verifyEntries(const QString& tempPath, const std::vector<Member>& members,
+                                                       size_t from, size_t to, ZipDirectory::Check check) {
+    const auto opened = ZipDirectory::open(tempPath, check);
+    if (const auto* why = std::get_if<QString>(&opened))
+        return QStringLiteral("the archive written cannot be read back: ") + *why;
     zip_t* archive = std::get<zip_t*>(opened);
-    bool ok = zip_get_num_entries(archive, 0) == members.size();
+    bool ok = zip_get_num_entries(archive, 0) == zip_int64_t(members.size());
     QByteArray buffer(int(kReadBlock), Qt::Uninitialized);
-    for (qsizetype i = 0; ok && i < members.size(); ++i) {
+    for (size_t i = from; ok && i < to; ++i) {
         const Member& member = members.at(i);
         zip_stat_t st;
         ok = zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0 && st.size == zip_uint64_t(member.expected.size) &&
@@ -391,8 +574,8 @@ bool ZipArchiveWriter::verify(const QString& tempPath, const QList<Member>& memb
     }
     zip_discard(archive);
     if (!ok)
-        *error = QStringLiteral("the archive written does not read back as the files it was written from");
-    return ok;
+        return QStringLiteral("the archive written does not read back as the files it was written from");
+    return std::nullopt;
 }
 
 std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const QString& date, QString* error) {
@@ -409,7 +592,7 @@ std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const 
     }
 }
 
-void ZipArchiveWriter::removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures) {
+void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {
     QList<common::ShellFile> removable;
     for (const Member& member : members) {
         auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scrubline/disposal/archive_writer.h"
+#include "scrubline/disposal/zip_directory.h"
 
 #include <QSet>
 
@@ -41,13 +42,17 @@ public:
 
 private:
     struct Member;
+    class ReadAhead;
     class Source;
     enum class WriteResult { Done, MemberFailed, ArchiveFailed };
 
     WriteResult write(const QString& tempPath, std::vector<Member>& members, QString* error);
-    bool verify(const QString& tempPath, const QList<Member>& members, QString* error) const;
+    static bool verify(const QString& tempPath, const std::vector<Member>& members, QString* error);
+    // The entries [from, to) read back in full: each of the size and CRC of the bytes read from its file.
+    static std::optional<QString> verifyEntries(const QString& tempPath, const std::vector<Member>& members,
+                                                size_t from, size_t to, ZipDirectory::Check check);
     std::optional<QString> publish(const QString& tempPath, const QString& date, QString* error);
-    void removeArchived(const QList<Member>& members, QList<common::ShellFailure>& failures);
+    void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
 
     const ArchiveStore& m_store;
     const common::FileSystem& m_fileSystem;

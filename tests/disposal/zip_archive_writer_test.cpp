@@ -253,6 +253,72 @@ TEST(ZipArchiveWriterTest, ArchiveThatCannotBeWrittenKeepsEveryFileAndLeavesNoAr
     EXPECT_EQ(machine.events.messages().size(), 1);
 }
 
+// Small files are deflated on worker threads and handed to libzip ready; large ones stream through libzip.
+// Whatever the mix, the archive is a plain zip that every outside reader tests and extracts byte for byte.
+struct OutsideReaderCase {
+    const char* name;
+    const char* test;     // run by sh with ARCHIVE replaced; exits 0 when every entry checks
+    const char* extract;  // with ARCHIVE and OUT replaced
+};
+
+class ArchiveOutsideReaderTest : public ::testing::TestWithParam<OutsideReaderCase> {};
+
+QByteArray incompressible(int size, quint32 seed) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = char(seed >> 16);
+    }
+    return data;
+}
+
+TEST_P(ArchiveOutsideReaderTest, TestsAndExtractsEveryFileByteForByte) {
+    ArchiveMachine machine;
+    // More files and bytes than are read ahead at once, sizes from empty to past the streamed size.
+    const QList<int> sizes{0, 1, 100, 4000, 40000, 300000, 1024 * 1024, 1024 * 1024 + 1, 3 * 1024 * 1024};
+    QList<std::pair<QString, QByteArray>> files;
+    QList<ResultItem> items;
+    for (int i = 0; i < 150; ++i) {
+        const int size = i % 60 == 10 ? sizes[6 + i / 60] : sizes[i % 6];
+        const QString path = QStringLiteral("C:\\T\\D%1\\F%2.TMP").arg(i % 4).arg(i);
+        files.append({path, i % 3 == 0 ? incompressible(size, quint32(i)) : text(size, char('a' + i % 26))});
+        machine.writeFile(path, files.back().second);
+        items << machine.found(path);
+    }
+
+    ASSERT_TRUE(machine.writer->archiveFiles(items).isEmpty());
+
+    ASSERT_EQ(machine.archiveNames().size(), 1);
+    const QString archive = machine.archivePath(machine.archiveNames().first());
+    const QString out = machine.root.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    for (const char* command : {GetParam().test, GetParam().extract}) {
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::MergedChannels);
+        reader.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(command)
+                                                                      .replace(QStringLiteral("ARCHIVE"), archive)
+                                                                      .replace(QStringLiteral("OUT"), out)});
+        ASSERT_TRUE(reader.waitForFinished(120000));
+        ASSERT_EQ(reader.exitCode(), 0) << command << "\n" << reader.readAll().toStdString();
+    }
+    for (const auto& [path, content] : files) {
+        const QString stored = QString(path).mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        EXPECT_EQ(readFile(out + QLatin1Char('/') + stored), content) << stored.toStdString();
+        EXPECT_FALSE(QFile::exists(machine.host(path)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ArchiveOutsideReaderTest,
+    ::testing::Values(OutsideReaderCase{"unzip", "unzip -tq ARCHIVE", "unzip -q ARCHIVE -d OUT"},
+                      OutsideReaderCase{"seven_zip", "7zz t -bd ARCHIVE", "7zz x -bd -oOUT ARCHIVE"},
+                      OutsideReaderCase{"bsdtar", "bsdtar -tf ARCHIVE > /dev/null", "bsdtar -xf ARCHIVE -C OUT"},
+                      OutsideReaderCase{"python",
+                                        "python3 -c 'import sys, zipfile; "
+                                        "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' ARCHIVE",
+                                        "python3 -m zipfile -e ARCHIVE OUT"}),
+    [](const ::testing::TestParamInfo<OutsideReaderCase>& info) { return std::string(info.param.name); });
+
 TEST(ZipArchiveWriterTest, ReportsANewFileThenOneStepPer32KiB) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\big.tmp"), text(100000));
