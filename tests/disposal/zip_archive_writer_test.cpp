@@ -24,7 +24,7 @@ namespace {
 QByteArray text(int size, char seed = 'a') {
     QByteArray data;
     data.reserve(size);
-    for (int i = 0; data.size() < size; ++i)
+    for (qint64 i = 0; data.size() < size; ++i)
         data += QByteArray::number(i * 7919 + seed) + ' ';
     data.truncate(size);
     return data;
