@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times `renovo --check` downloading and verifying an installer of MEGABYTES from nginx on loopback,
-# against curl fetching the same file, and shows renovo's peak memory. Goal: the best renovo run at most
-# 1.5 times the best curl run, and a peak of at most 64 MB whatever the size.
+# against curl fetching the same file, and shows renovo's peak memory. Goal: the median renovo run at
+# most 1.5 times the median curl run, and a peak of at most 64 MB whatever the size.
 #
 #   bench/renovo_download_bench.sh [BUILD_DIR] [MEGABYTES] [RUNS]     defaults: build 200 3
 set -eu
@@ -59,13 +59,22 @@ while [ "$i" -lt "$RUNS" ]; do
     curl -s -o "$WORK/curl.out" "http://127.0.0.1:$PORT/renovo/scrublineu.exe"
   i=$((i + 1))
 done
-# The best run of each, since other work on the machine only ever adds time.
+# The best run of each, since other work on the machine only ever adds time, and the median, since the
+# loopback transfer alone varies by a factor of two from run to run.
 awk '
+  function median(name,   n, i, j, t, v) {
+    n = count[name]
+    for (i = 1; i <= n; i++) v[i] = times[name, i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
   { printf "%-18s %6.2f s  %5.2f user %5.2f sys  %7d KB\n", ($1 == "renovo" ? "renovo --check" : "curl -o file"), $2, $3, $4, $5
+    times[$1, ++count[$1]] = $2
     if (!($1 in best) || $2 < best[$1]) best[$1] = $2
     if ($5 > peak[$1]) peak[$1] = $5 }
   END {
-    ratio = best["renovo"] / best["curl"]
-    printf "best: renovo %.2f s, curl %.2f s, ratio %.2f (goal at most 1.5); renovo peak %.1f MB (goal at most 64)\n", \
-           best["renovo"], best["curl"], ratio, peak["renovo"] / 1024
+    printf "best: renovo %.2f s, curl %.2f s, ratio %.2f; median: renovo %.2f s, curl %.2f s, ratio %.2f (goal at most 1.5)\n", \
+           best["renovo"], best["curl"], best["renovo"] / best["curl"], \
+           median("renovo"), median("curl"), median("renovo") / median("curl")
+    printf "renovo peak %.1f MB (goal at most 64)\n", peak["renovo"] / 1024
   }' "$WORK/times"
