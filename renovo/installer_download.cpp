@@ -1,10 +1,11 @@
 #include "renovo/installer_download.h"
 
+#include "common/posix/hidden_file.h"
+#include "common/posix/system_failure.h"
+
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ InstallerDownload::InstallerDownload(int folder) {
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         createHidden(folder);
     if (m_fd < 0)
-        throw std::runtime_error(std::string("cannot create the download in the cache folder: ") + std::strerror(errno));
+        throw std::runtime_error("cannot create the download in the cache folder: " + common::systemText(errno).toStdString());
     m_hasher = std::thread([this] { hash(); });
 }
 
@@ -33,16 +34,7 @@ void InstallerDownload::createHidden(int folder) {
     m_folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (m_folder < 0)
         return;
-    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        const QByteArray name = QByteArrayLiteral(".setup.exe.") +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
-                                QByteArrayLiteral(".part");
-        m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0700);
-        if (m_fd >= 0)
-            m_name = name;
-        else if (errno != EEXIST)
-            break;
-    }
+    m_fd = common::createHiddenFile(m_folder, ".setup.exe.", ".part", O_RDWR, 0700, &m_name).release();
     if (m_fd < 0) {
         const int error = errno;
         ::close(m_folder);
@@ -67,7 +59,7 @@ bool InstallerDownload::receive(const char* bytes, qint64 count, QString& error)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            error = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC));
+            error = common::systemText(written < 0 ? errno : ENOSPC);
             return false;
         }
         bytes += written;
@@ -120,7 +112,7 @@ void InstallerDownload::stopHashing() {
 InstallerSignature::Result InstallerDownload::verify(const QByteArray& signature, const QString& publicKey) {
     stopHashing();
     if (m_readError)
-        throw std::runtime_error(std::string("cannot read the download back: ") + std::strerror(m_readError));
+        throw std::runtime_error("cannot read the download back: " + common::systemText(m_readError).toStdString());
     const InstallerSignature::Result result = m_signature.verify(signature, publicKey);
     m_verified = result == InstallerSignature::Result::Valid;
     return result;

@@ -2,14 +2,13 @@
 
 #include "renovo/installer_download.h"
 
+#include "common/posix/hidden_file.h"
 #include "common/posix/private_folder.h"
+#include "common/posix/system_failure.h"
+#include "common/xdg_base_folder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +20,7 @@ namespace renovo {
 namespace {
 
 std::runtime_error systemError(const QString& what) {
-    return std::runtime_error(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    return std::runtime_error(QStringLiteral("%1: %2").arg(what, common::systemText(errno)).toStdString());
 }
 
 QByteArray descriptorPath(int fd) {
@@ -39,10 +38,7 @@ InstallerStore::~InstallerStore() {
 }
 
 QString InstallerStore::defaultFolder() {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!QDir::isAbsolutePath(cache))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    return cache + QStringLiteral("/renovo");
+    return common::xdgBaseFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/renovo");
 }
 
 QString InstallerStore::setupPath() const {
@@ -84,8 +80,7 @@ void InstallerStore::keep(InstallerDownload& download) {
     QByteArray temporary = download.temporaryName();
     const bool unnamed = temporary.isEmpty();
     if (unnamed) {
-        temporary = QByteArrayLiteral("setup.exe.") + QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
-                    ".new";
+        temporary = QByteArrayLiteral("setup.exe.") + common::freshNamePart() + ".new";
         // The unnamed file gets a name of its own first, so that a rename replaces the older setup.exe in one
         // step.
         if (::linkat(AT_FDCWD, source.constData(), m_folderFd, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
@@ -117,7 +112,7 @@ bool InstallerStore::startSetup(QString& error) const {
     // The grandchild reports a failed start through this pipe; a successful exec closes it.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = common::systemText(errno);
         return false;
     }
     char name[] = "setup.exe";
@@ -147,7 +142,7 @@ bool InstallerStore::startSetup(QString& error) const {
     }
     ::close(report[1]);
     if (child < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = common::systemText(errno);
         ::close(report[0]);
         return false;
     }
@@ -159,7 +154,7 @@ bool InstallerStore::startSetup(QString& error) const {
     while (got < 0 && errno == EINTR);
     ::close(report[0]);
     if (got == ssize_t(sizeof failure)) {
-        error = QStringLiteral("cannot start %1: %2").arg(setupPath(), QString::fromLocal8Bit(std::strerror(failure)));
+        error = QStringLiteral("cannot start %1: %2").arg(setupPath(), common::systemText(failure));
         return false;
     }
     return true;

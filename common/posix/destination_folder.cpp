@@ -2,15 +2,12 @@
 
 #include "common/posix/descriptor.h"
 #include "common/posix/guarded_walk.h"
+#include "common/posix/hidden_file.h"
 #include "common/posix/system_failure.h"
 
 #include <QFile>
-#include <QList>
-#include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,24 +19,7 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Calls take with fresh hidden names until one is free; false with error set when take fails otherwise.
-template <typename Take>
-bool takeHiddenName(Take take, QByteArray* taken, QString* error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            ".scrubline-restore-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        if (take(name)) {
-            *taken = name;
-            return true;
-        }
-        if (errno != EEXIST) {
-            *error = systemText(errno);
-            return false;
-        }
-    }
-    *error = systemText(EEXIST);
-    return false;
-}
+constexpr char kHiddenPrefix[] = ".scrubline-restore-";
 
 }  // namespace
 
@@ -97,15 +77,13 @@ std::unique_ptr<PartFile> DestinationFolder::createPart(QString* error, int perm
             return nullptr;
         }
     }
-    int fd = -1;
     QByteArray name;
-    const auto create = [&](const QByteArray& candidate) {
-        fd = ::openat(m_fd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        return fd >= 0;
-    };
-    if (!takeHiddenName(create, &name, error))
+    Descriptor file = createHiddenFile(m_fd, kHiddenPrefix, QByteArray(), O_WRONLY, mode, &name);
+    if (file.get() < 0) {
+        *error = systemText(errno);
         return nullptr;
-    return std::unique_ptr<PartFile>(new PartFile(m_fd, fd, name));
+    }
+    return std::unique_ptr<PartFile>(new PartFile(m_fd, file.release(), name));
 }
 
 PartFile::~PartFile() {
@@ -131,9 +109,13 @@ PartFile::Commit PartFile::commit(const QString& name, qint64 modifiedSeconds, b
     if (m_name.isEmpty() && !replace)
         return linkUnnamed(target, error);
     // An unnamed file replacing another takes a hidden name first, as no link replaces a file.
-    if (m_name.isEmpty() && !takeHiddenName([this](const QByteArray& candidate) { return linkTo(candidate); },
-                                            &m_name, error))
-        return Commit::Failed;
+    if (m_name.isEmpty()) {
+        m_name = takeFreshName(kHiddenPrefix, QByteArray(), [this](const QByteArray& candidate) { return linkTo(candidate); });
+        if (m_name.isEmpty()) {
+            *error = systemText(errno);
+            return Commit::Failed;
+        }
+    }
     int result = 0;
     if (replace) {
         result = ::renameat(m_folderFd, m_name.constData(), m_folderFd, target.constData());

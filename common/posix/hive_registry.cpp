@@ -3,6 +3,7 @@
 #include "common/posix/descriptor.h"
 #include "common/posix/system_failure.h"
 #include "common/registry_hive.h"
+#include "common/xdg_base_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -309,10 +310,7 @@ private:
 HiveRegistry::HiveRegistry(QString configDir) : m_configDir(std::move(configDir)) {}
 
 QString HiveRegistry::defaultConfigDir() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
+    return xdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
 QString HiveRegistry::hivePath(RegistryRoot root) const {

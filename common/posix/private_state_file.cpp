@@ -1,12 +1,13 @@
 #include "common/private_state_file.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/hidden_file.h"
 #include "common/posix/private_folder.h"
 #include "common/posix/system_failure.h"
+#include "common/xdg_base_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,11 +23,7 @@ QString failure(const QString& what, const QString& path, int error) {
 }  // namespace
 
 QString stateFolder(const QString& program) {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base) + QLatin1Char('/') + program;
+    return QDir::cleanPath(xdgBaseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"))) + QLatin1Char('/') + program;
 }
 
 QString writePrivateStateFile(const QString& folder, const QString& name, const QByteArray& bytes) {
@@ -39,14 +36,7 @@ QString writePrivateStateFile(const QString& folder, const QString& name, const 
 
     const QByteArray target = QFile::encodeName(name);
     QByteArray temporary;
-    Descriptor file;
-    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-        temporary = '.' + target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        file = Descriptor(::openat(dir.get(), temporary.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (file.get() < 0 && errno != EEXIST)
-            break;
-    }
+    Descriptor file = createHiddenFile(dir.get(), '.' + target + '.', QByteArray(), O_WRONLY, 0600, &temporary);
     if (file.get() < 0)
         return failure(QStringLiteral("cannot write"), folder + QLatin1Char('/') + name, errno);
     if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close() ||
