@@ -39,7 +39,7 @@ NGINX_PID=$!
 head -c "${MB}M" /dev/urandom > "$WORK/www/renovo/scrublineu.exe"
 printf '311' > "$WORK/www/renovo/scrubline.nfo"
 KEY=$("$SIGN" keygen "$WORK/maker.key")
-"$SIGN" sign "$WORK/maker.key" "$WORK/www/renovo/scrublineu.exe"
+"$SIGN" sign "$WORK/maker.key" "$WORK/www/renovo/scrublineu.exe" Scrubline 3.11
 cat > "$WORK/config/winreg/HKEY_LOCAL_MACHINE.reg" <<REG
 Windows Registry Editor Version 5.00
 

@@ -28,12 +28,14 @@ public:
     // The subfolder of that name, made when missing; null when the name is taken by a file or a link.
     std::unique_ptr<DestinationFolder> subfolder(const QString& name, QString* error) const;
 
-    enum class Kind { Missing, File, Other };
+    enum class Kind { Missing, File, Other, Unknown };
     struct Entry {
         Kind kind = Kind::Missing;
         qint64 modifiedSeconds = 0;
+        QString error;  // with Unknown: the system's words for why the name could not be looked at
     };
-    // What stands under the name now; a link counts as Other and is not followed.
+    // What stands under the name now; a link counts as Other and is not followed. Unknown when the name
+    // cannot be looked at (too long, no permission, an I/O error).
     Entry entry(const QString& name) const;
 
     // Writes everything written on the folder's file system to the disk; files are named only when

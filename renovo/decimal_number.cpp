@@ -41,11 +41,19 @@ std::optional<DecimalNumber> DecimalNumber::parse(const QString& text) {
     return DecimalNumber(negative ? -mantissa : mantissa, places);
 }
 
-bool DecimalNumber::exceedsHundredTimes(const DecimalNumber& other) const {
-    // a / 10^p > 100 b / 10^q  <=>  a 10^q > 100 b 10^p; 18 digits each fit in 128 bits.
+int DecimalNumber::compareWithHundredTimes(const DecimalNumber& other) const {
+    // a / 10^p against 100 b / 10^q  <=>  a 10^q against 100 b 10^p; 18 digits each fit in 128 bits.
     const __int128 left = static_cast<__int128>(m_mantissa) * powerOfTen(other.m_places);
     const __int128 right = static_cast<__int128>(other.m_mantissa) * 100 * powerOfTen(m_places);
-    return left > right;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+bool DecimalNumber::exceedsHundredTimes(const DecimalNumber& other) const {
+    return compareWithHundredTimes(other) > 0;
+}
+
+bool DecimalNumber::isHundredTimes(const DecimalNumber& other) const {
+    return compareWithHundredTimes(other) == 0;
 }
 
 QString DecimalNumber::hundredthText() const {

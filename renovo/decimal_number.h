@@ -15,11 +15,15 @@ public:
 
     // this > 100 × other, exactly.
     bool exceedsHundredTimes(const DecimalNumber& other) const;
+    // this == 100 × other, exactly.
+    bool isHundredTimes(const DecimalNumber& other) const;
     // this / 100 in shortest decimal form: 310 gives "3.1", 300 gives "3", 5 gives "0.05".
     QString hundredthText() const;
 
 private:
     DecimalNumber(qint64 mantissa, int places) : m_mantissa(mantissa), m_places(places) {}
+    // -1, 0 or 1 as this is below, at or above 100 × other.
+    int compareWithHundredTimes(const DecimalNumber& other) const;
 
     qint64 m_mantissa = 0;  // the value is m_mantissa / 10^m_places
     int m_places = 0;

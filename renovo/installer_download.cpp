@@ -20,6 +20,9 @@ constexpr qint64 kHashBlock = 1 << 20;
 }  // namespace
 
 InstallerDownload::InstallerDownload(int folder) {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot start");
+    crypto_hash_sha512_init(&m_hash);
     m_fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         createHidden(folder);
@@ -94,7 +97,8 @@ void InstallerDownload::hash() {
             m_readError = got < 0 ? errno : EIO;
             return;
         }
-        m_signature.update(block.constData(), got);
+        crypto_hash_sha512_update(&m_hash, reinterpret_cast<const unsigned char*>(block.constData()),
+                                  static_cast<unsigned long long>(got));
         hashed += got;
     }
 }
@@ -109,13 +113,14 @@ void InstallerDownload::stopHashing() {
         m_hasher.join();
 }
 
-InstallerSignature::Result InstallerDownload::verify(const QByteArray& signature, const QString& publicKey) {
+bool InstallerDownload::verify(const QByteArray& signedSha512) {
     stopHashing();
     if (m_readError)
         throw std::runtime_error("cannot read the download back: " + common::systemText(m_readError).toStdString());
-    const InstallerSignature::Result result = m_signature.verify(signature, publicKey);
-    m_verified = result == InstallerSignature::Result::Valid;
-    return result;
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final(&m_hash, digest);
+    m_verified = signedSha512 == QByteArray(reinterpret_cast<const char*>(digest), sizeof digest);
+    return m_verified;
 }
 
 void InstallerDownload::close() {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "renovo/http_client.h"
-#include "renovo/installer_signature.h"
+
+#include <sodium.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +13,7 @@ namespace renovo {
 // One installer as it is received: an unnamed file (O_TMPFILE) in the held cache folder, or, where its
 // file system makes none, a hidden file that only this download created there, written on the transfer's
 // thread. A thread of its own reads the written bytes back from the descriptor and
-// hashes them for the signature as they land, so verifying costs no second pass and memory stays
+// hashes them (SHA-512, as the signed release statement names them) as they land, so verifying costs no second pass and memory stays
 // flat. Nothing of it is left on disk unless the store keeps it.
 class InstallerDownload final : public BodySink {
 public:
@@ -24,8 +25,9 @@ public:
 
     bool receive(const char* bytes, qint64 count, QString& error) override;
 
-    // Call only once the transfer has ended. Throws std::runtime_error when the file cannot be read back.
-    InstallerSignature::Result verify(const QByteArray& signature, const QString& publicKey);
+    // True, and the download verified, when its SHA-512 is the one a verified statement names. Call only
+    // once the transfer has ended. Throws std::runtime_error when the file cannot be read back.
+    bool verify(const QByteArray& signedSha512);
     bool verified() const { return m_verified; }
     int descriptor() const { return m_fd; }
     // Closes the file for writing; a program is only started from a file nobody holds open for writing.
@@ -43,7 +45,7 @@ private:
     int m_fd = -1;
     int m_folder = -1;   // the cache folder, held while the hidden file is ours to remove
     QByteArray m_name;   // the hidden file's name, empty when none is to be removed
-    InstallerSignature m_signature;
+    crypto_hash_sha512_state m_hash;
     bool m_verified = false;
     std::mutex m_mutex;
     std::condition_variable m_grown;

@@ -8,7 +8,10 @@
 #include "common/xdg_base_folder.h"
 
 
+#include <QList>
+
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +28,26 @@ std::runtime_error systemError(const QString& what) {
 
 QByteArray descriptorPath(int fd) {
     return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// The variables an installer needs to find programs, the user's folders, the language and the desktop
+// session; nothing else of the caller's environment (BASH_ENV, LD_PRELOAD, PYTHONPATH...) reaches it.
+bool passedToInstaller(const QByteArray& entry) {
+    static const QList<QByteArray> names{"PATH", "HOME", "LANG", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                         "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
+    const qsizetype equals = entry.indexOf('=');
+    if (equals <= 0)
+        return false;
+    const QByteArray name = entry.left(equals);
+    return names.contains(name) || name.startsWith("LC_");
+}
+
+QList<QByteArray> installerEnvironment() {
+    QList<QByteArray> passed;
+    for (char** entry = environ; *entry; ++entry)
+        if (passedToInstaller(QByteArray(*entry)))
+            passed << QByteArray(*entry);
+    return passed;
 }
 
 }  // namespace
@@ -117,6 +140,16 @@ bool InstallerStore::startSetup(QString& error) const {
     }
     char name[] = "setup.exe";
     char* const argv[] = {name, nullptr};
+    // Made before the fork: after it, only async-signal-safe calls are allowed.
+    QList<QByteArray> environment = installerEnvironment();
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // The caller's working folder, not the cache folder; the home folder when the caller's is gone.
+    const bool callerFolderGone = ::access(".", X_OK) != 0;
+    const QByteArray home = qgetenv("HOME");
+    const char* fallback = callerFolderGone && !home.isEmpty() ? home.constData() : "/";
     const pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls from here on: the parent has threads.
@@ -125,10 +158,10 @@ bool InstallerStore::startSetup(QString& error) const {
         if (grandchild == 0) {
             int failure = 0;
             // A script's interpreter reads the program through /dev/fd, so the descriptor stays open across exec.
-            if (::fchdir(m_folderFd) != 0 || ::fcntl(m_setupFd, F_SETFD, 0) != 0)
+            if ((callerFolderGone && ::chdir(fallback) != 0 && ::chdir("/") != 0) || ::fcntl(m_setupFd, F_SETFD, 0) != 0)
                 failure = errno;
             else {
-                ::execveat(m_setupFd, "", argv, environ, AT_EMPTY_PATH);
+                ::execveat(m_setupFd, "", argv, envp.data(), AT_EMPTY_PATH);
                 failure = errno;
             }
             [[maybe_unused]] const ssize_t sent = ::write(report[1], &failure, sizeof failure);

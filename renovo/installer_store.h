@@ -38,8 +38,9 @@ public:
     // Stores a verified download as "setup.exe", replacing an older one, mode 0700, and holds it
     // for startSetup(). Throws std::runtime_error.
     void keep(InstallerDownload& download);
-    // Starts the kept installer, detached, with no arguments, the folder as its working folder.
-    // False with error when there is none or it cannot start.
+    // Starts the kept installer, detached, with no arguments, in the caller's working folder (the home
+    // folder when that is gone) and with only the variables of the language, the user's folders and the
+    // desktop session. False with error when there is none or it cannot start.
     bool startSetup(QString& error) const;
 
 private:

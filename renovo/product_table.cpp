@@ -4,10 +4,14 @@ namespace renovo {
 
 const QList<Product>& productTable() {
     static const QList<Product> table{
-        {QStringLiteral("Scrub"), QStringLiteral("/renovo/scrubline.nfo"), QStringLiteral("/renovo/scrublineu.exe")},
-        {QStringLiteral("Plume"), QStringLiteral("/renovo/plume.nfo"), QStringLiteral("/renovo/plumeu.exe")},
-        {QStringLiteral("Brisk"), QStringLiteral("/renovo/brisk.nfo"), QStringLiteral("/renovo/brisku.exe")},
-        {QStringLiteral("Renovo"), QStringLiteral("/renovo/renovo.nfo"), QStringLiteral("/renovo/renovo.exe")},
+        {QStringLiteral("Scrub"), QStringLiteral("Scrubline"), QStringLiteral("/renovo/scrubline.nfo"),
+         QStringLiteral("/renovo/scrublineu.exe")},
+        {QStringLiteral("Plume"), QStringLiteral("Plume"), QStringLiteral("/renovo/plume.nfo"),
+         QStringLiteral("/renovo/plumeu.exe")},
+        {QStringLiteral("Brisk"), QStringLiteral("Brisk"), QStringLiteral("/renovo/brisk.nfo"),
+         QStringLiteral("/renovo/brisku.exe")},
+        {QStringLiteral("Renovo"), QStringLiteral("Renovo"), QStringLiteral("/renovo/renovo.nfo"),
+         QStringLiteral("/renovo/renovo.exe")},
     };
     return table;
 }

@@ -5,9 +5,11 @@
 
 namespace renovo {
 
-// One product the update server knows: the key looked for in the heading and its two files there.
+// One product the update server knows: the key looked for in the heading, the name its signed release
+// statements give, and its two files there.
 struct Product {
     QString key;
+    QString name;           // "Scrubline"
     QString versionPath;    // "/renovo/scrubline.nfo"
     QString installerPath;  // "/renovo/scrublineu.exe"
 };

@@ -1,5 +1,6 @@
 #include "renovo/terminal_check.h"
 
+#include "common/shown_text.h"
 #include "renovo/installer_store.h"
 
 #include <QTimer>
@@ -45,7 +46,7 @@ void TerminalCheck::print(const UpdaterDisplay& now) {
 }
 
 void TerminalCheck::line(const QString& text) {
-    std::fprintf(m_out, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(m_out, "%s\n", common::shownText(text).toLocal8Bit().constData());
     std::fflush(m_out);
 }
 

@@ -1,6 +1,7 @@
 #include "renovo/update_check.h"
 
 #include "common/registry.h"
+#include "common/shown_text.h"
 #include "renovo/decimal_number.h"
 #include "renovo/http_client.h"
 #include "renovo/installer_download.h"
@@ -19,22 +20,22 @@ std::runtime_error error(const QString& text) {
     return std::runtime_error(text.toStdString());
 }
 
-std::optional<HttpProxy> proxyFrom(bool useProxy, const QString& proxy, const QString& proxyPort) {
-    if (!useProxy)
-        return std::nullopt;
+// Why the proxy port cannot be used, empty when it can.
+QString portProblem(const QString& proxyPort) {
     bool whole = false;
     const int port = proxyPort.toInt(&whole);
     if (!whole)
-        throw error(QStringLiteral("'%1' is not a valid integer value").arg(proxyPort));
+        return QStringLiteral("Proxy port: '%1' is not a valid integer value").arg(proxyPort);
     if (port < 1 || port > 65535)
-        throw error(QStringLiteral("'%1' is not a port number").arg(proxyPort));
-    return HttpProxy{proxy, port};
+        return QStringLiteral("Proxy port: '%1' is not a port number (1 to 65535)").arg(proxyPort);
+    return {};
 }
 
 }  // namespace
 
 void reportQuietError(const QString& text) {
-    std::fprintf(stderr, "renovo: %s\n", text.toLocal8Bit().constData());
+    // The text may carry what the server sent (a version file's body, an address): escaped, as every line is.
+    std::fprintf(stderr, "renovo: %s\n", common::shownText(text).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -92,7 +93,13 @@ UpdateCheck::~UpdateCheck() {
 void UpdateCheck::check(bool useProxy, const QString& proxy, const QString& proxyPort) {
     if (m_checking || !m_display.checkEnabled)
         return;
-    m_services.http.setProxy(proxyFrom(useProxy, proxy, proxyPort));
+    // The check does not start; the window says why beside its buttons.
+    m_display.proxyProblem = useProxy ? portProblem(proxyPort) : QString();
+    if (!m_display.proxyProblem.isEmpty()) {
+        Q_EMIT changed();
+        throw error(m_display.proxyProblem);
+    }
+    m_services.http.setProxy(useProxy ? std::optional<HttpProxy>(HttpProxy{proxy, proxyPort.toInt()}) : std::nullopt);
     if (const QString problem = UpdaterSettings::problemWith(QStringLiteral("Server"), m_settings.server);
         !problem.isEmpty())
         throw error(QStringLiteral("the update server '%1' is refused: %2")
@@ -204,7 +211,7 @@ void UpdateCheck::onVersion(const QByteArray& body) {
         // The installers come before the version files still waiting, as each row is acted on in turn.
         const QList<Product> products = productsFor(m_display.heading);
         for (qsizetype i = products.size() - 1; i >= 0; --i)
-            m_queue.prepend(Job{Step::Installer, products[i]});
+            m_queue.prepend(Job{Step::Installer, products[i], newest});
     } else {
         m_display.rows[2] = QStringLiteral("No new updates.");
         m_display.rowVisible[2] = true;
@@ -213,28 +220,47 @@ void UpdateCheck::onVersion(const QByteArray& body) {
 }
 
 void UpdateCheck::onInstaller() {
-    m_queue.prepend(Job{Step::Signature, m_current->product});
+    m_queue.prepend(Job{Step::Signature, m_current->product, m_current->announced});
 }
 
-void UpdateCheck::onSignature(const QByteArray& signature) {
+void UpdateCheck::onSignature(const QByteArray& signatureFile) {
+    const QString url = signatureUrl(m_current->product);
+    const SignatureFile::Reading reading = SignatureFile::read(signatureFile, m_settings.publicKey);
+    if (reading.verdict != SignatureFile::Verdict::Valid) {
+        dropDownload();
+        switch (reading.verdict) {
+        case SignatureFile::Verdict::OlderForm:
+            m_display.rows[2] = signatureOutdatedText();
+            throw error(QStringLiteral("the signature %1 is refused: %2").arg(url, SignatureFile::olderFormText()));
+        case SignatureFile::Verdict::BadKey:
+            m_display.rows[2] = signatureInvalidText();
+            throw error(QStringLiteral("the setting \"Public Key\" is not a 32-byte key in base64"));
+        case SignatureFile::Verdict::Malformed:
+            m_display.rows[2] = signatureInvalidText();
+            throw error(QStringLiteral("%1 is not a signed release statement").arg(url));
+        default:
+            m_display.rows[2] = signatureInvalidText();
+            throw error(QStringLiteral("the signature %1 does not verify").arg(url));
+        }
+    }
+    checkStatement(reading.statement);
     // A disk failure, not a forged installer: said as a failed download is.
     auto diskFailure = [this] {
         dropDownload();
         m_display.rows[1] = versionDataMissingText();
     };
-    InstallerSignature::Result verdict;
+    bool matches = false;
     try {
-        verdict = m_download->verify(signature, m_settings.publicKey);
+        matches = m_download->verify(reading.statement.sha512);
     } catch (const std::exception&) {
         diskFailure();
         throw;
     }
-    if (verdict != InstallerSignature::Result::Valid) {
+    if (!matches) {
         dropDownload();
         m_display.rows[2] = signatureInvalidText();
-        if (verdict == InstallerSignature::Result::BadKey)
-            throw error(QStringLiteral("the setting \"Public Key\" is not a 32-byte key in base64"));
-        throw error(QStringLiteral("the signature of %1 does not verify").arg(urlOf(m_current->product.installerPath)));
+        throw error(QStringLiteral("%1 is not the installer its signed statement names: its SHA-512 differs")
+                        .arg(urlOf(m_current->product.installerPath)));
     }
     try {
         m_services.store.keep(*m_download);
@@ -246,6 +272,25 @@ void UpdateCheck::onSignature(const QByteArray& signature) {
     m_ready = true;
     m_display.rows[2] = QStringLiteral("Download complete.");
     m_display.leaveCaption = QStringLiteral("&Install");
+}
+
+void UpdateCheck::checkStatement(const ReleaseStatement& statement) {
+    const Job& job = *m_current;
+    const std::optional<DecimalNumber> signedVersion = DecimalNumber::parse(statement.version);
+    const std::optional<DecimalNumber> installed = DecimalNumber::parse(m_versionText);
+    QString wrong;
+    if (statement.product != job.product.name)
+        wrong = QStringLiteral("it names the product '%1', not %2").arg(statement.product, job.product.name);
+    else if (!job.announced || !signedVersion || !job.announced->isHundredTimes(*signedVersion))
+        wrong = QStringLiteral("it names the version '%1', not %2 as the server announced")
+                    .arg(statement.version, job.announced ? job.announced->hundredthText() : QStringLiteral("none"));
+    else if (!installed || !job.announced->exceedsHundredTimes(*installed))
+        wrong = QStringLiteral("its version %1 is not newer than the installed %2").arg(statement.version, m_versionText);
+    if (wrong.isEmpty())
+        return;
+    dropDownload();
+    m_display.rows[2] = wrongReleaseText();
+    throw error(QStringLiteral("the installer %1 is refused: %2").arg(urlOf(job.product.installerPath), wrong));
 }
 
 void UpdateCheck::onFailed(int status, const QString& reason) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "renovo/command_line.h"
+#include "renovo/decimal_number.h"
 #include "renovo/product_table.h"
+#include "renovo/release_statement.h"
 #include "renovo/updater_display.h"
 #include "renovo/updater_settings.h"
 
@@ -57,6 +59,8 @@ public:
     static QString versionDataMissingText() { return QStringLiteral("Can not find version data!  Try again later."); }
     static QString signatureMissingText() { return QStringLiteral("Signature missing!  Download discarded."); }
     static QString signatureInvalidText() { return QStringLiteral("Signature invalid!  Download discarded."); }
+    static QString signatureOutdatedText() { return QStringLiteral("Signature outdated!  Download discarded."); }
+    static QString wrongReleaseText() { return QStringLiteral("Wrong product or version!  Download discarded."); }
     static QString folderRefusedText() { return QStringLiteral("Cache folder unsafe!  Nothing downloaded."); }
 
 Q_SIGNALS:
@@ -69,6 +73,8 @@ private:
     struct Job {
         Step step;
         Product product;
+        // The version the server announced (times 100), which the installer's signed statement must name.
+        std::optional<DecimalNumber> announced = std::nullopt;
     };
 
     void runNext();
@@ -78,7 +84,10 @@ private:
     void handle(const std::function<void()>& handling);
     void onVersion(const QByteArray& body);
     void onInstaller();
-    void onSignature(const QByteArray& signature);
+    void onSignature(const QByteArray& signatureFile);
+    // Throws, with the display set, unless the statement names the job's product and announced version,
+    // newer than the installed one.
+    void checkStatement(const ReleaseStatement& statement);
     void onFailed(int status, const QString& reason);
     void failed(const QString& reason);
     void dropDownload();

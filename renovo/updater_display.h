@@ -21,6 +21,7 @@ struct UpdaterDisplay {
     int progress = 0;              // 0 to 100
     QString countText;             // "20480 of 204800 retrieved"
     QString leaveCaption = QStringLiteral("Cancel");  // or "&Install" once an installer is ready
+    QString proxyProblem;  // why the check button did not start a check, empty when it did or was not pressed
 
     bool operator==(const UpdaterDisplay&) const = default;
 };

@@ -1,7 +1,7 @@
 #include "renovo/updater_settings.h"
 
 #include "common/registry.h"
-#include "renovo/installer_signature.h"
+#include "renovo/release_statement.h"
 
 #include <QUrl>
 
@@ -60,8 +60,8 @@ QString UpdaterSettings::problemWith(const QString& name, const QString& value) 
         return {};
     }
     if (name == QLatin1String("Public Key"))
-        return InstallerSignature::decodePublicKey(value) ? QString()
-                                                          : QStringLiteral("the public key must be 32 bytes in base64");
+        return SignatureFile::decodePublicKey(value) ? QString()
+                                                     : QStringLiteral("the public key must be 32 bytes in base64");
     if (name == QLatin1String("Installer Size Limit")) {
         bool whole = false;
         return value.toLongLong(&whole) > 0 && whole ? QString()

@@ -57,8 +57,8 @@ std::unique_ptr<DestinationFolder> DestinationFolder::subfolder(const QString& n
 DestinationFolder::Entry DestinationFolder::entry(const QString& name) const {
     struct stat st {};
     if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return {errno == ENOENT ? Kind::Missing : Kind::Other, 0};
-    return {S_ISREG(st.st_mode) ? Kind::File : Kind::Other, qint64(st.st_mtim.tv_sec)};
+        return errno == ENOENT ? Entry{} : Entry{Kind::Unknown, 0, systemText(errno)};
+    return {S_ISREG(st.st_mode) ? Kind::File : Kind::Other, qint64(st.st_mtim.tv_sec), {}};
 }
 
 QString DestinationFolder::flushFileSystem() const { return ::syncfs(m_fd) == 0 ? QString() : systemText(errno); }

@@ -1,10 +1,14 @@
 // renovo-sign: makes the maker's key pair and signs installers for the updater.
 //   renovo-sign keygen SECRET-KEY-FILE   writes a new secret key (base64, owner-only) and prints
 //                                        the public key for the setting "Public Key"
-//   renovo-sign sign SECRET-KEY-FILE INSTALLER   writes INSTALLER.sig, the 64 bytes of its Ed25519ph
-//                                        signature (libsodium's crypto_sign_final_create), which the
-//                                        updater checks as the installer arrives
+//   renovo-sign sign SECRET-KEY-FILE INSTALLER PRODUCT VERSION
+//                                        writes INSTALLER.sig, the release statement (product, version,
+//                                        the installer's SHA-512) with its Ed25519 signature, which the
+//                                        updater checks against the product and version it asked about
 //   renovo-sign public SECRET-KEY-FILE   prints the public key again
+#include "renovo/decimal_number.h"
+#include "renovo/release_statement.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -22,7 +26,7 @@ int fail(const QString& text) {
 
 int usage() {
     std::fputs("usage: renovo-sign keygen SECRET-KEY-FILE\n"
-               "       renovo-sign sign SECRET-KEY-FILE INSTALLER\n"
+               "       renovo-sign sign SECRET-KEY-FILE INSTALLER PRODUCT VERSION\n"
                "       renovo-sign public SECRET-KEY-FILE\n",
                stderr);
     return 2;
@@ -63,7 +67,12 @@ int keygen(const QString& path) {
     return 0;
 }
 
-int sign(const QString& keyPath, const QString& installerPath) {
+int sign(const QString& keyPath, const QString& installerPath, const QString& product, const QString& version) {
+    // The names the updater compares: a product of its table and the version its version file announces.
+    if (product.isEmpty() || product.contains(QLatin1Char('\n')))
+        return fail(QStringLiteral("PRODUCT must be one line, the product's name as the updater knows it (Scrubline)"));
+    if (!renovo::DecimalNumber::parse(version))
+        return fail(QStringLiteral("VERSION must be a decimal number such as 3.11, the version file's number / 100"));
     QString problem;
     const QByteArray secretKey = readSecretKey(keyPath, problem);
     if (secretKey.isEmpty())
@@ -71,8 +80,8 @@ int sign(const QString& keyPath, const QString& installerPath) {
     QFile installer(installerPath);
     if (!installer.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1: %2").arg(installerPath, installer.errorString()));
-    crypto_sign_state state;
-    crypto_sign_init(&state);
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
     QByteArray block(1 << 20, '\0');
     for (;;) {
         const qint64 got = installer.read(block.data(), block.size());
@@ -80,14 +89,16 @@ int sign(const QString& keyPath, const QString& installerPath) {
             return fail(QStringLiteral("%1: %2").arg(installerPath, installer.errorString()));
         if (got == 0)
             break;
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(block.constData()),
-                           static_cast<unsigned long long>(got));
+        crypto_hash_sha512_update(&state, reinterpret_cast<const unsigned char*>(block.constData()),
+                                  static_cast<unsigned long long>(got));
     }
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_final_create(&state, signature, nullptr, reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final(&state, digest);
+    const QByteArray signatureFile = renovo::SignatureFile::sign(
+        {product, version, QByteArray(reinterpret_cast<const char*>(digest), sizeof digest)}, secretKey);
     QFile out(installerPath + QStringLiteral(".sig"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(reinterpret_cast<const char*>(signature), sizeof signature) != qint64(sizeof signature) || !out.flush())
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(signatureFile) != signatureFile.size() ||
+        !out.flush())
         return fail(QStringLiteral("%1: %2").arg(out.fileName(), out.errorString()));
     return 0;
 }
@@ -100,8 +111,15 @@ int main(int argc, char** argv) {
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (command == QLatin1String("keygen") && argc == 3)
         return keygen(QString::fromLocal8Bit(argv[2]));
-    if (command == QLatin1String("sign") && argc == 4)
-        return sign(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (command == QLatin1String("sign") && argc == 6)
+        return sign(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                    QString::fromLocal8Bit(argv[5]));
+    if (command == QLatin1String("sign") && argc == 4) {
+        std::fputs("renovo-sign: sign needs the PRODUCT and VERSION too: the signature names the product and the "
+                   "version, so the updater refuses an older or another product's installer\n",
+                   stderr);
+        return usage();
+    }
     if (command == QLatin1String("public") && argc == 3) {
         QString problem;
         const QByteArray secretKey = readSecretKey(QString::fromLocal8Bit(argv[2]), problem);

@@ -1,5 +1,6 @@
 #include "renovo/ui/main_window.h"
 
+#include "common/shown_text.h"
 #include "renovo/update_check.h"
 
 #include <QCheckBox>
@@ -148,6 +149,8 @@ void TForm1::build() {
 
     ProgramLabel = new QLabel(this);
     ProgramLabel->setObjectName(QStringLiteral("ProgramLabel"));
+    // The heading holds the product name from the command line: shown as written, never as markup.
+    ProgramLabel->setTextFormat(Qt::PlainText);
     QFont bold = ProgramLabel->font();
     bold.setBold(true);
     ProgramLabel->setFont(bold);
@@ -161,6 +164,7 @@ void TForm1::build() {
         m_dots[row]->setGeometry(168, top + 4, 9, 9);
         m_rows[row] = new QLabel(this);
         m_rows[row]->setObjectName(QStringLiteral("Label%1").arg(row + 3));
+        m_rows[row]->setTextFormat(Qt::PlainText);
         m_rows[row]->setWordWrap(true);
         m_rows[row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_rows[row]->setGeometry(184, top, 241, 34);
@@ -172,6 +176,7 @@ void TForm1::build() {
     ProgressBar1->setGeometry(184, 150, 225, 16);
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setTextFormat(Qt::PlainText);
     Label6->setWordWrap(true);
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label6->setGeometry(184, 172, 225, 34);
@@ -221,13 +226,21 @@ void TForm1::build() {
     NextBtn->setObjectName(QStringLiteral("NextBtn"));
     NextBtn->setGeometry(262, 260, 77, 25);
     NextBtn->setDefault(true);
+    // Beside the buttons, why the check did not start: the edit boxes it concerns stay in view.
+    ProblemLabel = new QLabel(this);
+    ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
+    ProblemLabel->setTextFormat(Qt::PlainText);
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ProblemLabel->setGeometry(8, 256, 248, 34);
+    ProblemLabel->hide();
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(348, 260, 77, 25);
 }
 
 void TForm1::showDisplay(const UpdaterDisplay& display) {
-    ProgramLabel->setText(display.heading);
+    ProgramLabel->setText(common::shownText(display.heading));
     for (QWidget* control : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(CheckBox1),
                              static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
                              static_cast<QWidget*>(ColonLabel)})
@@ -243,6 +256,8 @@ void TForm1::showDisplay(const UpdaterDisplay& display) {
     Label6->setText(display.countText);
     Label6->setVisible(display.progressVisible);
     CancelBtn->setText(display.leaveCaption);
+    ProblemLabel->setText(display.proxyProblem);
+    ProblemLabel->setVisible(!display.proxyProblem.isEmpty());
 }
 
 void TForm1::CheckBox1Click() {

@@ -45,6 +45,7 @@ private:
     std::array<QLabel*, 3> m_rows{};
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label6 = nullptr;
+    QLabel* ProblemLabel = nullptr;
     QPushButton* NextBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };

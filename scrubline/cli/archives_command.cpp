@@ -58,7 +58,7 @@ int show(CliContext& context, const CliReporter& report, const CliEnvironment& e
          const scrubline::ArchiveStore& store, const QString& archive, ResultFormat format) {
     auto read = scrubline::ZipDirectory::read(store.hostPathOf(archive).value_or(QString()));
     if (auto* why = std::get_if<QString>(&read))
-        return report.failure(archive + QStringLiteral(": ") + *why);
+        return report.failure(common::shownText(archive + QStringLiteral(": ") + *why));
     Table table{{"Name", "Ext", "Size", "Comp.", "Date", "Time", "Path"}, {2, 3}, {}};
     for (const scrubline::ZipDirEntry& entry : std::get<QList<scrubline::ZipDirEntry>>(read))
         table.rows.append(scrubline::zipViewRow(entry, environment.locale()));
@@ -88,11 +88,11 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
     const QString archiveHost = store.hostPathOf(archive).value_or(QString());
     auto read = scrubline::ZipDirectory::read(archiveHost);
     if (auto* why = std::get_if<QString>(&read))
-        return report.failure(archive + QStringLiteral(": ") + *why);
+        return report.failure(common::shownText(archive + QStringLiteral(": ") + *why));
     const QStringList missing =
         scrubline::ZipExtractor::missingPaths(std::get<QList<scrubline::ZipDirEntry>>(read), storedPaths);
     if (!missing.isEmpty())
-        return report.usageError(common::shownText(missing.first()) + QStringLiteral(" is not in ") + archive);
+        return report.usageError(common::shownText(missing.first() + QStringLiteral(" is not in ") + archive));
     QString why;
     const std::optional<QString> host = scrubline::ExtractFolders(fileSystem).create(into, &why);
     if (!host && why.isEmpty())
@@ -129,8 +129,8 @@ int remove(CliContext& context, const CliReporter& report, const common::HostFil
     const QList<common::ShellFile> files{{archive, std::nullopt}};
     const QList<common::ShellFailure> failures = toTrash ? shell.recycleFiles(files) : shell.deleteFiles(files);
     if (!failures.isEmpty())
-        return report.failure(archive + QStringLiteral(": ") + failures.first().reasonText());
-    context.out << (toTrash ? "Moved to the Trash: " : "Deleted: ") << archive << '\n';
+        return report.failure(common::shownText(archive + QStringLiteral(": ") + failures.first().reasonText()));
+    context.out << (toTrash ? "Moved to the Trash: " : "Deleted: ") << common::shownText(archive) << '\n';
     return ExitOk;
 }
 
@@ -192,7 +192,7 @@ int runArchives(CliContext& context) {
     const Archives archives(*fileSystem);
     if (command.isEmpty()) {
         for (const QString& name : archives.names())
-            context.out << name << '\n';
+            context.out << common::shownText(name) << '\n';
         return ExitOk;
     }
     const std::optional<QString> archive = archives.find(args.takeFirst());

@@ -76,6 +76,8 @@ public:
         const qint64 entrySeconds = entry.DateTime.toSecsSinceEpoch();
         if (there.kind == common::DestinationFolder::Kind::Other)
             return problem(QStringLiteral("a folder or link stands under its name; not restored"));
+        if (there.kind == common::DestinationFolder::Kind::Unknown)
+            return problem(there.error + QStringLiteral("; not restored"));
         const bool exists = there.kind == common::DestinationFolder::Kind::File;
         const bool newerOnly = m_request.options & (ExtrFreshen | ExtrUpdate);
         bool wanted = true;

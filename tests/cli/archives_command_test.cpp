@@ -229,6 +229,47 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     EXPECT_EQ(read("All/owned\r\u009b2J\u00fc.txt"), "title");
 }
 
+// An archive whose file name holds terminal controls and a bidi override, put into the folder by hand and
+// damaged: its name reaches the terminal escaped in the list, in the failure of show and extract, and in
+// the line that says it was deleted or moved to the Trash.
+TEST_F(ArchivesCommandTest, ArchiveNamesWithControlsAreEscapedInEveryLine) {
+    QDir().mkpath(archiveFolder());
+    const QString name = QStringLiteral("01-02-20\x1b]0;owned\x07\u202e_1");
+    const QString shown = QStringLiteral("01-02-20\\x1b]0;owned\\x07\\u202e_1");
+    const auto plant = [&] {
+        QFile file(archiveFolder() + "/SL" + name + ".zip");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 damaged");
+    };
+    plant();
+    const auto expectEscaped = [&](const CliResult& result, const char* what) {
+        for (const QString& text : {result.out, result.err}) {
+            EXPECT_FALSE(text.contains(QChar(0x1b)) || text.contains(QChar(0x07)) || text.contains(QChar(0x202e)))
+                << what << ": " << text.toStdString();
+        }
+        EXPECT_TRUE((result.out + result.err).contains(shown)) << what << ": " << (result.out + result.err).toStdString();
+    };
+
+    const CliResult list = cli({"archives"});
+    EXPECT_EQ(list.out, shown + "\n");
+    expectEscaped(list, "list");
+    const CliResult show = cli({"archives", "show", name});
+    EXPECT_EQ(show.exitCode, 1);
+    expectEscaped(show, "show");
+    const CliResult extract = cli({"archives", "extract", name, "--into", "C:\\Restore"});
+    EXPECT_EQ(extract.exitCode, 1);
+    expectEscaped(extract, "extract");
+    const CliResult deleted = cli({"archives", "delete", name});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    EXPECT_TRUE(deleted.out.startsWith("Deleted: ")) << deleted.out.toStdString();
+    expectEscaped(deleted, "delete");
+    plant();
+    const CliResult recycled = cli({"archives", "recycle", name});
+    EXPECT_EQ(recycled.exitCode, 0) << recycled.err.toStdString();
+    EXPECT_TRUE(recycled.out.startsWith("Moved to the Trash: ")) << recycled.out.toStdString();
+    expectEscaped(recycled, "recycle");
+}
+
 // A link in the folder to extract into is followed only when it belongs to us, to root, or to the owner
 // of the folder holding it: nobody's link in a shared sticky folder would send root's restore into a
 // folder of its choosing.

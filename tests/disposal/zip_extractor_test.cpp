@@ -385,6 +385,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "b = bytearray(open(path, 'rb').read())\npatch(b, 22, 24, '<I', 3)\nopen(path, 'wb').write(b)"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// A name the folder cannot hold is reported with the system's words, not as something standing there.
+TEST(ZipExtractorTest, NameTooLongIsReportedInTheSystemsWords) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("SLlong_1.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral("import sys, zipfile\n"
+                                                    "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                    "    z.writestr('n' * 300 + '.txt', 'long')\n"),
+                                     {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.path(), {}, ExtrOverWrite});
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(report.problems, QStringList{QString(300, QLatin1Char('n')) + QStringLiteral(".txt: File name too long; not restored")});
+}
+
 TEST(ZipExtractorTest, LinksAlreadyInTheFolderAreNotFollowed) {
     QTemporaryDir work;
     const QString archive = zipByInfoZip(work);

@@ -1,12 +1,18 @@
 // renovo --check against a real nginx: what it shows, what it requests, what it leaves in its cache.
 #include "support/qt_printers.h"
 #include "support/update_server.h"
+#include "renovo/decimal_number.h"
+#include "renovo/product_table.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +36,12 @@ struct ServerCase {
     QStringList requests;
 };
 
+// "3.11" for a version file of "311".
+QString announcedVersion(const QByteArray& versionFile) {
+    const auto number = renovo::DecimalNumber::parse(QString::fromLatin1(versionFile.trimmed()));
+    return number ? number->hundredthText() : QString();
+}
+
 void PrintTo(const ServerCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -44,8 +56,11 @@ TEST_P(RenovoCheckTest, ShowsRequestsAndExits) {
     ASSERT_TRUE(m_server.nginx().running()) << m_server.nginx().errors().toStdString();
     for (auto file = c.versionFiles.begin(); file != c.versionFiles.end(); ++file)
         m_server.nginx().put(file.key(), file.value());
+    // Each installer signed as the release its version file announces.
     for (const QString& path : c.installers)
-        m_server.publishInstaller(path, installerBytes(1000));
+        for (const renovo::Product& row : renovo::productTable())
+            if (row.installerPath == path)
+                m_server.publishInstaller(path, installerBytes(1000), announcedVersion(c.versionFiles.value(row.versionPath)));
     m_server.configure({{"Server", m_server.nginx().baseUrl() + QString::fromLatin1(c.base)}});
 
     const RenovoRun run = m_server.run(QStringList{"--check"} + c.arguments);
@@ -172,12 +187,29 @@ TEST_F(RenovoSignatureTest, SignatureByAnotherKeyDiscardsTheDownload) {
     expectRejected(checkOverOldSetup(), "Signature invalid!  Download discarded.");
 }
 
-TEST_F(RenovoSignatureTest, InstallStartsTheVerifiedInstallerInItsFolder) {
+// The installer starts in the caller's working folder with the variables of the language, the user's
+// folders and the desktop session only: BASH_ENV, which bash runs at its start, and the rest stay behind.
+TEST_F(RenovoSignatureTest, InstallStartsTheVerifiedInstallerWithAMinimalEnvironment) {
     const QString marker = m_server.home() + "/installer-ran";
-    const QByteArray script = "#!/bin/sh\necho \"$PWD $#\" > '" + marker.toUtf8() + "'\n";
+    const QString bashEnvRan = m_server.home() + "/bash-env-ran";
+    const QString bashEnv = m_server.home() + "/bash-env";
+    QFile startup(bashEnv);
+    ASSERT_TRUE(startup.open(QIODevice::WriteOnly));
+    startup.write("touch '" + bashEnvRan.toUtf8() + "'\n");
+    startup.close();
+    const QByteArray script = "#!/bin/bash\nenv > '" + marker.toUtf8() + ".env'\necho \"$PWD $#\" > '" +
+                              marker.toUtf8() + "'\n";
     m_server.publishInstaller("/renovo/scrublineu.exe", script);
+    QProcessEnvironment extra;
+    for (const auto& [name, value] : {std::pair{"BASH_ENV", bashEnv}, std::pair{"ENV", bashEnv},
+                                      std::pair{"RENOVO_TEST_SECRET", QStringLiteral("secret")},
+                                      std::pair{"LANG", QStringLiteral("C.UTF-8")},
+                                      std::pair{"LC_TIME", QStringLiteral("C")},
+                                      std::pair{"DISPLAY", QStringLiteral(":42")},
+                                      std::pair{"DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nowhere")}})
+        extra.insert(QString::fromLatin1(name), value);
 
-    const RenovoRun run = m_server.run({"--check", "--install", "Scrubline", "3.1"});
+    const RenovoRun run = m_server.run({"--check", "--install", "Scrubline", "3.1"}, extra);
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QElapsedTimer clock;
@@ -187,7 +219,107 @@ TEST_F(RenovoSignatureTest, InstallStartsTheVerifiedInstallerInItsFolder) {
     QThread::msleep(50);
     QFile ran(marker);
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly)) << "the installer did not run";
-    EXPECT_EQ(ran.readAll().trimmed(), (m_server.cacheFolder() + " 0").toUtf8());
+    EXPECT_EQ(ran.readAll().trimmed(), (QDir::currentPath() + " 0").toUtf8());
+    EXPECT_FALSE(QFile::exists(bashEnvRan)) << "BASH_ENV ran inside the installer";
+    QFile envFile(marker + ".env");
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
+    QStringList names;
+    for (const QByteArray& line : envFile.readAll().split('\n'))
+        if (line.contains('='))
+            names << QString::fromUtf8(line.left(line.indexOf('=')));
+    for (const char* name : {"PATH", "HOME", "LANG", "LC_TIME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        EXPECT_TRUE(names.contains(name)) << name << " missing: " << names.join(' ').toStdString();
+    // bash itself sets PWD, SHLVL and _.
+    names.removeAll("PWD");
+    names.removeAll("SHLVL");
+    names.removeAll("_");
+    for (const QString& name : names)
+        EXPECT_TRUE(QStringList({"PATH", "HOME", "LANG", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                                 "DBUS_SESSION_BUS_ADDRESS"})
+                        .contains(name) ||
+                    name.startsWith("LC_"))
+            << name.toStdString() << " reached the installer";
+}
+
+// Installers whose signature file does not bind them to this product and the version the server
+// announced: each is discarded with its reason, and an older setup.exe stays as it was.
+struct RefusedReleaseCase {
+    const char* name;
+    const char* versionFile;
+    // The signature file served beside the installer.
+    std::function<QByteArray(UpdateServer& server, const QByteArray& installer)> signatureFile;
+    const char* row;     // the third step's text
+    const char* reason;  // on standard error
+};
+
+void PrintTo(const RefusedReleaseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The signature of the previous form: Ed25519ph over the installer's bytes alone.
+QByteArray olderFormSignature(UpdateServer& server, const QByteArray& installer) {
+    QFile keyFile(server.home() + "/maker.key");
+    keyFile.open(QIODevice::ReadOnly);
+    const QByteArray key = QByteArray::fromBase64(keyFile.readAll().trimmed());
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(installer.constData()),
+                       static_cast<unsigned long long>(installer.size()));
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_final_create(&state, signature, nullptr, reinterpret_cast<const unsigned char*>(key.constData()));
+    return QByteArray(reinterpret_cast<const char*>(signature), sizeof signature);
+}
+
+class RefusedReleaseTest : public RenovoSignatureTest, public testing::WithParamInterface<RefusedReleaseCase> {};
+
+TEST_P(RefusedReleaseTest, DiscardsTheDownloadAndSaysWhy) {
+    const RefusedReleaseCase& c = GetParam();
+    ASSERT_EQ(sodium_init() >= 0, true);
+    m_server.nginx().put("/renovo/scrubline.nfo", c.versionFile);
+    m_server.nginx().put("/renovo/scrublineu.exe", installerBytes(1000));
+    m_server.nginx().put("/renovo/scrublineu.exe.sig", c.signatureFile(m_server, installerBytes(1000)));
+    const RenovoRun run = checkOverOldSetup();
+    expectRejected(run, c.row);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedReleaseTest,
+    testing::Values(
+        // The server announces 9.99 and serves the vendor's older signed build.
+        RefusedReleaseCase{"OlderSignedBuildUnderANewerVersion", "999",
+                           [](UpdateServer& s, const QByteArray& i) { return s.sign(i, "Scrubline", "3.0"); },
+                           "Wrong product or version!  Download discarded.",
+                           "it names the version '3.0', not 9.99 as the server announced"},
+        RefusedReleaseCase{"AnotherProductsInstaller", "311",
+                           [](UpdateServer& s, const QByteArray& i) { return s.sign(i, "Plume", "3.11"); },
+                           "Wrong product or version!  Download discarded.",
+                           "it names the product 'Plume', not Scrubline"},
+        RefusedReleaseCase{"SignatureOfThePreviousForm", "311", olderFormSignature,
+                           "Signature outdated!  Download discarded.",
+                           "older form, made over the installer's bytes alone"},
+        RefusedReleaseCase{"StatementAlteredAfterSigning", "311",
+                           [](UpdateServer& s, const QByteArray& i) {
+                               return s.sign(i, "Scrubline", "3.1").replace("Version: 3.1\n", "Version: 3.11\n");
+                           },
+                           "Signature invalid!  Download discarded.", "does not verify"},
+        RefusedReleaseCase{"NoSignedStatement", "311",
+                           [](UpdateServer&, const QByteArray&) { return QByteArray("Product: Scrubline\n"); },
+                           "Signature invalid!  Download discarded.", "is not a signed release statement"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Server text goes to standard error escaped: a version file that would retitle the terminal.
+TEST(RenovoTerminal, ServerTextReachesStandardErrorEscaped) {
+    UpdateServer server;
+    ASSERT_TRUE(server.nginx().running()) << server.nginx().errors().toStdString();
+    server.nginx().put("/renovo/scrubline.nfo", "\x1b]0;owned\x07\xe2\x80\xae" "311");
+    server.configure();
+
+    const RenovoRun run = server.run({"--check", "Scrubline", "3.1"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.err.contains(QChar(0x1b)) || run.err.contains(QChar(0x07))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("\\x1b]0;owned\\x07")) << run.err.toStdString();
 }
 
 TEST(RenovoTerminal, BadArgumentsExitWithTwo) {

@@ -106,6 +106,8 @@ TEST(ProductTable, FilesOnTheServer) {
     ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(table[0].versionPath, "/renovo/scrubline.nfo");
     EXPECT_EQ(table[0].installerPath, "/renovo/scrublineu.exe");
+    EXPECT_EQ(table[0].name, "Scrubline");
+    EXPECT_EQ(table[3].name, "Renovo");
     EXPECT_EQ(table[3].versionPath, "/renovo/renovo.nfo");
     EXPECT_EQ(table[3].installerPath, "/renovo/renovo.exe");
 }

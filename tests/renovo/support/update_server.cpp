@@ -1,6 +1,7 @@
 #include "support/update_server.h"
 
 #include "common/posix/hive_registry.h"
+#include "renovo/product_table.h"
 #include "renovo/updater_settings.h"
 
 #include <QDir>
@@ -28,21 +29,25 @@ UpdateServer::UpdateServer() {
     m_publicKey = runSign({QStringLiteral("keygen"), m_home.path() + QStringLiteral("/maker.key")});
 }
 
-QByteArray UpdateServer::sign(const QByteArray& content) {
+QByteArray UpdateServer::sign(const QByteArray& content, const QString& product, const QString& version) {
     const QString path = m_home.path() + QStringLiteral("/to-sign");
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(content);
     file.close();
-    runSign({QStringLiteral("sign"), m_home.path() + QStringLiteral("/maker.key"), path});
+    runSign({QStringLiteral("sign"), m_home.path() + QStringLiteral("/maker.key"), path, product, version});
     QFile signature(path + QStringLiteral(".sig"));
     signature.open(QIODevice::ReadOnly);
     return signature.readAll();
 }
 
-void UpdateServer::publishInstaller(const QString& path, const QByteArray& content) {
+void UpdateServer::publishInstaller(const QString& path, const QByteArray& content, const QString& version) {
+    QString product;
+    for (const renovo::Product& row : renovo::productTable())
+        if (row.installerPath == path)
+            product = row.name;
     m_nginx.put(path, content);
-    m_nginx.put(path + QStringLiteral(".sig"), sign(content));
+    m_nginx.put(path + QStringLiteral(".sig"), sign(content, product, version));
 }
 
 void UpdateServer::configure(const QMap<QString, QString>& values) {

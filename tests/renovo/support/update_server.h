@@ -28,10 +28,12 @@ public:
     QString home() const { return m_home.path(); }
     QString publicKey() const { return m_publicKey; }
 
-    // Puts an installer on the server with its signature file beside it.
-    void publishInstaller(const QString& path, const QByteArray& content);
-    // Signs content with this server's key and returns the 64 signature bytes.
-    QByteArray sign(const QByteArray& content);
+    // Puts an installer on the server with its signature file beside it: the signed statement of the
+    // product whose installer the path is, and of version.
+    void publishInstaller(const QString& path, const QByteArray& content, const QString& version = QStringLiteral("3.11"));
+    // The signature file of content as renovo-sign writes it with this server's key.
+    QByteArray sign(const QByteArray& content, const QString& product = QStringLiteral("Scrubline"),
+                    const QString& version = QStringLiteral("3.11"));
 
     // The renovo values of the machine hive: "Server" (the nginx base unless given), "Public Key"
     // and whatever else is named.

@@ -181,15 +181,50 @@ private Q_SLOTS:
         QCOMPARE(again.find<QLineEdit>("Edit1")->text(), QStringLiteral("proxy.lan"));
     }
 
-    void portThatIsNoNumberLeavesTheWindowAsItWas() {
+    void portThatIsNoNumberIsRefusedInTheWindow_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("letters") << "abc" << "Proxy port: 'abc' is not a valid integer value";
+        QTest::newRow("beyond_the_ports") << "70000" << "Proxy port: '70000' is not a port number (1 to 65535)";
+        QTest::newRow("markup") << "<b>8</b>" << "Proxy port: '<b>8</b>' is not a valid integer value";
+    }
+
+    // The check does not start, and the window says why, beside its buttons, as plain text.
+    void portThatIsNoNumberIsRefusedInTheWindow() {
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
         UpdateServer server;
-        server.configure({{"Use Proxy", "1"}, {"Proxy Port", "eighty"}});
+        server.configure({{"Use Proxy", "1"}, {"Proxy Port", port}});
         Updater updater(server);
+        auto* problem = updater.find<QLabel>("ProblemLabel");
+        QVERIFY(problem && !problem->isVisible());
         updater.find<QPushButton>("NextBtn")->click();
         QTest::qWait(200);
         QVERIFY(updater.find<QPlainTextEdit>("Memo1")->isVisible());
         QVERIFY(updater.find<QPushButton>("NextBtn")->isEnabled());
         QCOMPARE(server.nginx().requests(), QStringList());
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), reason);
+        QCOMPARE(problem->textFormat(), Qt::PlainText);
+        QVERIFY(problem->heightForWidth(problem->width()) <= problem->height());
+        updater.screenshot(QStringLiteral("proxy_port_") + QString::fromLatin1(QTest::currentDataTag()));
+
+        // Mended, the check starts and the reason goes.
+        updater.find<QLineEdit>("Edit1")->setText(QStringLiteral("127.0.0.1"));
+        updater.find<QLineEdit>("Edit2")->setText(QString::number(freeLoopbackPort()));
+        QVERIFY(updater.runCheck());
+        QVERIFY(!problem->isVisible());
+    }
+
+    // A product name from the command line is shown as written: markup stays text, a bidi override is escaped.
+    void headingShowsTheProductNameAsPlainText() {
+        UpdateServer server;
+        server.configure();
+        const QString markup = QStringLiteral("SL<font size=7 color=red>X <a href=\"http://x.example\">Click</a>");
+        Updater updater(server, {markup + QChar(0x202e), QStringLiteral("3.1")});
+        auto* heading = updater.find<QLabel>("ProgramLabel");
+        QCOMPARE(heading->textFormat(), Qt::PlainText);
+        QCOMPARE(heading->text(), markup + QStringLiteral("\\u202e 3.1"));
     }
 
     // Every text a label of the window can hold shows whole at the default font: no word is cut, and
@@ -209,6 +244,8 @@ private Q_SLOTS:
                                    "Download complete.",
                                    UpdateCheck::signatureMissingText(),
                                    UpdateCheck::signatureInvalidText(),
+                                   UpdateCheck::signatureOutdatedText(),
+                                   UpdateCheck::wrongReleaseText(),
                                    UpdateCheck::folderRefusedText()};
         for (const char* label : {"Label3", "Label4", "Label5"})
             for (const QString& text : rowTexts)
@@ -291,7 +328,8 @@ private Q_SLOTS:
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!ran().isEmpty(), 10000);
-        QCOMPARE(ran(), server.cacheFolder());
+        // In the caller's working folder, not the cache folder.
+        QCOMPARE(ran(), QDir::currentPath());
         QCOMPARE(server.storedValues().value(QStringLiteral("Use Proxy")), QStringLiteral("0"));
     }
 };
