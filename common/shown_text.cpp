@@ -1,5 +1,6 @@
 #include "common/shown_text.h"
 
+#include <QList>
 #include <QStringView>
 
 namespace common {
@@ -23,7 +24,8 @@ bool escaped(char32_t c) {
 QString shownText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const char32_t c : QStringView(text).toUcs4()) {
+    for (const uint code : QStringView(text).toUcs4()) {
+        const char32_t c = code;
         if (!escaped(c))
             out += QString::fromUcs4(&c, 1);
         else if (c < 0x100)

@@ -37,6 +37,7 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
 
     Label1 = new QLabel(QStringLiteral("Archive:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);  // the archive's name, shown as written
     auto* label3 = new QLabel(QStringLiteral("Extract into Folder:"), this);
     label3->setObjectName(QStringLiteral("Label3"));
     EditDir = new QLineEdit(this);
@@ -57,6 +58,7 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     // Says why the chosen options would extract nothing.
     LabelNote = new QLabel(this);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
+    LabelNote->setTextFormat(Qt::PlainText);
     LabelNote->setWordWrap(true);
     LabelNote->hide();
     Button1 = new QPushButton(QStringLiteral("&Extract"), this);
@@ -102,7 +104,7 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
 
 void TDeArchive::FormShow(const QString& archiveFileName, const QString& extrBaseDir, const QRect& mainFrame) {
     move(TForm3::centredOver(mainFrame, frameSize()));
-    Label1->setText(QStringLiteral("Archive: ") + archiveFileName);
+    Label1->setText(QStringLiteral("Archive: ") + common::shownText(archiveFileName));
     CBAction->setCurrentIndex(0);
     EditDir->setText(extrBaseDir);
     if (!(extrBaseDir.isEmpty() ? nullptr : openOn(extrBaseDir)))

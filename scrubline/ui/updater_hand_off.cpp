@@ -3,6 +3,7 @@
 #include "common/file_system.h"
 #include "common/program_starter.h"
 #include "common/registry.h"
+#include "scrubline/ui/plain_message_box.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -21,14 +22,14 @@ bool isProgram(const QString& path) {
 }  // namespace
 
 void MessageBoxHandOffPrompts::notFound(QWidget* owner) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Renovo! not found.  Re-install Scrubline"),
-                    QMessageBox::Ok, owner);
+    PlainMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Renovo! not found.  Re-install Scrubline"),
+                        QMessageBox::Ok, owner);
     box.exec();
 }
 
 bool MessageBoxHandOffPrompts::closeAndCheck(QWidget* owner) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Close Scrubline and check for updates?"),
-                    QMessageBox::Yes | QMessageBox::No, owner);
+    PlainMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("Close Scrubline and check for updates?"),
+                        QMessageBox::Yes | QMessageBox::No, owner);
     return box.exec() == QMessageBox::Yes;
 }
 

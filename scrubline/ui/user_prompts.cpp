@@ -1,5 +1,7 @@
 #include "scrubline/ui/user_prompts.h"
 
+#include "scrubline/ui/plain_message_box.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QMessageBox>
@@ -7,18 +9,19 @@
 namespace scrubline {
 
 void MessageBoxPrompts::showError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    PlainMessageBox(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent).exec();
 }
 
 bool MessageBoxPrompts::confirm(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return PlainMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                           QMessageBox::Yes | QMessageBox::No, parent)
+               .exec() == QMessageBox::Yes;
 }
 
 int MessageBoxPrompts::choose(QWidget* parent, const QString& question, const QStringList& buttons,
                               int defaultButton) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question, QMessageBox::NoButton,
-                    parent);
+    PlainMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                        QMessageBox::NoButton, parent);
     QList<QAbstractButton*> added;
     for (const QString& caption : buttons)
         added.append(box.addButton(caption, QMessageBox::AcceptRole));

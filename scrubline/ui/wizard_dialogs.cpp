@@ -1,5 +1,7 @@
 #include "scrubline/ui/wizard_dialogs.h"
 
+#include "scrubline/ui/plain_message_box.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -7,7 +9,7 @@
 namespace scrubline {
 
 void SystemWizardDialogs::warning(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    PlainMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent).exec();
 }
 
 std::optional<QString> SystemWizardDialogs::chooseFile(QWidget* parent, const QString& startFolder) {

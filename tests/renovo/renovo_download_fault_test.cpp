@@ -135,10 +135,10 @@ TEST_P(RenovoNoUnnamedFileTest, DownloadsIntoAHiddenFileAndLeavesNoneBehind) {
     EXPECT_EQ(setupBytes(), "old");
     EXPECT_EQ(otherFiles(), QStringList());
 
-    // A signature that does not verify: nothing of the download stays.
+    // A signed statement of other bytes: nothing of the download stays.
     m_server.nginx().put("/renovo/scrublineu.exe.sig", m_server.sign("another installer"));
     const RenovoRun refused = check({});
-    EXPECT_TRUE(refused.err.contains("does not verify")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("its SHA-512 differs")) << refused.err.toStdString();
     EXPECT_EQ(setupBytes(), "old");
     EXPECT_EQ(otherFiles(), QStringList());
 }
