@@ -1,8 +1,5 @@
 #include "common/shown_text.h"
 
-#include <QList>
-#include <QStringView>
-
 namespace common {
 
 namespace {
@@ -24,16 +21,22 @@ bool escaped(char32_t c) {
 QString shownText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const uint code : QStringView(text).toUcs4()) {
-        const char32_t c = code;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
         if (!escaped(c))
-            out += QString::fromUcs4(&c, 1);
+            out.append(text.constData() + i, length);
         else if (c < 0x100)
             out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
         else if (c < 0x10000)
             out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
         else
             out += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+        i += length - 1;
     }
     return out;
 }

@@ -23,7 +23,9 @@ TEST_P(ShownTextTest, EscapesWhatWouldActOnTheScreen) {
 }
 
 QString withCode(const char* before, char32_t code, const char* after) {
-    return QString::fromUtf8(before) + QString::fromUcs4(&code, 1) + QString::fromUtf8(after);
+    // Not through fromUcs4 alone, which would take a leading U+FEFF for a byte order mark and drop it.
+    const QString character = QChar::requiresSurrogates(code) ? QString::fromUcs4(&code, 1) : QString(QChar(code));
+    return QString::fromUtf8(before) + character + QString::fromUtf8(after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
