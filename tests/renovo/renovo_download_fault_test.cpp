@@ -91,7 +91,7 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
             EXPECT_FALSE(last == "Downloading updates..." || last.endsWith(" retrieved")) << last.toStdString();
         }
         // The published signature is sound: a failing disk must not be blamed on it.
-        EXPECT_FALSE(run.err.contains("does not verify")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("does not verify") || run.err.contains("SHA-512 differs")) << run.err.toStdString();
         EXPECT_EQ(otherFiles(), QStringList()) << "a failed download left files behind";
     }
     std::printf("%d injected faults, %d reported as failures\n", calls, failures);
