@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,17 +26,26 @@ namespace {
 constexpr int kSystemctlTimeoutMs = 30000;
 constexpr qint64 kMostUnitBytes = 64 * 1024;
 
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 // One word of a command line in a unit: always in double quotes, so blanks stay inside it; the quote
-// and the backslash escaped, and "%" and "$" doubled so that systemd expands neither a specifier nor a
-// variable.
-QString unitWord(const QString& word) {
-    if (word.contains(QLatin1Char('\n')) || word.contains(QLatin1Char('\r')) || word.contains(QChar(0)))
-        throw ScheduleError(QStringLiteral("A line break cannot stand in a unit's command line: %1").arg(word));
+// and the backslash escaped, and "%" doubled so that systemd expands no specifier. Arguments double "$"
+// too, against variable expansion, which systemd does not apply to the program itself.
+QString unitWord(const QString& word, bool program) {
+    if (hasControlCharacter(word))
+        throw ScheduleError(QStringLiteral("A control character cannot stand in a unit's command line: %1").arg(word));
+    // systemd refuses to start a program whose path holds a quote or a backslash.
+    if (program && (word.contains(QLatin1Char('"')) || word.contains(QLatin1Char('\\'))))
+        throw ScheduleError(QStringLiteral("systemd cannot start a program whose path holds a quote or a backslash: "
+                                           "%1")
+                                .arg(word));
     QString out = QStringLiteral("\"");
     for (QChar c : word) {
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
             out += QLatin1Char('\\');
-        else if (c == QLatin1Char('%') || c == QLatin1Char('$'))
+        else if (c == QLatin1Char('%') || (!program && c == QLatin1Char('$')))
             out += c;
         out += c;
     }
@@ -105,9 +116,9 @@ std::optional<SchedulePeriod> SystemdUserTimer::periodOfCalendar(const QString& 
 }
 
 QString SystemdUserTimer::serviceText(const ScheduledTask& task) {
-    QStringList words{unitWord(task.program)};
+    QStringList words{unitWord(task.program, true)};
     for (const QString& argument : task.arguments)
-        words << unitWord(argument);
+        words << unitWord(argument, false);
     // Idle I/O and the lowest CPU priority: the run never competes with what the user is doing.
     return QStringLiteral("[Unit]\n"
                           "Description=%1\n"

@@ -25,7 +25,8 @@ public:
     ScheduleChange remove() override;
     ScheduleState state() const override;
 
-    // The unit files' texts; throws ScheduleError for a program or argument no unit can hold (a line break).
+    // The unit files' texts; throws ScheduleError for a program or argument no unit can hold (a control
+    // character; a quote or backslash in the program's path).
     static QString serviceText(const ScheduledTask& task);
     static QString timerText(const ScheduledTask& task);
     // "daily", "weekly", "monthly" (systemd's calendar shorthands); empty for Off.

@@ -37,8 +37,8 @@ struct ProgramCase {
 
 class UnitTextTest : public testing::TestWithParam<ProgramCase> {};
 
-// Blanks, quotes, backslashes, "%" and "$" in the program's folder or an argument reach the program as
-// they are: systemd expands no specifier or variable in them, and the unit still verifies.
+// Blanks, "%" and "$" in the program's folder, and quotes and backslashes in an argument too, give a unit
+// that systemd accepts and that names the program where it is.
 TEST_P(UnitTextTest, CommandLineVerifiesWithAnyNameOfTheProgram) {
     QTemporaryDir root;
     const QString folder = root.filePath(QString::fromUtf8(GetParam().folder));
@@ -69,14 +69,20 @@ TEST_P(UnitTextTest, CommandLineVerifiesWithAnyNameOfTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Names, UnitTextTest,
     testing::Values(ProgramCase{"plain", "bin", "--yes"}, ProgramCase{"blank", "my programs/bin", "two words"},
-                    ProgramCase{"percent_and_dollar", "100%/$HOME", "%h$USER"},
-                    ProgramCase{"quote_and_backslash", "a\"b\\c", "'\"\\"}),
+                    ProgramCase{"percent_and_dollar", "100%/$HOME", "%h$USER ${USER}"},
+                    ProgramCase{"quote_and_backslash_in_an_argument", "bin", "'\"\\"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
-TEST(SystemdUserTimer, RefusesALineBreakInTheCommandLine) {
-    const ScheduledTask task{QStringLiteral("x"), QStringLiteral("/bin/true"), {QStringLiteral("a\nExecStart=/bin/sh")},
-                             SchedulePeriod::Daily};
-    EXPECT_THROW(SystemdUserTimer::serviceText(task), common::ScheduleError);
+// A line break would start a line of its own in the unit; systemd starts no program with a quote or a
+// backslash in its path.
+TEST(SystemdUserTimer, RefusesACommandLineNoUnitCanHold) {
+    for (const auto& [program, argument] :
+         {std::pair{"/bin/true", "a\nExecStart=/bin/sh"}, std::pair{"/bin/true", "tab\t"},
+          std::pair{"/opt/a\"b/scrubline-cli", "run"}, std::pair{"/opt/a\\b/scrubline-cli", "run"}}) {
+        const ScheduledTask task{QStringLiteral("x"), QString::fromUtf8(program), {QString::fromUtf8(argument)},
+                                 SchedulePeriod::Daily};
+        EXPECT_THROW(SystemdUserTimer::serviceText(task), common::ScheduleError) << program << ' ' << argument;
+    }
 }
 
 // What "systemctl --user show --timestamp=unix" prints for the timer and its service.

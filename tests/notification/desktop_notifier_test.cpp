@@ -242,8 +242,9 @@ TEST_P(QuietRunTest, ShowsNothingAndEndsAsUsual) {
     const QuietCase& c = GetParam();
     if (c.server)
         serve({QStringLiteral("body")});
-    if (!c.notifyOn)
+    if (!c.notifyOn) {
         ASSERT_EQ(cli({"options", "set", "Notify", "off"}).exitCode, 0);
+    }
     if (c.fileToFind)
         write(QStringLiteral("a.tmp"), 10);
     const CliResult run = unattendedRun();
