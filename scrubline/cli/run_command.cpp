@@ -177,9 +177,11 @@ void finishUnattended(CliContext& context, const common::Clock& clock, bool noti
         context.err << "scrubline-cli run: the run's log could not be written: " << common::shownText(error) << '\n';
     if (!notify)
         return;
-    const QString pointer = !log.anythingLeftOut() ? QString()
-                            : error.isEmpty()      ? folder + QLatin1Char('/') + scrubline::RunLog::fileName()
-                                                   : QStringLiteral("the output of the run");
+    // Without the log the timer's journal holds what the run wrote.
+    QString pointer;
+    if (log.anythingLeftOut())
+        pointer = error.isEmpty() ? folder + QLatin1Char('/') + scrubline::RunLog::fileName()
+                                  : QStringLiteral("journalctl --user -u scrubline-cleanup");
     if (const std::optional<common::DesktopNotification> notice =
             scrubline::unattendedRunNotice(found, done, pointer, QLocale::system())) {
         common::DBusDesktopNotifier notifier(QStringLiteral("Scrubline"), QStringLiteral("scrubline"));

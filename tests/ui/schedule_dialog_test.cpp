@@ -2,8 +2,12 @@
 #include "scrubline/schedule/cleanup_schedule.h"
 #include "scrubline/ui/schedule_dialog.h"
 #include "ui/child_control.h"
+#include "ui/window_machine.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +67,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(timer.timerPath()));
         QVERIFY(!QFile::exists(timer.servicePath()));
         QCOMPARE(child<QLabel>(dialog, "StateLabel")->text(), QStringLiteral("Cleaning on a schedule: off"));
+    }
+
+    // The Options menu offers the dialog beside its switches when the window has a schedule to bind it to.
+    void optionsMenuOpensTheDialog() {
+        WindowMachine m;
+        common::SystemdUserTimer timer(unitFolder(), QStringLiteral("scrubline-cleanup"));
+        CleanupSchedule schedule(timer, QStringLiteral("/usr/bin/scrubline-cli"));
+        scrubline::MainWindowServices services{
+            *m.store, m.startup, *m.fileSystem, *m.shortcuts, *m.shell, m.archives, m.clock, m.locale, m.prompts,
+            [](const QString&) {}, {}, m.state.filePath(QStringLiteral("scrubline"))};
+        services.schedule = &schedule;
+        scrubline::TForm1 window(services);
+        auto* item = child<QAction>(window, "Schedule1");
+        QCOMPARE(item->text(), QStringLiteral("Clean on a Sc&hedule..."));
+        QVERIFY(child<QMenu>(window, "Setup1")->actions().contains(item));
+        QString title;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = window.findChild<ScheduleDialog*>();
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        item->trigger();
+        QCOMPARE(title, QStringLiteral("Clean on a Schedule"));
+
+        // Without a schedule the item is left out.
+        scrubline::TForm1 plain(scrubline::MainWindowServices{
+            *m.store, m.startup, *m.fileSystem, *m.shortcuts, *m.shell, m.archives, m.clock, m.locale, m.prompts,
+            [](const QString&) {}, {}, m.state.filePath(QStringLiteral("scrubline"))});
+        QVERIFY(!plain.findChild<QAction*>(QStringLiteral("Schedule1")));
     }
 
     // A folder others may write to is refused; the dialog shows why and stays.
