@@ -194,7 +194,8 @@ ScheduleChange SystemdUserTimer::install(const ScheduledTask& task) {
 }
 
 ScheduleChange SystemdUserTimer::remove() {
-    if (!QFileInfo(m_unitFolder).isDir())
+    const auto present = [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
+    if (!present(timerPath()) && !present(servicePath()))
         return {true, QString()};
     const Reply disabled = systemctl({QStringLiteral("disable"), timerUnit()});
     const Reply stopped = systemctl({QStringLiteral("stop"), timerUnit()});
