@@ -90,7 +90,9 @@ QString SystemdUserTimer::defaultUnitFolder() {
            QStringLiteral("/systemd/user");
 }
 
-QString SystemdUserTimer::servicePath() const { return m_unitFolder + QLatin1Char('/') + m_name + QStringLiteral(".service"); }
+QString SystemdUserTimer::servicePath() const {
+    return m_unitFolder + QLatin1Char('/') + m_name + QStringLiteral(".service");
+}
 QString SystemdUserTimer::timerPath() const { return m_unitFolder + QLatin1Char('/') + timerUnit(); }
 QString SystemdUserTimer::timerUnit() const { return m_name + QStringLiteral(".timer"); }
 
@@ -158,7 +160,8 @@ SystemdUserTimer::Reply SystemdUserTimer::systemctl(const QStringList& arguments
         process.waitForFinished();
         return {false, QString(), QStringLiteral("systemctl did not answer")};
     }
-    const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QString error =
+        QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
     const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return {ok, QString::fromLocal8Bit(process.readAllStandardOutput()),
             ok ? QString() : (error.isEmpty() ? QStringLiteral("systemctl failed") : error)};
@@ -201,9 +204,11 @@ ScheduleChange SystemdUserTimer::remove() {
     const Reply stopped = systemctl({QStringLiteral("stop"), timerUnit()});
     const PrivateFolder opened = openPrivateFolder(m_unitFolder);
     if (!opened.refusal.isEmpty())
-        throw ScheduleError(QStringLiteral("%1 is not a private folder of this user: %2").arg(m_unitFolder, opened.refusal));
+        throw ScheduleError(
+            QStringLiteral("%1 is not a private folder of this user: %2").arg(m_unitFolder, opened.refusal));
     if (opened.error != 0)
-        throw ScheduleError(QStringLiteral("cannot open the folder %1: %2").arg(m_unitFolder, systemText(opened.error)));
+        throw ScheduleError(
+            QStringLiteral("cannot open the folder %1: %2").arg(m_unitFolder, systemText(opened.error)));
     for (const QString& name : {timerUnit(), m_name + QStringLiteral(".service")}) {
         if (::unlinkat(opened.folder.get(), QFile::encodeName(name).constData(), 0) != 0 && errno != ENOENT)
             throw ScheduleError(QStringLiteral("cannot remove %1/%2: %3").arg(m_unitFolder, name, systemText(errno)));
@@ -243,9 +248,10 @@ ScheduleState SystemdUserTimer::state() const {
     SchedulePeriod period = SchedulePeriod::Off;
     if (QFileInfo(m_unitFolder).isDir()) {
         const PrivateFolder opened = openPrivateFolder(m_unitFolder);
-        const Descriptor file(opened.folder.get() < 0 ? -1
-                                                      : ::openat(opened.folder.get(), QFile::encodeName(timerUnit()).constData(),
-                                                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const QByteArray name = QFile::encodeName(timerUnit());
+        const Descriptor file(opened.folder.get() < 0
+                                  ? -1
+                                  : ::openat(opened.folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         QFile reader;
         if (file.get() >= 0 && reader.open(file.get(), QIODevice::ReadOnly)) {
             for (const QByteArray& line : reader.read(kMostUnitBytes).split('\n'))

@@ -70,7 +70,8 @@ std::optional<QString> ReachGuard::reach(const QString& folder, bool subfolders)
         system << *lib;
     for (const QString& systemFolder : system)
         if (isAtOrBelow(folder, systemFolder) || (subfolders && isAtOrBelow(systemFolder, folder)))
-            return QStringLiteral("in the system folder %1").arg(isAtOrBelow(folder, systemFolder) ? folder : systemFolder);
+            return QStringLiteral("in the system folder %1")
+                .arg(isAtOrBelow(folder, systemFolder) ? folder : systemFolder);
     if (!m_home.isEmpty() && (folder == m_home || (subfolders && isAtOrBelow(m_home, folder))))
         return folder == m_home ? QStringLiteral("in your home folder")
                                 : QStringLiteral("in %1, which holds your home folder").arg(folder);
