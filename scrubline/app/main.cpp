@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "common/dbus/dbus_desktop_notifier.h"
 #include "common/drive_map.h"
 #include "common/locale_info.h"
 #include "common/posix/detached_program_starter.h"
@@ -6,12 +7,15 @@
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
+#include "common/posix/systemd_user_timer.h"
 #include "common/posix/xdg_autostart.h"
 #include "common/private_state_file.h"
 #include "common/time_zone.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/model/reach_guard.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
+#include "scrubline/schedule/cleanup_schedule.h"
 #include "scrubline/ui/application_setup.h"
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/updater_hand_off.h"
@@ -19,6 +23,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 #include <exception>
@@ -71,12 +76,21 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Scrubline"));
     scrubline::StartupRegistration startup(registry, autostart, QApplication::applicationFilePath());
 
+    common::DBusDesktopNotifier notifier(QStringLiteral("Scrubline"), QStringLiteral("scrubline"));
+    common::SystemdUserTimer timer(common::SystemdUserTimer::defaultUnitFolder(), QStringLiteral("scrubline-cleanup"));
+    scrubline::CleanupSchedule schedule(timer, QApplication::applicationDirPath() + QStringLiteral("/scrubline-cli"));
+    const scrubline::ReachGuard reachGuard(drives, QDir::homePath());
+
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    scrubline::TForm1 window(scrubline::MainWindowServices{
+    scrubline::MainWindowServices services{
         settings, startup, fileSystem, shortcuts, shell, archives, clock, locale, prompts,
         [](const QString& hostPath) { QDesktopServices::openUrl(QUrl::fromLocalFile(hostPath)); }, arguments,
-        common::stateFolder(QStringLiteral("scrubline"))});
+        common::stateFolder(QStringLiteral("scrubline"))};
+    services.notifier = &notifier;
+    services.schedule = &schedule;
+    services.reachGuard = &reachGuard;
+    scrubline::TForm1 window(services);
     common::DetachedProgramStarter starter;
     scrubline::MessageBoxHandOffPrompts handOffPrompts;
     scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,

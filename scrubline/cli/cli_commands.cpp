@@ -13,6 +13,7 @@ std::span<const CliCommand> commands() {
         CliCommand{"run", "run the stored cleanup entries and list the files found", &runRun},
         CliCommand{"archives", "list, show, restore from, delete or recycle the archives", &runArchives},
         CliCommand{"stats", "print the disposal totals, or reset them", &runStats},
+        CliCommand{"schedule", "clean on a schedule with a systemd user timer, or show the schedule", &runSchedule},
     };
     return table;
 }

@@ -13,6 +13,7 @@ int runOptions(CliContext& context);
 int runStats(CliContext& context);
 int runRun(CliContext& context);
 int runArchives(CliContext& context);
+int runSchedule(CliContext& context);
 
 // Every command in the order the usage text lists them.
 std::span<const CliCommand> commands();

@@ -7,9 +7,11 @@
 #include "common/posix/host_file_system.h"
 #include "common/shown_text.h"
 #include "scrubline/model/entry_choices.h"
+#include "scrubline/model/reach_guard.h"
 #include "scrubline/model/settings_store.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -56,6 +58,11 @@ struct Failure {
     QString text;
 };
 
+// An entry that reaches too far, given without --force.
+struct Refusal {
+    QString text;
+};
+
 ConditionOption conditionOf(const QString& text, ConditionKind kind) {
     try {
         return readConditionOption(text, kind);
@@ -81,6 +88,9 @@ void addEntryOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("no-rmv"), QStringLiteral("Do not report them (the default for add).")});
     parser.addOption({QStringLiteral("action"), QStringLiteral("Delete, Recycle (the default) or Archive."),
                       QStringLiteral("ACTION")});
+    parser.addOption({QStringLiteral("force"),
+                      QStringLiteral("Store an entry that deletes, with no age condition, on the whole disk, in a "
+                                     "system folder or in the home folder; without it such an entry is refused.")});
     parser.addOption({QStringLiteral("run-time"),
                       QStringLiteral("\"Bootup Only\", \"Manual Only\", \"Bootup & Manual\" (the default) or None."),
                       QStringLiteral("WHEN")});
@@ -194,6 +204,16 @@ int runEntries(CliContext& context) {
     QStringList notices;
     qsizetype left = 0;
     try {
+        const std::unique_ptr<common::HostFileSystem> files = environment.fileSystem();
+        const scrubline::ReachGuard guard(files->driveMap(), QDir::homePath());
+        // Entries already stored stay as they are: only a rule made or changed now is checked.
+        const auto checked = [&](const scrubline::CleanupEntry& entry, const scrubline::CleanupEntry* stored) {
+            if (parser.isSet(QStringLiteral("force")) || (stored && entry == *stored))
+                return entry;
+            if (const std::optional<QString> warning = guard.warning(entry))
+                throw Refusal{*warning + QStringLiteral(" Add --force to store it anyway.")};
+            return entry;
+        };
         if (command.isEmpty()) {
             const scrubline::SettingsModel settings = store.LoadSettings(&notices);
             report.notices(notices);
@@ -207,8 +227,8 @@ int runEntries(CliContext& context) {
                 if (command == QLatin1String("add")) {
                     scrubline::EntryChoices choices;
                     applyOptions(parser, choices);
-                    choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
-                    entries.append(choices.toEntry());
+                    choices.location = scrubline::locationLongForm(choices.location, *files);
+                    entries.append(checked(choices.toEntry(), nullptr));
                 } else if (command == QLatin1String("edit")) {
                     const qsizetype index = entryIndex(positional.first(), entries.size());
                     // A condition about to be replaced need not convert.
@@ -225,8 +245,8 @@ int runEntries(CliContext& context) {
                     }
                     applyOptions(parser, choices);
                     // As the wizard does on its way to Finish.
-                    choices.location = scrubline::locationLongForm(choices.location, *environment.fileSystem());
-                    entries[index] = choices.toEntry();
+                    choices.location = scrubline::locationLongForm(choices.location, *files);
+                    entries[index] = checked(choices.toEntry(), &entries[index]);
                 } else {
                     std::set<qsizetype, std::greater<>> indexes;
                     for (const QString& text : positional)
@@ -241,6 +261,9 @@ int runEntries(CliContext& context) {
     } catch (const Failure& failure) {
         report.notices(notices);
         return report.usageError(failure.text);
+    } catch (const Refusal& refusal) {
+        report.notices(notices);
+        return report.failure(refusal.text);
     } catch (const common::RegistryError& error) {
         return report.registryFailure(error);
     }

@@ -33,6 +33,8 @@ bool* switchNamed(scrubline::SettingsModel& settings, const QString& name) {
         return &settings.Save;
     if (name.compare(QLatin1String("Office97"), Qt::CaseInsensitive) == 0)
         return &settings.Office97;
+    if (name.compare(QLatin1String("Notify"), Qt::CaseInsensitive) == 0)
+        return &settings.Notify;
     return nullptr;
 }
 
@@ -43,7 +45,8 @@ int runOptions(CliContext& context) {
     parser.setApplicationDescription(QStringLiteral(
         "Shows and changes the option switches.\n"
         "  options                      the switches\n"
-        "  options set NAME on|off      Confirm, Save or Office97\n"
+        "  options set NAME on|off      Confirm, Save, Office97 or Notify (a desktop notification after an\n"
+        "                               unattended run)\n"
         "  options boot on|off          registers the cleaner (the program 'scrubline' beside this one) to run\n"
         "                               its start-up entries at login, or removes the registration"));
     parser.addHelpOption();
@@ -59,7 +62,7 @@ int runOptions(CliContext& context) {
         scrubline::SettingsModel probe;
         if (!switchNamed(probe, args[1]))
             return report.usageError(
-                QStringLiteral("unknown switch '%1': use Confirm, Save or Office97").arg(args[1]));
+                QStringLiteral("unknown switch '%1': use Confirm, Save, Office97 or Notify").arg(args[1]));
         wanted = onOff(args[2]);
     } else if (command == QLatin1String("boot") && args.size() == 2) {
         wanted = onOff(args[1]);
@@ -79,6 +82,7 @@ int runOptions(CliContext& context) {
             context.out << "Confirm   " << word(settings.Confirm) << '\n'
                         << "Save      " << word(settings.Save) << '\n'
                         << "Office97  " << word(settings.Office97) << '\n'
+                        << "Notify    " << word(settings.Notify) << '\n'
                         << "Boot      " << word(settings.Boot) << '\n'
                         << "Recycle   " << word(settings.Recycle) << " (read only)\n";
             return ExitOk;

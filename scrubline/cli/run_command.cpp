@@ -1,4 +1,7 @@
+#include "common/dbus/dbus_desktop_notifier.h"
 #include "common/posix/host_file_system.h"
+#include "common/private_state_file.h"
+#include "common/shown_text.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "scrubline/cli/cli_commands.h"
@@ -10,6 +13,7 @@
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
+#include "scrubline/disposal/run_notice.h"
 #include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/model/condition.h"
 #include "scrubline/model/settings_store.h"
@@ -19,6 +23,7 @@
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
+#include "scrubline/search/run_log.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
 
@@ -67,6 +72,7 @@ public:
             m_err << "scrubline-cli run: " << line << '\n';
         m_err.flush();
     }
+    const scrubline::OmissionReport& omissions() const { return m_omissions; }
 
 private:
     QTextStream& m_err;
@@ -97,8 +103,10 @@ public:
     }
     void showFailures(const QString& message) override {
         m_failed = true;
+        m_failures << message;
         m_err << message << '\n';
     }
+    QStringList failures() const { return m_failures; }
 
     bool failed() const { return m_failed; }
     bool declined() const { return m_declined; }
@@ -109,12 +117,14 @@ private:
     const bool m_assumeYes;
     bool m_failed = false;
     bool m_declined = false;
+    QStringList m_failures;
 };
 
-// Disposes of every result by its own action and adds what was done to the stored counters.
+// Disposes of every result by its own action and adds what was done to the stored counters; what it
+// did goes into done and what it could not do into the log.
 int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
                    const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
-                   scrubline::RunState& state) {
+                   scrubline::RunState& state, scrubline::StatCounters& done, scrubline::RunLog& log) {
     results.setAllSelected(true);
     if (results.isEmpty())
         return ExitOk;
@@ -130,11 +140,12 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
     disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
     for (const QString& message : events.messages())
         context.err << "scrubline-cli run: " << message << '\n';
+    log.disposalMessages << view.failures() << events.messages();
     if (state.Aborted || view.declined()) {
         context.out << "Nothing was disposed of.\n";
         return ExitOk;
     }
-    const scrubline::StatCounters done = counters - settings.Stats;
+    done = counters - settings.Stats;
     const common::LocaleInfo& locale = environment.locale();
     context.out << "Deleted " << locale.formatGrouped(done.DeletedCount) << " file(s), "
                 << locale.formatGrouped(done.DeletedSize) << " bytes; recycled "
@@ -148,9 +159,34 @@ int processResults(CliContext& context, CliEnvironment& environment, common::Hos
         environment.settingsStore().changeSettings(
             [&done](scrubline::SettingsModel& current) { scrubline::addCounters(current.Stats, done); });
     } catch (const common::RegistryError& error) {
+        log.errors << QStringLiteral("the counters were not saved: ") + common::shownText(error.text());
         return CliReporter(context, "run").failure(QStringLiteral("the counters were not saved: ") + error.text());
     }
     return view.failed() ? ExitFailure : ExitOk;
+}
+
+// The end of a run nobody watches: the log written, and a notification of what was freed when the run
+// found anything and the Notify option is on. No notification service: nothing more happens.
+void finishUnattended(CliContext& context, const common::Clock& clock, bool notify, qsizetype found,
+                      const scrubline::StatCounters& done, scrubline::RunLog& log) {
+    log.kind = QStringLiteral("unattended");
+    log.when = clock.now();
+    const QString folder = common::stateFolder(QStringLiteral("scrubline"));
+    const QString error = log.writeTo(folder);
+    if (!error.isEmpty())
+        context.err << "scrubline-cli run: the run's log could not be written: " << common::shownText(error) << '\n';
+    if (!notify)
+        return;
+    // Without the log the timer's journal holds what the run wrote.
+    QString pointer;
+    if (log.anythingLeftOut())
+        pointer = error.isEmpty() ? folder + QLatin1Char('/') + scrubline::RunLog::fileName()
+                                  : QStringLiteral("journalctl --user -u scrubline-cleanup");
+    if (const std::optional<common::DesktopNotification> notice =
+            scrubline::unattendedRunNotice(found, done, pointer, QLocale::system())) {
+        common::DBusDesktopNotifier notifier(QStringLiteral("Scrubline"), QStringLiteral("scrubline"));
+        notifier.notify(*notice);
+    }
 }
 
 }  // namespace
@@ -169,6 +205,10 @@ int runRun(CliContext& context) {
                       QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
+    parser.addOption({QStringLiteral("unattended"),
+                      QStringLiteral("With --process --yes, as the scheduled run does: write the run's log to "
+                                     "$XDG_STATE_HOME/scrubline/last-run.log and, unless the Notify option is off, "
+                                     "show a desktop notification of what was freed.")});
     parser.addOption({QStringLiteral("verbose"),
                       QStringLiteral("Name every folder and file the run left out; without it, folders that could "
                                      "not be read for want of permission are counted in one line.")});
@@ -184,6 +224,9 @@ int runRun(CliContext& context) {
     const bool assumeYes = parser.isSet(QStringLiteral("yes"));
     if (assumeYes && !process)
         return report.usageError(QStringLiteral("--yes goes with --process"));
+    const bool unattended = parser.isSet(QStringLiteral("unattended"));
+    if (unattended && !assumeYes)
+        return report.usageError(QStringLiteral("--unattended goes with --process --yes"));
     if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1)
         return report.usageError(QStringLiteral(
             "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
@@ -220,18 +263,26 @@ int runRun(CliContext& context) {
     struct sigaction previous {};
     ::sigaction(SIGINT, &action, &previous);
     int status = ExitOk;
+    scrubline::RunLog log;
     try {
         run.SpeedButton3Click(settings.Entries, results, state);
         view.processEvents();  // a Ctrl+C during the last adding phase still counts as a stop
     } catch (const scrubline::ConversionError& error) {
+        log.errors << common::shownText(error.text());
         status = report.failure(error.text());
     }
     ::sigaction(SIGINT, &previous, nullptr);
     view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
     printResults(context.out, results, *format, view.statusText(1));
+    const qsizetype found = results.count();
+    scrubline::StatCounters done;
     if (process && status == ExitOk && !state.Aborted)
-        status = processResults(context, environment, *fileSystem, settings, assumeYes, results, state);
+        status = processResults(context, environment, *fileSystem, settings, assumeYes, results, state, done, log);
+    if (unattended) {
+        log.omissions = view.omissions();
+        finishUnattended(context, environment.clock(), settings.Notify && !state.Aborted, found, done, log);
+    }
     return status;
 }
 

@@ -24,6 +24,7 @@ SettingsModel SettingsMerge::merged(const SettingsModel& stored, EntryConflictCh
     result.Boot = changedOrStored(m_loaded.Boot, m_mine.Boot, stored.Boot);
     result.Office97 = changedOrStored(m_loaded.Office97, m_mine.Office97, stored.Office97);
     result.Save = changedOrStored(m_loaded.Save, m_mine.Save, stored.Save);
+    result.Notify = changedOrStored(m_loaded.Notify, m_mine.Notify, stored.Notify);
     return result;
 }
 

@@ -26,6 +26,7 @@ struct SettingsModel {
     bool Boot = false;
     bool Save = true;
     bool Office97 = true;
+    bool Notify = true;  // a desktop notification after an unattended run
 
     // Window and list layout.
     bool Split = false;

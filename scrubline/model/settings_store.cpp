@@ -170,6 +170,7 @@ SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList*
 
     model.Save = settings.isOn(QStringLiteral("Save"), true);
     model.Office97 = settings.isOn(QStringLiteral("Office97"), true);
+    model.Notify = settings.isOn(QStringLiteral("Notify"), true);
     return model;
 }
 
@@ -189,6 +190,7 @@ void SettingsStore::save(common::RegistrySession& session, const SettingsModel& 
     settings.onOff(QStringLiteral("Boot"), model.Boot);
     settings.onOff(QStringLiteral("Office97"), model.Office97);
     settings.onOff(QStringLiteral("Save"), model.Save);
+    settings.onOff(QStringLiteral("Notify"), model.Notify);
 
     stats.text(QStringLiteral("RunDate"), model.Stats.RunDate);
     stats.integer(QStringLiteral("DeletedCount"), model.Stats.DeletedCount);

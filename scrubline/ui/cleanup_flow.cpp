@@ -4,10 +4,12 @@
 #include "common/private_state_file.h"
 #include "common/shown_text.h"
 #include "scrubline/disposal/disposal.h"
+#include "scrubline/disposal/run_notice.h"
 #include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/run_log.h"
 #include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/left_out_window.h"
@@ -112,6 +114,8 @@ void CleanupFlow::EBAbortClick() {
 void CleanupFlow::runStartup() {
     m_state.BootRun = true;
     SpeedButton3Click();
+    const qsizetype found = m_results.count();
+    const StatCounters before = m_counters;
     {
         ResultListUpdate update(m_results);
         m_results.setAllSelected(true);
@@ -125,27 +129,30 @@ void CleanupFlow::runStartup() {
         if (!m_startupMessages.isEmpty())
             reportLeftOut();
     }
-    if (!m_state.Aborted)
+    if (!m_state.Aborted) {
+        notifyUnattended(found, m_counters - before);
         m_host.closeWindow();
+    }
+}
+
+void CleanupFlow::notifyUnattended(qsizetype found, const StatCounters& done) {
+    if (!m_services.notifier || !m_host.notifyOn())
+        return;
+    const bool leftOut = !m_omissions.isEmpty() || !m_startupMessages.isEmpty() || !m_errors.isEmpty();
+    const QString log = !leftOut ? QString()
+                        : m_logWritten ? m_services.runLogFolder + QLatin1Char('/') + RunLog::fileName()
+                                       : QStringLiteral("View > Left Out");
+    if (const std::optional<common::DesktopNotification> notice =
+            unattendedRunNotice(found, done, log, QLocale::system()))
+        m_services.notifier->notify(*notice);
 }
 
 void CleanupFlow::fileOmitted(const QString& path, const QString& text) { m_omissions.add(path, text); }
 
 QString CleanupFlow::runLog() const {
-    QStringList lines{QStringLiteral("Scrubline, %1 run of %2")
-                          .arg(m_state.BootRun ? QStringLiteral("start-up") : QStringLiteral("manual"),
-                               m_services.clock.now().toString(Qt::ISODate))};
-    if (m_omissions.isEmpty()) {
-        lines << QStringLiteral("Nothing was left out.");
-    } else {
-        lines << QString() << QStringLiteral("Summary:") << m_omissions.summaryLines() << QString()
-              << QStringLiteral("Everything left out:") << m_omissions.allLines();
-    }
-    if (!m_startupMessages.isEmpty())
-        lines << QString() << QStringLiteral("Disposal:") << m_startupMessages;
-    if (!m_errors.isEmpty())
-        lines << QString() << QStringLiteral("Errors:") << m_errors;
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return RunLog{m_state.BootRun ? QStringLiteral("start-up") : QStringLiteral("manual"), m_services.clock.now(),
+                  m_omissions, m_startupMessages, m_errors}
+        .text();
 }
 
 void CleanupFlow::reportLeftOut() {
@@ -155,6 +162,7 @@ void CleanupFlow::reportLeftOut() {
     if (!m_services.runLogFolder.isEmpty())
         error = common::writePrivateStateFile(m_services.runLogFolder, QStringLiteral("last-run.log"),
                                               runLog().toUtf8());
+    m_logWritten = error.isEmpty();
     const QString logPath = m_services.runLogFolder + QStringLiteral("/last-run.log");
     m_logPlace = error.isEmpty()
                      ? QStringLiteral("The full list is in %1").arg(common::shownText(logPath))

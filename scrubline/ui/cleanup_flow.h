@@ -52,6 +52,8 @@ public:
     virtual void closeWindow() = 0;
     // Runs a command; an error it throws is shown and stops only that command.
     virtual void guarded(const std::function<void()>& command) = 0;
+    // The Notify option: a desktop notification after the start-up run.
+    virtual bool notifyOn() const = 0;
 };
 
 // The toolbar buttons and menu items the flow acts through.
@@ -110,6 +112,8 @@ private:
     // start-up run goes on to its end.
     void reportLeftOut();
     QString runLog() const;
+    // What the start-up run freed, to the desktop's notification area.
+    void notifyUnattended(qsizetype found, const StatCounters& done);
 
     const MainWindowServices& m_services;
     RunView& m_runView;
@@ -134,6 +138,7 @@ private:
     bool m_reported = false;  // a run has written its log
     QString m_omissionStatus;
     QString m_logPlace;  // where the last run's log is, or why it could not be written
+    bool m_logWritten = false;
     QPointer<LeftOutWindow> m_leftOutWindow;
 };
 

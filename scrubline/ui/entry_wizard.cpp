@@ -3,6 +3,7 @@
 #include "common/ascii_case.h"
 #include "common/file_system.h"
 #include "common/shown_text.h"
+#include "scrubline/model/reach_guard.h"
 #include "scrubline/model/wizard_pages.h"
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
@@ -307,6 +308,8 @@ void TForm2::showStep() {
     if (WizardStep == 6) {
         if (const QStringList notes = rewriteNotes(); !notes.isEmpty())
             lines << QStringLiteral(" ") << notes;
+        if (const std::optional<QString> warning = reachWarning())
+            lines << QStringLiteral(" ") << QStringLiteral("Warning: ") + *warning;
     }
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
@@ -337,6 +340,14 @@ QStringList TForm2::rewriteNotes() const {
                 .arg(common::shownText(m_stored->Path), common::shownText(written))};
 }
 
+std::optional<QString> TForm2::reachWarning() const {
+    const CleanupEntry entry = entryToWrite();
+    // An entry edited back to what is stored makes no new rule.
+    if (!m_host.reachGuard || (!m_host.addMode && m_stored && entry == *m_stored))
+        return std::nullopt;
+    return m_host.reachGuard->warning(entry);
+}
+
 void TForm2::applyLongForm() { EditLoc->setText(locationLongForm(EditLoc->text(), m_host.files)); }
 
 EntryChoices TForm2::choices() const {
@@ -365,6 +376,11 @@ void TForm2::Button1Click() {
     if (EditFile->text().isEmpty())
         EditFile->setText(QStringLiteral("*.tmp"));
     const CleanupEntry entry = entryToWrite();
+    if (const std::optional<QString> warning = reachWarning();
+        warning && !m_host.dialogs.question(this, ReachGuard::question(*warning))) {
+        WizardStep = WizardSteps - 1;  // back on the summary, nothing written
+        return;
+    }
     if (m_host.addMode)
         m_host.entries.append(entry);
     else if (m_host.selectedRow)

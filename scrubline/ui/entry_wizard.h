@@ -25,6 +25,7 @@ class FileSystem;
 namespace scrubline {
 
 class NumberBox;
+class ReachGuard;
 class SetupTableModel;
 class WizardDialogs;
 
@@ -38,6 +39,7 @@ struct EntryWizardHost {
     const common::FileSystem& files;
     WizardDialogs& dialogs;
     std::function<void(int number)> showHelp;
+    const ReachGuard* reachGuard = nullptr;  // asks before a rule that reaches too far is stored
 };
 
 // The entry wizard: a welcome step, five input steps and a summary; Finish writes one row of the setup
@@ -75,6 +77,8 @@ private:
     CleanupEntry entryToWrite() const;
     // Stored values the wizard rewrites by itself, one line each, for the summary.
     QStringList rewriteNotes() const;
+    // Why the entry Finish writes reaches too far (ReachGuard); nullopt when it does not.
+    std::optional<QString> reachWarning() const;
     // The Windows form of a chosen host path; a warning and nullopt when it has none.
     std::optional<QString> chosenLocation(const QString& hostPath);
     QString startFolder() const;

@@ -26,6 +26,7 @@
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
 #include "scrubline/ui/result_table_model.h"
+#include "scrubline/ui/schedule_dialog.h"
 #include "scrubline/ui/stats_window.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
@@ -374,6 +375,14 @@ void TForm1::buildMenus() {
     ConfirmDelete1->setChecked(true);
     Office97Buttons->setChecked(true);
     SaveSettingsatExit1->setChecked(true);
+    if (m_services.schedule) {
+        QAction* schedule = addItem(Setup1, QStringLiteral("Schedule1"), QStringLiteral("Clean on a Sc&hedule..."),
+                                    QStringLiteral("Clean the start-up entries daily, weekly or monthly"), -1);
+        connect(schedule, &QAction::triggered, this, [this] {
+            ScheduleDialog dialog(*m_services.schedule, this);
+            dialog.exec();
+        });
+    }
 
     View2 = bar->addMenu(QStringLiteral("&View"));
     View2->setObjectName(QStringLiteral("View2"));
@@ -987,7 +996,7 @@ void TForm1::showWizard() {
     guarded([&] {
         TForm2 wizard(EntryWizardHost{*m_setupModel, first, MyGlobals.AddMode, frameGeometry(),
                                       Office97Buttons->isChecked(), m_services.fileSystem, *m_wizardDialogs,
-                                      [this](int number) { showHelpTopic(number); }},
+                                      [this](int number) { showHelpTopic(number); }, m_services.reachGuard},
                       this);
         wizard.exec();
     });

@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace common {
 class Clock;
+class DesktopNotifier;
 class FileSystem;
 class LocaleInfo;
 class Shell;
@@ -43,6 +44,8 @@ namespace scrubline {
 
 class ArchiveManager;
 class ArchiveStore;
+class CleanupSchedule;
+class ReachGuard;
 class FrameBounds;
 class ResultTableModel;
 class SettingsStore;
@@ -81,6 +84,10 @@ struct MainWindowServices {
     std::function<void(const QString& hostPath)> openFile;
     QStringList arguments;  // the command line after the program name
     QString runLogFolder;   // host folder of the last run's log; empty: no log is written
+    // Unattended and scheduled cleaning; a null service leaves its feature out.
+    common::DesktopNotifier* notifier = nullptr;  // told what the start-up run freed
+    CleanupSchedule* schedule = nullptr;          // Options > Clean on a Schedule...
+    const ReachGuard* reachGuard = nullptr;       // the wizard asks before storing a rule that reaches too far
 };
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
@@ -223,6 +230,7 @@ private:
     void archiveWritten(const QString& archive) override;
     void closeWindow() override;
     void guarded(const std::function<void()>& command) override;
+    bool notifyOn() const override { return m_settings.Notify; }
 
     MainWindowServices m_services;
     FileIconProvider m_icons;

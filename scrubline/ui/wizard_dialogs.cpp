@@ -12,6 +12,13 @@ void SystemWizardDialogs::warning(QWidget* parent, const QString& text) {
     PlainMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent).exec();
 }
 
+bool SystemWizardDialogs::question(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> SystemWizardDialogs::chooseFile(QWidget* parent, const QString& startFolder) {
     QFileDialog dialog(parent, QStringLiteral("Scrubline Files"), startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -160,14 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryCommandsTest, OptionsShowAndSetTheSwitches) {
     Run run = cli({"options"});
-    EXPECT_EQ(run.out, "Confirm   on\nSave      on\nOffice97  on\nBoot      off\nRecycle   on (read only)\n");
+    EXPECT_EQ(run.out,
+              "Confirm   on\nSave      on\nOffice97  on\nNotify    on\nBoot      off\nRecycle   on (read only)\n");
     ASSERT_EQ(cli({"options", "set", "Confirm", "off"}).exitCode, 0);
     ASSERT_EQ(cli({"options", "set", "office97", "off"}).exitCode, 0);
     ASSERT_EQ(cli({"options", "set", "Save", "off"}).exitCode, 0);
+    ASSERT_EQ(cli({"options", "set", "Notify", "off"}).exitCode, 0);
     run = cli({"options"});
-    EXPECT_EQ(run.out, "Confirm   off\nSave      off\nOffice97  off\nBoot      off\nRecycle   on (read only)\n");
+    EXPECT_EQ(run.out,
+              "Confirm   off\nSave      off\nOffice97  off\nNotify    off\nBoot      off\nRecycle   on (read only)\n");
     const QString settings = scrubline::SettingsStore::programKey() + "\\Settings";
     EXPECT_EQ(stored(RegistryRoot::CurrentUser, settings, "Confirm"), "0");
+    EXPECT_EQ(stored(RegistryRoot::CurrentUser, settings, "Notify"), "0");
     EXPECT_EQ(stored(RegistryRoot::CurrentUser, settings, "Recycle"), std::nullopt);
 }
 

@@ -102,6 +102,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryValue) {
     model.Confirm = false;
     model.Boot = true;
     model.Office97 = false;
+    model.Notify = false;
     model.Split = true;
     model.Left = -20;
     model.Top = 7;
@@ -127,7 +128,7 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryValue) {
     EXPECT_EQ(stored(kSettings, "Recycle"), std::nullopt);
     EXPECT_EQ(stored(kStats, "DeletedCount"), "5000000000");
     EXPECT_EQ(namesInFile(kSettings),
-              QStringList({"Confirm", "Boot", "Office97", "Save", "Split", "SplitLoc", "Width", "Height", "Left",
+              QStringList({"Confirm", "Boot", "Office97", "Save", "Notify", "Split", "SplitLoc", "Width", "Height", "Left",
                            "Top", "Style", "ZipStyle", "ColumnA0", "ColumnA5", "ColumnA1", "ColumnA2", "ColumnA3",
                            "ColumnA4", "ColumnA6", "ColumnC0", "ColumnC1", "ColumnC2", "ColumnC3", "ColumnC4",
                            "ColumnC5", "ColumnC6", "ColumnB0", "ColumnB1", "ColumnB2", "ColumnB3", "ColumnB4",

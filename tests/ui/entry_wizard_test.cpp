@@ -1,5 +1,6 @@
 #include "common/drive_map.h"
 #include "common/posix/host_file_system.h"
+#include "scrubline/model/reach_guard.h"
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
@@ -37,6 +38,10 @@ namespace {
 class FakeDialogs final : public WizardDialogs {
 public:
     void warning(QWidget*, const QString& text) override { warnings << text; }
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        return answer;
+    }
     std::optional<QString> chooseFile(QWidget*, const QString& startFolder) override {
         startFolders << startFolder;
         return file;
@@ -46,6 +51,8 @@ public:
         return folder;
     }
     QStringList warnings;
+    QStringList questions;
+    bool answer = true;
     QStringList startFolders;
     std::optional<QString> file;
     std::optional<QString> folder;
@@ -65,11 +72,14 @@ struct Desk {
         map.mapLetter(u'D', {tree.path() + QStringLiteral("/media/stick"), common::DriveType::Removable});
         files = std::make_unique<common::HostFileSystem>(map);
         model = std::make_unique<SetupTableModel>(icons, nullptr);
+        // The tree stands for the home folder, so a rule over C:\ reaches too far.
+        guard = std::make_unique<ReachGuard>(map, tree.path());
     }
 
     std::unique_ptr<TForm2> wizard(bool addMode, std::optional<int> selected) {
         auto w = std::make_unique<TForm2>(EntryWizardHost{*model, selected, addMode, QRect(101, 51, 549, 300), true,
-                                                          *files, dialogs, [this](int n) { helpTopics << n; }},
+                                                          *files, dialogs, [this](int n) { helpTopics << n; },
+                                                          guard.get()},
                                           nullptr);
         w->show();
         return w;
@@ -79,6 +89,7 @@ struct Desk {
     std::unique_ptr<common::HostFileSystem> files;
     FileIconProvider icons;
     std::unique_ptr<SetupTableModel> model;
+    std::unique_ptr<ReachGuard> guard;
     FakeDialogs dialogs;
     QList<int> helpTopics;
 };
@@ -313,6 +324,36 @@ private Q_SLOTS:
         QCOMPARE(memoLines(*w).mid(2), summary);
         click(*w, "NextBtn");
         QCOMPARE(desk.model->entries(), QList<CleanupEntry>{stored});
+    }
+
+    // A rule that deletes every match in the home folder without an age condition is named on the summary
+    // and asked about at Finish: No stays on the summary and stores nothing; Yes stores it. An entry edited
+    // back to what is stored is asked about no more.
+    void ruleThatReachesTooFarIsAskedAboutBeforeItIsStored() {
+        Desk desk;
+        const QString warning =
+            QStringLiteral("This entry deletes every *.tmp in your home folder at once, without the Trash.");
+        auto w = desk.wizard(true, std::nullopt);
+        walkTo(*w, 4);
+        child<QRadioButton>(*w, "DeleteRadio")->setChecked(true);
+        walkTo(*w, 6);
+        QVERIFY(memoLines(*w).contains(QStringLiteral("Warning: ") + warning));
+        desk.dialogs.answer = false;
+        click(*w, "NextBtn");
+        QCOMPARE(desk.dialogs.questions, QStringList{warning + QStringLiteral(" Continue?")});
+        QCOMPARE(w->WizardStep, 6);
+        QVERIFY(w->isVisible());
+        QCOMPARE(desk.model->entries().size(), 0);
+        desk.dialogs.answer = true;
+        click(*w, "NextBtn");
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(desk.model->entries().value(0).Action, QStringLiteral("Delete"));
+
+        desk.dialogs.questions.clear();
+        auto edit = desk.wizard(false, 0);
+        finish(*edit);
+        QCOMPARE(edit->result(), int(QDialog::Accepted));
+        QVERIFY(desk.dialogs.questions.isEmpty());
     }
 
     // A stored value the wizard rewrites by itself is named on the summary, before Finish.
