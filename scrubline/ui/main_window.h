@@ -12,6 +12,7 @@
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window_controls.h"
+#include "scrubline/ui/main_window_services.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -31,27 +32,16 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 
-namespace common {
-class Clock;
-class FileSystem;
-class LocaleInfo;
-class Shell;
-class ShortcutReader;
-}  // namespace common
-
 namespace scrubline {
 
 class ArchiveManager;
-class ArchiveStore;
 class FrameBounds;
 class ResultTableModel;
-class SettingsStore;
-class StartupRegistration;
 class SetupTableModel;
+class StatusPanel;
 class TEnhListView;
 class TForm3;
 class UpdaterHandOff;
-class UserPrompts;
 class WizardDialogs;
 class ZipProgress;
 class ZipTableModel;
@@ -64,23 +54,6 @@ struct TMyGlobals {
     RunState Run;  // BootRun, Aborted, CurrentEntry
     int SplitLoc = 116;
     StatCounters Stats;  // RunDate and the six counters
-};
-
-// What the main window works with; every service outlives the window.
-struct MainWindowServices {
-    SettingsStore& settings;
-    StartupRegistration& startup;
-    const common::FileSystem& fileSystem;
-    const common::ShortcutReader& shortcuts;
-    common::Shell& shell;
-    const ArchiveStore& archives;
-    const common::Clock& clock;
-    const common::LocaleInfo& locale;
-    UserPrompts& prompts;
-    // Opens a file with the desktop's default application; takes the host path.
-    std::function<void(const QString& hostPath)> openFile;
-    QStringList arguments;  // the command line after the program name
-    QString runLogFolder;   // host folder of the last run's log; empty: no log is written
 };
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
@@ -215,11 +188,14 @@ private:
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);
     void showPendingProgressPath();
+    // The window a message box belongs to: the progress window while it is shown, else this one.
+    QWidget* boxOwner();
 
     // CleanupFlowHost
     QList<CleanupEntry> runEntries() const override;
     void leaveViewsForRun() override;
     QString chosenArchive() const override;
+    int chosenArchiveFileCount() const override;
     void archiveWritten(const QString& archive) override;
     void closeWindow() override;
     void guarded(const std::function<void()>& command) override;
@@ -254,8 +230,8 @@ private:
     TEnhListView* LVSetup = nullptr;
     TEnhListView* ListView = nullptr;
     TEnhListView* ZipView = nullptr;
-    QLabel* StatusPanel0 = nullptr;
-    QLabel* StatusPanel1 = nullptr;
+    StatusPanel* StatusPanel0 = nullptr;
+    StatusPanel* StatusPanel1 = nullptr;
     QToolButton *EBSetup, *EBConfirm, *EBNotConfirm, *EBArchive, *EBDeArchive, *EBRecycle, *EBDelete, *EBProcess,
         *EBStart, *EBAdd, *EBEdit, *EBLargeIcons, *EBSmallIcons, *EBList, *EBDetails, *EBSplit, *EBBackup, *EBStats,
         *EBExit, *HelpButton;
