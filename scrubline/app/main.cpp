@@ -2,6 +2,7 @@
 #include "common/dbus/dbus_desktop_notifier.h"
 #include "common/drive_map.h"
 #include "common/locale_info.h"
+#include "common/posix/desktop_handler.h"
 #include "common/posix/detached_program_starter.h"
 #include "common/posix/hive_registry.h"
 #include "common/posix/host_file_system.h"
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
     common::DetachedProgramStarter starter;
     scrubline::MessageBoxHandOffPrompts handOffPrompts;
     scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,
-                                       [](const QUrl& link) { QDesktopServices::openUrl(link); },
+                                       [](const QUrl& link) {
+                                           return common::hasDesktopHandler(link.scheme()) &&
+                                                  QDesktopServices::openUrl(link);
+                                       },
                                        QApplication::applicationDirPath()});
     window.setUpdaterHandOff(&handOff);
     window.show();

@@ -117,8 +117,6 @@ int extract(CliContext& context, const CliReporter& report, const common::HostFi
         context.err << "scrubline-cli archives: " << common::shownText(problem) << '\n';
     context.out << "Extracted " << done.written << " file(s) into " << into << "; left " << done.skipped
                 << " as they were.\n";
-    if (!scrubline::ZipExtractor::nothingRestoredReason(options).isEmpty())
-        context.out << "--only-newer replaces older files only, which needs --overwrite: nothing was extracted.\n";
     return done.problems.isEmpty() ? ExitOk : ExitFailure;
 }
 
@@ -152,9 +150,9 @@ int runArchives(CliContext& context) {
     parser.addOption({QStringLiteral("with-paths"), QStringLiteral("extract: with the stored folder paths.")});
     parser.addOption({QStringLiteral("overwrite"), QStringLiteral("extract: replace files that exist.")});
     parser.addOption({QStringLiteral("only-newer"),
-                      QStringLiteral("extract: only files that exist there and are older (with --overwrite).")});
+                      QStringLiteral("extract: only files that exist there and are older, replacing them.")});
     parser.addOption({QStringLiteral("newer-or-missing"),
-                      QStringLiteral("extract: files missing there, and older ones with --overwrite.")});
+                      QStringLiteral("extract: files missing there, and older ones, replacing them.")});
     const CliReporter report(context, "archives");
     if (const std::optional<int> status = parseCommandLine(parser, context, "archives"))
         return *status;

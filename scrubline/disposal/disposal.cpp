@@ -55,6 +55,17 @@ QString Disposal::prompt(const QString& mode) {
     return QString();
 }
 
+QString Disposal::archivePrompt(const QString& mode, const QString& archive, int fileCount) {
+    const QString what = QStringLiteral("the archive %1 with its %2")
+                             .arg(common::shownText(archive.section(QLatin1Char('\\'), -1)),
+                                  fileCount == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(fileCount));
+    if (mode == kDelete)
+        return QStringLiteral("Delete %1?").arg(what);
+    if (mode == kRecycle)
+        return QStringLiteral("Send %1 to the Recycle Bin?").arg(what);
+    return QString();
+}
+
 Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultList& results) const {
     Work work;
     if (request.archiveManagerOn) {
@@ -86,7 +97,13 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
 
 void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results, RunState& state,
                             StatCounters& counters) {
-    const QString question = prompt(request.mode);
+    // The archive manager deletes or recycles the chosen archive as a whole: the question says so.
+    QString question = prompt(request.mode);
+    if (request.archiveManagerOn && !request.currentArchive.isEmpty()) {
+        if (const QString whole = archivePrompt(request.mode, request.currentArchive, request.archiveFileCount);
+            !whole.isEmpty())
+            question = whole;
+    }
     if (question.isEmpty())
         return;
     if (request.ConfirmDelete1 && !m_view.confirm(question)) {

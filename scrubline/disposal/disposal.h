@@ -22,6 +22,7 @@ struct DisposalRequest {
     bool ConfirmDelete1 = true;     // the check mark of "Confirm Delete"
     bool archiveManagerOn = false;  // EBBackup down
     QString currentArchive;         // the archive chosen in the archive manager; empty when none
+    int archiveFileCount = 0;       // the files the chosen archive holds
 };
 
 // Deletes, recycles, archives or processes the selected results, then drops every row whose file is
@@ -40,6 +41,9 @@ public:
     static QString completeText() { return QStringLiteral("Complete!"); }
     // The confirmation question of a mode; empty for an unknown mode.
     static QString prompt(const QString& mode);
+    // The question for deleting or recycling a whole archive, which names it and what it holds; empty for
+    // another mode.
+    static QString archivePrompt(const QString& mode, const QString& archive, int fileCount);
 
     void DisposeFiles(const DisposalRequest& request, ResultList& results, RunState& state, StatCounters& counters);
 

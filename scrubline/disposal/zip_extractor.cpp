@@ -79,14 +79,22 @@ public:
         if (there.kind == common::DestinationFolder::Kind::Unknown)
             return problem(there.error + QStringLiteral("; not restored"));
         const bool exists = there.kind == common::DestinationFolder::Kind::File;
+        // The two "newer" actions replace an existing file that is older, Overwrite or not; plain Extract
+        // replaces one only with Overwrite.
         const bool newerOnly = m_request.options & (ExtrFreshen | ExtrUpdate);
-        bool wanted = true;
-        if (exists)
-            wanted = (m_request.options & ExtrOverWrite) && (!newerOnly || olderThan(there.modifiedSeconds, entrySeconds));
-        else
-            wanted = !(m_request.options & ExtrFreshen);
-        if (!wanted) {
+        if (exists && newerOnly && !olderThan(there.modifiedSeconds, entrySeconds)) {
             ++m_report.skipped;
+            ++m_report.notNewer;
+            return;
+        }
+        if (exists && !newerOnly && !(m_request.options & ExtrOverWrite)) {
+            ++m_report.skipped;
+            ++m_report.existing;
+            return;
+        }
+        if (!exists && (m_request.options & ExtrFreshen)) {
+            ++m_report.skipped;
+            ++m_report.notThere;
             return;
         }
         write(index, entry, *folder, name, exists, problem);
@@ -181,13 +189,6 @@ private:
 };
 
 }  // namespace
-
-QString ZipExtractor::nothingRestoredReason(int options) {
-    if ((options & ExtrFreshen) && !(options & ExtrOverWrite))
-        return QStringLiteral("Only extract if newer replaces older files, which needs Overwrite existing files: "
-                              "nothing is extracted");
-    return QString();
-}
 
 QStringList ZipExtractor::missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths) {
     QSet<QString> files;

@@ -13,8 +13,8 @@ struct ZipDirEntry;
 enum ExtrOption {
     ExtrDirNames = 1,   // below the chosen folder with the stored folder path
     ExtrOverWrite = 2,  // files that exist already may be replaced
-    ExtrFreshen = 4,    // only files that exist and are older there
-    ExtrUpdate = 8,     // files that are older there or missing
+    ExtrFreshen = 4,    // only files that exist and are older there, which are replaced
+    ExtrUpdate = 8,     // files that are older there (replaced) or missing
 };
 
 struct ExtractRequest {
@@ -26,7 +26,10 @@ struct ExtractRequest {
 
 struct ExtractReport {
     int written = 0;
-    int skipped = 0;        // left alone by the options
+    int skipped = 0;        // left alone by the options: the three below
+    int existing = 0;       // there already, and not to be overwritten
+    int notNewer = 0;       // there already, and not older than the stored file
+    int notThere = 0;       // not there, and only files there are to be replaced
     QStringList problems;   // files not restored and why, or why nothing was
 };
 
@@ -41,10 +44,6 @@ public:
     explicit ZipExtractor(ArchiveEvents& events) : m_events(events) {}
 
     ExtractReport extract(const ExtractRequest& request);
-
-    // Why options restore nothing whatever the archive holds ("Only extract if newer" replaces files,
-    // so without overwriting it writes none); empty when they may restore files.
-    static QString nothingRestoredReason(int options);
 
     // The stored paths (with "\") that name no file of the archive, compared as extraction compares them.
     static QStringList missingPaths(const QList<ZipDirEntry>& entries, const QStringList& storedPaths);

@@ -41,6 +41,8 @@ void CleanupRun::SpeedButton3Click(const QList<CleanupEntry>& entries, ResultLis
     m_view.showProgress();
     results.clear();
     m_view.setProgressMaximum(int(entries.size()));
+    // A stop asked for while no run was going on belongs to no run: this one searches.
+    m_scan.setStopScan(false);
 
     // The finishing steps run whether the entries ended normally or an error escapes.
     struct Finish {

@@ -77,7 +77,8 @@ void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
 void CleanupFlow::DisposeFiles(const QString& mode) {
     m_host.guarded([this, &mode] {
         // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
-        const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive()};
+        const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive(),
+                                      m_host.chosenArchiveFileCount()};
         const QString written = m_archiveWriter->lastArchive();
         m_disposal->DisposeFiles(request, m_results, m_state, m_counters);
         if (m_archiveWriter->lastArchive() != written)

@@ -46,6 +46,8 @@ public:
     virtual bool archiveViewOn() const = 0;
     // The archive chosen in the archive manager; empty when none is chosen.
     virtual QString chosenArchive() const = 0;
+    // The files the chosen archive holds, as listed.
+    virtual int chosenArchiveFileCount() const = 0;
     // A disposal wrote a new archive, which becomes the current one.
     virtual void archiveWritten(const QString& archive) = 0;
     // Closes the main window normally (settings saved).

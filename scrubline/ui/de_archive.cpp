@@ -31,7 +31,8 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     : QDialog(parent), m_folders(folders), m_setStatus(std::move(setStatus)), m_showError(std::move(showError)) {
     setObjectName(QStringLiteral("DeArchive"));
     setWindowTitle(QStringLiteral("Extract"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+    // A fixed dialog frame with a close box and no minimise or maximise button (see the entry wizard).
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(433, 243);
 
@@ -55,12 +56,6 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     ChkPath->setObjectName(QStringLiteral("ChkPath"));
     ChkOverWrite = new QCheckBox(QStringLiteral("&Overwrite existing files"), this);
     ChkOverWrite->setObjectName(QStringLiteral("ChkOverWrite"));
-    // Says why the chosen options would extract nothing.
-    LabelNote = new QLabel(this);
-    LabelNote->setObjectName(QStringLiteral("LabelNote"));
-    LabelNote->setTextFormat(Qt::PlainText);
-    LabelNote->setWordWrap(true);
-    LabelNote->hide();
     Button1 = new QPushButton(QStringLiteral("&Extract"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -76,7 +71,6 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     layout->addWidget(CBAction, 2, 1);
     layout->addWidget(ChkPath, 3, 1);
     layout->addWidget(ChkOverWrite, 4, 1);
-    layout->addWidget(LabelNote, 5, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -86,17 +80,20 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     for (const QString& drive : m_folders.drives()) {
         auto* item = new QTreeWidgetItem(DirTree1, {drive.chopped(1)});
         item->setData(0, kPathRole, drive);
+        item->setToolTip(0, drive);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     connect(DirTree1, &QTreeWidget::itemExpanded, this, &TDeArchive::fillChildren);
     connect(DirTree1, &QTreeWidget::currentItemChanged, this, &TDeArchive::DirTree1Change);
+    // A click on the folder already chosen puts it back into the box the user may have typed over.
+    connect(DirTree1, &QTreeWidget::itemClicked, this, &TDeArchive::DirTree1Change);
     connect(Button1, &QPushButton::clicked, this, &TDeArchive::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CBAction, &QComboBox::currentIndexChanged, this, &TDeArchive::showNote);
-    connect(ChkOverWrite, &QCheckBox::toggled, this, &TDeArchive::showNote);
-    // The folder box and the tree take Ctrl+A for selecting all; in this dialog it leads to the action.
-    for (QWidget* control : std::initializer_list<QWidget*>{EditDir, DirTree1, CBAction, ChkPath, ChkOverWrite,
-                                                              Button1, Button2})
+    // The tree takes Ctrl+A for selecting all; in this dialog it leads to the action. Only the folder box
+    // keeps it, selecting the folder so that what is typed next replaces it: text typed after the focus
+    // had moved away would go nowhere and leave the old folder in force.
+    for (QWidget* control : std::initializer_list<QWidget*>{DirTree1, CBAction, ChkPath, ChkOverWrite, Button1,
+                                                              Button2})
         control->installEventFilter(this);
 
     FormShow(archiveFileName, extrBaseDir, mainFrame);
@@ -106,9 +103,17 @@ void TDeArchive::FormShow(const QString& archiveFileName, const QString& extrBas
     move(TForm3::centredOver(mainFrame, frameSize()));
     Label1->setText(QStringLiteral("Archive: ") + common::shownText(archiveFileName));
     CBAction->setCurrentIndex(0);
+    // The box and the tree agree: a folder the tree shows as chosen is the one the box names.
     EditDir->setText(extrBaseDir);
-    if (!(extrBaseDir.isEmpty() ? nullptr : openOn(extrBaseDir)))
-        openOn(QStringLiteral("C:\\"));
+    if (extrBaseDir.isEmpty()) {
+        if (openOn(QStringLiteral("C:\\")))
+            DirTree1Change();
+    } else if (!openOn(extrBaseDir)) {
+        // The last folder is gone; Extract makes it again. The tree shows C:\ without choosing it.
+        if (QTreeWidgetItem* drive = openOn(QStringLiteral("C:\\")))
+            drive->setSelected(false);
+        DirTree1->setCurrentItem(nullptr);
+    }
     Button1->setFocus();
 }
 
@@ -120,6 +125,8 @@ void TDeArchive::fillChildren(QTreeWidgetItem* item) {
     for (const QString& name : m_folders.subfolders(path)) {
         auto* child = new QTreeWidgetItem(item, {name});
         child->setData(0, kPathRole, path + name + QLatin1Char('\\'));
+        // The narrow tree cuts deep names short; the whole path is a hover away.
+        child->setToolTip(0, path + name);
         child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     if (item->childCount() == 0)
@@ -203,12 +210,6 @@ int TDeArchive::chosenOptions() const {
     if (CBAction->currentIndex() == 2)
         options |= ExtrUpdate;
     return options;
-}
-
-void TDeArchive::showNote() {
-    const QString reason = ZipExtractor::nothingRestoredReason(chosenOptions());
-    LabelNote->setText(reason.isEmpty() ? QString() : reason + QLatin1Char('.'));
-    LabelNote->setVisible(!reason.isEmpty());
 }
 
 void TDeArchive::Button1Click() {

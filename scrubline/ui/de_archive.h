@@ -38,7 +38,6 @@ public:
     QComboBox* cbAction() const { return CBAction; }
     QCheckBox* chkPath() const { return ChkPath; }
     QCheckBox* chkOverWrite() const { return ChkOverWrite; }
-    QLabel* labelNote() const { return LabelNote; }
     QPushButton* button1() const { return Button1; }
 
 protected:
@@ -50,7 +49,6 @@ private:
     void DirTree1Change();
     void Button1Click();
     void fillChildren(QTreeWidgetItem* item);
-    void showNote();
     int chosenOptions() const;
     QTreeWidgetItem* openOn(const QString& folder);
 
@@ -67,7 +65,6 @@ private:
     QComboBox* CBAction;
     QCheckBox* ChkPath;
     QCheckBox* ChkOverWrite;
-    QLabel* LabelNote;
     QPushButton* Button1;
     QPushButton* Button2;
 };

@@ -3,27 +3,57 @@
 #include "scrubline/search/smart_compare.h"
 #include "scrubline/ui/sortable_table_model.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace scrubline {
 namespace {
 
-// Typed characters do not jump to rows: only the window's own keys act on the lists.
-class ReportView : public QTreeView {
+// Typed characters do not jump to rows: only the window's own keys act on the lists. A released mouse
+// button or key is told after the view has handled it, so that listeners see the selection it made (a
+// click on a row of a larger selection narrows it only at the release).
+template <typename View>
+class ListPart : public View {
 public:
-    using QTreeView::QTreeView;
+    ListPart(QWidget* parent, std::function<void()> mouseUp, std::function<void()> keyUp)
+        : View(parent), m_mouseUp(std::move(mouseUp)), m_keyUp(std::move(keyUp)) {}
     void keyboardSearch(const QString&) override {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        View::mouseReleaseEvent(event);
+        m_mouseUp();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        View::keyReleaseEvent(event);
+        m_keyUp();
+    }
+
+private:
+    std::function<void()> m_mouseUp;
+    std::function<void()> m_keyUp;
 };
 
-class IconsView : public QListView {
+// In the icon views every item gets its whole grid cell: uniform item sizes would otherwise give every
+// item the size of the first, and cut longer names short with room to spare.
+class GridCellDelegate final : public QStyledItemDelegate {
 public:
-    using QListView::QListView;
-    void keyboardSearch(const QString&) override {}
+    explicit GridCellDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize grid = m_view->gridSize();
+        if (!grid.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        return grid - QSize(2 * m_view->spacing() + 2, 2 * m_view->spacing() + 2);
+    }
+
+private:
+    QListView* m_view;
 };
 
 }  // namespace
@@ -33,8 +63,8 @@ TEnhListView::TEnhListView(SortableTableModel& model, const SmartCompare& compar
       m_model(model),
       m_compare(compare),
       m_stack(new QStackedWidget(this)),
-      m_report(new ReportView(m_stack)),
-      m_icons(new IconsView(m_stack)) {
+      m_report(new ListPart<QTreeView>(m_stack, [this] { Q_EMIT mouseUp(); }, [this] { Q_EMIT keyUp(); })),
+      m_icons(new ListPart<QListView>(m_stack, [this] { Q_EMIT mouseUp(); }, [this] { Q_EMIT keyUp(); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
@@ -56,6 +86,7 @@ TEnhListView::TEnhListView(SortableTableModel& model, const SmartCompare& compar
     connect(header, &QHeaderView::sectionClicked, this, &TEnhListView::columnClick);
 
     m_icons->setModel(&m_model);
+    m_icons->setItemDelegate(new GridCellDelegate(m_icons));
     m_icons->setSelectionModel(m_report->selectionModel());
     m_icons->setUniformItemSizes(true);
     m_icons->setLayoutMode(QListView::Batched);
@@ -77,8 +108,6 @@ void TEnhListView::adopt(QAbstractItemView* view) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
     connect(view, &QAbstractItemView::doubleClicked, this, &TEnhListView::activated);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { Q_EMIT contextMenuRequested(view->viewport()->mapToGlobal(pos)); });
@@ -179,15 +208,5 @@ QList<int> TEnhListView::selectedRows() const {
 }
 
 bool TEnhListView::hasListFocus() const { return m_report->hasFocus() || m_icons->hasFocus(); }
-
-bool TEnhListView::eventFilter(QObject* watched, QEvent* event) {
-    const bool view = watched == m_report || watched == m_icons;
-    const bool viewport = watched == m_report->viewport() || watched == m_icons->viewport();
-    if (viewport && event->type() == QEvent::MouseButtonRelease)
-        Q_EMIT mouseUp();
-    else if (view && event->type() == QEvent::KeyRelease)
-        Q_EMIT keyUp();
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace scrubline

@@ -62,9 +62,6 @@ Q_SIGNALS:
     void activated();
     void contextMenuRequested(const QPoint& globalPos);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showSortArrow();
     void adopt(QAbstractItemView* view);

@@ -9,6 +9,7 @@
 #include "scrubline/disposal/zip_directory.h"
 #include "scrubline/disposal/zip_extractor.h"
 #include "scrubline/disposal/zip_progress.h"
+#include "scrubline/disposal/restore_outcome.h"
 #include "scrubline/model/settings_merge.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
@@ -28,6 +29,7 @@
 #include "scrubline/ui/result_table_model.h"
 #include "scrubline/ui/schedule_dialog.h"
 #include "scrubline/ui/stats_window.h"
+#include "scrubline/ui/status_panel.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/updater_hand_off.h"
 #include "scrubline/ui/user_prompts.h"
@@ -39,6 +41,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -68,6 +71,19 @@ const char* const MenuImages[] = {
     "split-view",  "whats-this",  "start",     "add",            "archive",        "archive",    "edit",
     "setup",       "delete",      "exit",      "instant-delete", "confirm-delete", "statistics", "process",
     "email",       "folder",      "home-page", "restore",        "manage-archives", "file",
+};
+
+// The zip component's progress, without its messages.
+class ProgressOnly final : public ArchiveEvents {
+public:
+    explicit ProgressOnly(ArchiveEvents& to) : m_to(to) {}
+    void ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) override {
+        m_to.ZipMaster1Progress(kind, fileName, fileSize);
+    }
+    void ZipMaster1Message(int, const QString&) override {}
+
+private:
+    ArchiveEvents& m_to;
 };
 
 QString shortHint(const QString& hint) { return hint.section(QLatin1Char('|'), 0, 0); }
@@ -102,7 +118,7 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
         },
         [this](const QString& text) {
             if (!m_flow->logDuringStartup(text))
-                m_services.prompts.showError(this, text);
+                m_services.prompts.showError(boxOwner(), text);
         });
 
     auto* central = new QWidget(this);
@@ -321,6 +337,10 @@ void TForm1::buildLists() {
     connect(ListView, &TEnhListView::mouseUp, this, &TForm1::UpdateResultButtons);
     connect(ListView, &TEnhListView::keyUp, this, &TForm1::UpdateResultButtons);
     connect(ListView, &TEnhListView::activated, this, &TForm1::ListViewDblClick);
+    // Restore follows the selection of the archive's files, also when the list is emptied or refilled.
+    auto followArchiveSelection = [this] { EBDeArchive->setEnabled(!ZipView->selectedRows().isEmpty()); };
+    connect(ZipView->selectionModel(), &QItemSelectionModel::selectionChanged, this, followArchiveSelection);
+    connect(m_zipModel, &QAbstractItemModel::modelReset, this, followArchiveSelection);
     connect(ZipView, &TEnhListView::mouseUp, this, &TForm1::UpdateArchiveButtons);
     connect(ZipView, &TEnhListView::keyUp, this, &TForm1::UpdateArchiveButtons);
     connect(LVSetup, &TEnhListView::mouseUp, this, &TForm1::UpdateEntryButtons);
@@ -457,11 +477,11 @@ void TForm1::buildMenus() {
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(EMailSupport1, &QAction::triggered, this, [this] {
         if (m_handOff)
-            m_handOff->EMailSupport1Click();
+            m_handOff->EMailSupport1Click(this);
     });
     connect(HomePage1, &QAction::triggered, this, [this] {
         if (m_handOff)
-            m_handOff->HomePage1Click();
+            m_handOff->HomePage1Click(this);
     });
     connect(Renovo1, &QAction::triggered, this, [this] {
         if (m_handOff && m_handOff->Renovo1Click(this))
@@ -501,20 +521,15 @@ void TForm1::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(bar);
+    StatusPanel0 = new StatusPanel(QString(), bar);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setTextFormat(Qt::PlainText);  // names of files and folders are shown as written
-    StatusPanel0->setFrameShape(QFrame::Panel);
-    StatusPanel0->setFrameShadow(QFrame::Sunken);
     StatusPanel0->setFixedWidth(300);
-    StatusPanel1 = new QLabel(QStringLiteral("Ready"), bar);
+    // 200 pixels where the window leaves them; in a narrower window the rest of the bar.
+    StatusPanel1 = new StatusPanel(QStringLiteral("Ready"), bar);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setTextFormat(Qt::PlainText);
-    StatusPanel1->setFrameShape(QFrame::Panel);
-    StatusPanel1->setFrameShadow(QFrame::Sunken);
-    StatusPanel1->setFixedWidth(200);
+    StatusPanel1->setMaximumWidth(200);
     bar->addWidget(StatusPanel0);
-    bar->addWidget(StatusPanel1);
+    bar->addWidget(StatusPanel1, 1);
 }
 
 void TForm1::buildKeys() {
@@ -528,7 +543,13 @@ void TForm1::buildKeys() {
                 (this->*handler)();
         });
     };
-    key(QKeySequence(Qt::Key_Delete), &TForm1::EBDeleteClick, false);
+    // The Delete key is the Delete command: where the toolbar's is disabled, the key does nothing.
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    deleteKey->setContext(Qt::WindowShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        if (Panel1->isEnabled() && EBDelete->isEnabled())
+            EBDeleteClick();
+    });
     key(QKeySequence(Qt::CTRL | Qt::Key_A), &TForm1::selectAllRows, false);
     key(QKeySequence(Qt::Key_Escape), &TForm1::EBAbortClick, true);
 }
@@ -606,7 +627,7 @@ void TForm1::AppException(const QString& text) {
         m_flow->keepError(text);
         return;
     }
-    m_services.prompts.showError(this, errorBoxText(text));
+    m_services.prompts.showError(boxOwner(), errorBoxText(text));
 }
 
 void TForm1::DisplayHint(const QString& hint) {
@@ -830,6 +851,9 @@ void TForm1::ListBox1Click() {
 }
 
 void TForm1::EBDeArchiveClick() {
+    // Restore acts on the selected files of the archive listed; with none there is nothing to restore.
+    if (ZipView->selectedRows().isEmpty())
+        return;
     setBusy(true);
     const QString fileName = m_zipFilename.section(QLatin1Char('\\'), -1);
     const ExtractFolders folders(m_services.fileSystem);
@@ -851,18 +875,22 @@ void TForm1::EBDeArchiveClick() {
         for (int row : ZipView->selectedRows())
             specs << m_zipModel->cellText(row, 6) + m_zipModel->cellText(row, 0);
         showProgress();
-        ZipExtractor extractor(*m_zipProgress);
+        // Every problem comes back in the report and is shown once, after the progress window is gone.
+        ProgressOnly events(*m_zipProgress);
+        ZipExtractor extractor(events);
         const ExtractReport report = extractor.extract(
             {m_services.archives.hostPathOf(m_zipFilename).value_or(QString()), baseHost, specs, options});
         hideProgress();
-        setStatusText(StatusRight, QStringLiteral("Complete!"));
-        if (const QString reason = ZipExtractor::nothingRestoredReason(options); !reason.isEmpty())
-            setStatusText(StatusLeft, reason);
-        if (!report.problems.isEmpty()) {
-            QStringList shown;
-            for (const QString& problem : report.problems)
-                shown << common::shownText(problem);
-            m_zipProgress->ZipMaster1Message(1, shown.join(QLatin1Char('\n')));
+        const RestoreOutcome outcome(report, int(specs.size()));
+        setStatusText(StatusRight, outcome.statusText());
+        setStatusText(StatusLeft, QStringLiteral(" "));
+        if (!outcome.complete()) {
+            setBusy(false);
+            if (report.problems.isEmpty())
+                m_services.prompts.showMessage(this, outcome.boxText());
+            else
+                m_services.prompts.showError(this, outcome.boxText());
+            return;
         }
     }
     setBusy(false);
@@ -1068,6 +1096,8 @@ QString TForm1::chosenArchive() const {
     return m_archiveManager->chosenName().isEmpty() ? QString() : m_zipFilename;
 }
 
+int TForm1::chosenArchiveFileCount() const { return m_zipModel->rowCount(); }
+
 void TForm1::archiveWritten(const QString& archive) { m_zipFilename = archive; }
 
 void TForm1::closeWindow() { close(); }
@@ -1114,7 +1144,7 @@ void TForm1::SetMainControls(bool enabled) {
 QString TForm1::statusText(int panel) const { return (panel == StatusLeft ? StatusPanel0 : StatusPanel1)->text(); }
 
 void TForm1::setStatusText(int panel, const QString& text) {
-    QLabel* label = panel == StatusLeft ? StatusPanel0 : StatusPanel1;
+    StatusPanel* label = panel == StatusLeft ? StatusPanel0 : StatusPanel1;
     label->setText(text);
     label->repaint();
 }
@@ -1188,7 +1218,12 @@ void TForm1::resortResults() { ListView->resort(); }
 
 void TForm1::showFailures(const QString& message) {
     if (!m_flow->logDuringStartup(message))
-        m_services.prompts.showError(this, message);
+        m_services.prompts.showError(boxOwner(), message);
+}
+
+QWidget* TForm1::boxOwner() {
+    // The progress window stays on top: a box under it would hold the input unseen.
+    return m_progress && m_progress->isVisible() ? static_cast<QWidget*>(m_progress) : this;
 }
 
 void TForm1::rebuildArchiveManager() {

@@ -12,6 +12,7 @@
 #include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/main_window_controls.h"
+#include "scrubline/ui/main_window_services.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -31,30 +32,16 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 
-namespace common {
-class Clock;
-class DesktopNotifier;
-class FileSystem;
-class LocaleInfo;
-class Shell;
-class ShortcutReader;
-}  // namespace common
-
 namespace scrubline {
 
 class ArchiveManager;
-class ArchiveStore;
-class CleanupSchedule;
-class ReachGuard;
 class FrameBounds;
 class ResultTableModel;
-class SettingsStore;
-class StartupRegistration;
 class SetupTableModel;
+class StatusPanel;
 class TEnhListView;
 class TForm3;
 class UpdaterHandOff;
-class UserPrompts;
 class WizardDialogs;
 class ZipProgress;
 class ZipTableModel;
@@ -67,27 +54,6 @@ struct TMyGlobals {
     RunState Run;  // BootRun, Aborted, CurrentEntry
     int SplitLoc = 116;
     StatCounters Stats;  // RunDate and the six counters
-};
-
-// What the main window works with; every service outlives the window.
-struct MainWindowServices {
-    SettingsStore& settings;
-    StartupRegistration& startup;
-    const common::FileSystem& fileSystem;
-    const common::ShortcutReader& shortcuts;
-    common::Shell& shell;
-    const ArchiveStore& archives;
-    const common::Clock& clock;
-    const common::LocaleInfo& locale;
-    UserPrompts& prompts;
-    // Opens a file with the desktop's default application; takes the host path.
-    std::function<void(const QString& hostPath)> openFile;
-    QStringList arguments;  // the command line after the program name
-    QString runLogFolder;   // host folder of the last run's log; empty: no log is written
-    // Unattended and scheduled cleaning; a null service leaves its feature out.
-    common::DesktopNotifier* notifier = nullptr;  // told what the start-up run freed
-    CleanupSchedule* schedule = nullptr;          // Options > Clean on a Schedule...
-    const ReachGuard* reachGuard = nullptr;       // the wizard asks before storing a rule that reaches too far
 };
 
 // The cleaner's main window: toolbar, menus, the setup, results and archive lists, the status bar,
@@ -222,11 +188,14 @@ private:
     // Delete and Recycle on the toolbar and in the File menu, which act on the chosen archive.
     void setArchiveCommandsEnabled(bool enabled);
     void showPendingProgressPath();
+    // The window a message box belongs to: the progress window while it is shown, else this one.
+    QWidget* boxOwner();
 
     // CleanupFlowHost
     QList<CleanupEntry> runEntries() const override;
     void leaveViewsForRun() override;
     QString chosenArchive() const override;
+    int chosenArchiveFileCount() const override;
     void archiveWritten(const QString& archive) override;
     void closeWindow() override;
     void guarded(const std::function<void()>& command) override;
@@ -262,8 +231,8 @@ private:
     TEnhListView* LVSetup = nullptr;
     TEnhListView* ListView = nullptr;
     TEnhListView* ZipView = nullptr;
-    QLabel* StatusPanel0 = nullptr;
-    QLabel* StatusPanel1 = nullptr;
+    StatusPanel* StatusPanel0 = nullptr;
+    StatusPanel* StatusPanel1 = nullptr;
     QToolButton *EBSetup, *EBConfirm, *EBNotConfirm, *EBArchive, *EBDeArchive, *EBRecycle, *EBDelete, *EBProcess,
         *EBStart, *EBAdd, *EBEdit, *EBLargeIcons, *EBSmallIcons, *EBList, *EBDetails, *EBSplit, *EBBackup, *EBStats,
         *EBExit, *HelpButton;

@@ -17,8 +17,9 @@ const QString kTwelveBlanks = QString(12, u' ');
 }  // namespace
 
 TForm3::TForm3(MainWindowControls& mainWindow, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    // A dialog frame with a close box and no minimise or maximise button (see the entry wizard).
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("Form3"));

@@ -1,5 +1,6 @@
 #include "scrubline/ui/sortable_table_model.h"
 
+#include "common/shown_text.h"
 #include "scrubline/search/smart_compare.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ QVariant SortableTableModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
+        // A name may hold a line break or a control character: shown escaped, as the terminal shows it.
+        return common::shownText(cellText(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     case Qt::DecorationRole:

@@ -73,8 +73,9 @@ QToolButton* headButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 TForm4::TForm4(Statistics& statistics, const QRect& mainFrame, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
+    // A fixed dialog frame with a close box and no minimise or maximise button (see the entry wizard).
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
       m_statistics(statistics),
       m_mainFrame(mainFrame) {
     setObjectName(QStringLiteral("Form4"));

@@ -5,6 +5,7 @@
 #include "common/registry.h"
 #include "scrubline/ui/plain_message_box.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -33,6 +34,12 @@ bool MessageBoxHandOffPrompts::closeAndCheck(QWidget* owner) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void MessageBoxHandOffPrompts::linkNotOpened(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 UpdaterHandOff::UpdaterHandOff(HandOffServices services) : m_services(std::move(services)) {}
 
 QString UpdaterHandOff::updaterProgram() const {
@@ -49,6 +56,21 @@ QString UpdaterHandOff::updaterProgram() const {
         return QString();
     const QString program = *host + QStringLiteral("/renovo");
     return isProgram(program) ? program : QString();
+}
+
+void UpdaterHandOff::EMailSupport1Click(QWidget* owner) const {
+    if (!m_services.openLink(supportAddress()))
+        m_services.prompts.linkNotOpened(
+            owner, QStringLiteral("No e-mail program is set up to send the message. Write to %1 from the e-mail "
+                                  "program you use.")
+                       .arg(supportAddress().path()));
+}
+
+void UpdaterHandOff::HomePage1Click(QWidget* owner) const {
+    if (!m_services.openLink(homePage()))
+        m_services.prompts.linkNotOpened(
+            owner, QStringLiteral("No web browser is set up to open the page. Visit %1 in the browser you use.")
+                       .arg(homePage().toString()));
 }
 
 bool UpdaterHandOff::Renovo1Click(QWidget* owner) {

@@ -24,6 +24,8 @@ public:
     virtual void notFound(QWidget* owner) = 0;
     // "Close Scrubline and check for updates?"; true only for Yes.
     virtual bool closeAndCheck(QWidget* owner) = 0;
+    // A link the desktop could not open, with what to do instead; OK.
+    virtual void linkNotOpened(QWidget* owner, const QString& text) = 0;
 };
 
 // The real boxes: titled "Renovo!", without an icon.
@@ -31,6 +33,7 @@ class MessageBoxHandOffPrompts final : public HandOffPrompts {
 public:
     void notFound(QWidget* owner) override;
     bool closeAndCheck(QWidget* owner) override;
+    void linkNotOpened(QWidget* owner, const QString& text) override;
 };
 
 struct HandOffServices {
@@ -38,7 +41,8 @@ struct HandOffServices {
     const common::FileSystem& fileSystem;  // turns the Windows-form "Path" into a host folder
     common::ProgramStarter& starter;
     HandOffPrompts& prompts;
-    std::function<void(const QUrl&)> openLink;  // the desktop's handler for mailto: and http(s): links
+    // Hands a mailto: or http(s): link to the desktop's handler; false when none took it.
+    std::function<bool(const QUrl&)> openLink;
     QString ownFolder;                          // host folder of the cleaner's own program file
 };
 
@@ -58,8 +62,9 @@ public:
 
     // Asks, starts the updater in its folder with "Scrubline" "3.1"; true when the cleaner is to close.
     bool Renovo1Click(QWidget* owner);
-    void EMailSupport1Click() const { m_services.openLink(supportAddress()); }
-    void HomePage1Click() const { m_services.openLink(homePage()); }
+    // Open the link with the desktop's handler; where none is set up, a box says so and what to do.
+    void EMailSupport1Click(QWidget* owner) const;
+    void HomePage1Click(QWidget* owner) const;
 
 private:
     HandOffServices m_services;

@@ -30,6 +30,13 @@ int MessageBoxPrompts::choose(QWidget* parent, const QString& question, const QS
     return int(added.indexOf(box.clickedButton()));
 }
 
+void MessageBoxPrompts::showMessage(QWidget* parent, const QString& text) {
+    // The text names files, which are shown as written.
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 QString errorBoxText(const QString& text) {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
         return text + QLatin1Char('.');

@@ -18,6 +18,8 @@ public:
     // A question answered by one of the buttons; the index of the button, -1 when the box was closed.
     // Enter presses the button at defaultButton.
     virtual int choose(QWidget* parent, const QString& question, const QStringList& buttons, int defaultButton) = 0;
+    // An information box with the application title and an OK button.
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
 };
 
 // The real boxes.
@@ -26,6 +28,7 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& question) override;
     int choose(QWidget* parent, const QString& question, const QStringList& buttons, int defaultButton) override;
+    void showMessage(QWidget* parent, const QString& text) override;
 };
 
 // The text an error box shows: a full stop is added when the last character sorts after ".",

@@ -110,7 +110,6 @@ TEST_F(ArchivesCommandTest, ExtractRestoresAllOrChosenFilesWithOrWithoutTheirPat
     const CliResult onlyNewer =
         cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "--only-newer", "Temp\\Sub\\b.tmp"});
     EXPECT_EQ(onlyNewer.exitCode, 0);
-    EXPECT_TRUE(onlyNewer.out.contains("needs --overwrite")) << onlyNewer.out.toStdString();
     EXPECT_EQ(read("Flat/b.tmp"), "mine");
     const CliResult replaced =
         cli({"archives", "extract", today() + "_1", "--into", "C:\\Flat", "--overwrite", "Temp\\Sub\\b.tmp"});

@@ -364,6 +364,7 @@ struct ManagerCase {
     const char* mode;
     const char* archive;  // chosen archive, relative to C:\ ; empty when none
     const char* call;     // expected shell call; empty when none
+    const char* question; // asked with confirmation on
 };
 
 class ArchiveManagerTest : public DisposalTest, public ::testing::WithParamInterface<ManagerCase> {};
@@ -377,8 +378,9 @@ TEST_P(ArchiveManagerTest, ActsOnTheChosenArchiveOnly) {
 
     Disposal disposal(m_recording, m_archive, [this](const QString& p) { return QFileInfo(host(p)).isFile(); },
                       m_locale, m_view);
-    DisposalRequest request{c.mode, false, true, *c.archive ? "C:\\" + QString(c.archive) : QString()};
+    DisposalRequest request{c.mode, true, true, *c.archive ? "C:\\" + QString(c.archive) : QString(), 3};
     disposal.DisposeFiles(request, m_results, m_state, m_counters);
+    EXPECT_EQ(m_view.questions, QStringList{c.question});
 
     EXPECT_EQ(m_recording.calls, *c.call ? QStringList{c.call} : QStringList{});
     EXPECT_EQ(onDisk("C:\\Archive\\SL01-02-99_1.zip"), !*c.call);
@@ -390,10 +392,12 @@ TEST_P(ArchiveManagerTest, ActsOnTheChosenArchiveOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveManagerTest,
     ::testing::Values(
-        ManagerCase{"Recycle", "RECYCLE", "Archive\\SL01-02-99_1.zip", "recycle C:\\Archive\\SL01-02-99_1.zip"},
-        ManagerCase{"Delete", "DELETE", "Archive\\SL01-02-99_1.zip", "delete C:\\Archive\\SL01-02-99_1.zip"},
-        ManagerCase{"NoneChosen", "DELETE", "", ""},
-        ManagerCase{"Process", "PROCESS", "Archive\\SL01-02-99_1.zip", ""}),
+        ManagerCase{"Recycle", "RECYCLE", "Archive\\SL01-02-99_1.zip", "recycle C:\\Archive\\SL01-02-99_1.zip",
+                    "Send the archive SL01-02-99_1.zip with its 3 files to the Recycle Bin?"},
+        ManagerCase{"Delete", "DELETE", "Archive\\SL01-02-99_1.zip", "delete C:\\Archive\\SL01-02-99_1.zip",
+                    "Delete the archive SL01-02-99_1.zip with its 3 files?"},
+        ManagerCase{"NoneChosen", "DELETE", "", "", "Delete the selected file(s)?"},
+        ManagerCase{"Process", "PROCESS", "Archive\\SL01-02-99_1.zip", "", "Process the selected file(s)?"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct SizeCase {

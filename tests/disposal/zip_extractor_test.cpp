@@ -110,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "same X", "<missing>"},
         OptionCase{"newer_or_missing_adds_and_replaces_older", ExtrUpdate | ExtrOverWrite, "old X", -3600, "new X",
                    "new Y"},
-        OptionCase{"newer_or_missing_without_overwrite_only_adds", ExtrUpdate, "old X", -3600, "old X", "new Y"}),
+        OptionCase{"only_newer_without_overwrite_replaces_older", ExtrFreshen, "old X", -3600, "new X", "<missing>"},
+        OptionCase{"only_newer_without_overwrite_keeps_a_newer_file", ExtrFreshen, "newer X", 3600, "newer X",
+                   "<missing>"},
+        OptionCase{"newer_or_missing_without_overwrite_replaces_older", ExtrUpdate, "old X", -3600, "new X",
+                   "new Y"}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST(ZipExtractorTest, ExtractsChosenFilesOfAPythonArchiveWithUtf8Names) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -174,9 +175,22 @@ private Q_SLOTS:
         QCOMPARE(QDir(m.tree.filePath(QStringLiteral("Archive"))).entryList(QDir::Files).size(), 2);
 
         choose(*w, 0);
+        // In the contents list, where the toolbar's Delete is disabled, the key deletes nothing either.
         w->zipView()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(disabled(*w, {"EBDelete"}));
+        w->zipView()->selectionModel()->select(w->zipModel().index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::keyClick(w->zipView(), Qt::Key_Delete);
-        QCOMPARE(m.prompts.questions.last(), QStringLiteral("Delete the selected file(s)?"));
+        QVERIFY(m.prompts.questions.isEmpty());
+        QCOMPARE(QDir(m.tree.filePath(QStringLiteral("Archive"))).entryList(QDir::Files).size(), 2);
+
+        // In the archive list the question names the archive and what goes with it.
+        w->archiveManager()->listBox1()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(enabled(*w, {"EBDelete"}));
+        QTest::keyClick(w->archiveManager()->listBox1(), Qt::Key_Delete);
+        QCOMPARE(m.prompts.questions, QStringList{"Delete the archive SL6-19-98_1.zip with its 2 files?"});
         QCOMPARE(QDir(m.tree.filePath(QStringLiteral("Archive"))).entryList(QDir::Files),
                  QStringList{"SL6-19-98_2.zip"});
         QVERIFY(child<QToolButton>(*w, "EBBackup")->isChecked());
@@ -295,18 +309,23 @@ private Q_SLOTS:
         d.dirTree1()->setCurrentItem(d.dirTree1()->topLevelItem(0));
         QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\"));
 
-        // Ctrl+A leads to the action from every control, also from those that select text with it.
+        // Ctrl+A leads to the action from every control but the folder box, where it selects the folder for
+        // typing over.
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        for (QWidget* control : std::initializer_list<QWidget*>{d.editDir(), d.dirTree1(), d.chkPath(),
-                                                                 d.chkOverWrite(), d.button1()}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{d.dirTree1(), d.chkPath(), d.chkOverWrite(),
+                                                                 d.button1()}) {
             control->setFocus();
             QVERIFY(control->hasFocus());
             QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
             QVERIFY2(d.cbAction()->hasFocus(), qPrintable(control->objectName()));
         }
-        QVERIFY(!folder.isEmpty() || d.editDir()->selectedText().isEmpty());
+        d.editDir()->setFocus();
+        QTest::keyClick(d.editDir(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(d.editDir()->hasFocus());
+        QTest::keyClicks(d.editDir(), QStringLiteral("C:\\Typed"));
+        QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\Typed"));
 
         d.editDir()->setText(folder);
         d.button1()->click();
@@ -319,28 +338,140 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m.tree.filePath(QStringLiteral("Secret/Deeper"))));
     }
 
-    // "Only extract if newer" replaces files only, so without overwriting it writes nothing: the dialog
-    // says so while that is chosen, and after the extraction the status bar says why nothing came back.
-    void onlyNewerWithoutOverwriteSaysWhyNothingIsExtracted() {
+    // The folder box names what the tree shows chosen, at the first show and after a click on the chosen
+    // folder; the tree tells a folder's whole path when hovered.
+    void extractFolderIsTheOneTheTreeShows_data() {
+        QTest::addColumn<QString>("last");  // the folder of the last extraction
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("chosen");  // the tree's chosen folder; empty when none
+        QTest::newRow("first time") << QString() << "C:\\" << "C:";
+        QTest::newRow("last folder exists") << "C:\\Sub\\Deep" << "C:\\Sub\\Deep" << "Deep";
+        QTest::newRow("last folder gone") << "C:\\Gone" << "C:\\Gone" << QString();
+    }
+
+    void extractFolderIsTheOneTheTreeShows() {
+        QFETCH(QString, last);
+        QFETCH(QString, box);
+        QFETCH(QString, chosen);
+        Machine m;
+        QDir().mkpath(m.tree.filePath(QStringLiteral("Sub/Deep")));
+        const ExtractFolders folders(*m.fileSystem);
+        TDeArchive d(QStringLiteral("SL1.zip"), last, folders, [](int, const QString&) {}, [](const QString&) {},
+                     QRect(100, 100, 600, 400), nullptr);
+        QCOMPARE(d.editDir()->text(), box);
+        QTreeWidgetItem* current = d.dirTree1()->currentItem();
+        QCOMPARE(current && current->isSelected() ? current->text(0) : QString(), chosen);
+
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTreeWidgetItem* drive = d.dirTree1()->topLevelItem(0);
+        drive->setExpanded(true);
+        QTreeWidgetItem* sub = d.dirTree1()->findItems(QStringLiteral("Sub"), Qt::MatchRecursive).value(0);
+        QVERIFY(sub);
+        QCOMPARE(sub->toolTip(0), QStringLiteral("C:\\Sub"));
+        d.dirTree1()->setCurrentItem(sub);
+        d.editDir()->setText(QStringLiteral("C:\\Elsewhere"));
+        QTest::mouseClick(d.dirTree1()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d.dirTree1()->visualItemRect(sub).center());
+        QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\Sub"));
+    }
+
+    // The status bar and a box say how many files came back and why the rest did not; "Only extract if
+    // newer" replaces older files without "Overwrite existing files".
+    void restoreSaysWhatHappened_data() {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<QString>("there");  // the files already in the folder: "none", "older" or "newer"
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("x");  // X.TMP afterwards
+        QTest::newRow("extract into an empty folder") << 0 << false << "none" << "Complete!" << "new";
+        QTest::newRow("extract over files without overwrite")
+            << 0 << false << "newer" << "0 of 2 files restored: 2 already exist" << "mine";
+        QTest::newRow("extract over files with overwrite") << 0 << true << "newer" << "Complete!" << "new";
+        QTest::newRow("only newer over older files") << 1 << false << "older" << "Complete!" << "new";
+        QTest::newRow("only newer over newer files")
+            << 1 << false << "newer" << "0 of 2 files restored: 2 are not newer" << "mine";
+        QTest::newRow("only newer into an empty folder")
+            << 1 << false << "none" << "0 of 2 files restored: 2 are not in the folder" << "";
+        QTest::newRow("newer or missing over older files") << 2 << false << "older" << "Complete!" << "new";
+    }
+
+    void restoreSaysWhatHappened() {
+        QFETCH(int, action);
+        QFETCH(bool, overwrite);
+        QFETCH(QString, there);
+        QFETCH(QString, status);
+        QFETCH(QString, x);
         Machine m;
         m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        const QString folder = m.tree.filePath(QStringLiteral("Restore"));
+        QDir().mkpath(folder);
+        for (const char* name : {"X.TMP", "A.TXT"}) {
+            if (there == QLatin1String("none"))
+                break;
+            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+            f.flush();
+            f.setFileTime(there == QLatin1String("older") ? QDateTime(QDate(1990, 1, 1), QTime(0, 0))
+                                                          : QDateTime::currentDateTime(),
+                          QFileDevice::FileModificationTime);
+        }
         auto w = m.window();
         openFirstArchive(*w);
+        whenDialogOpens([action, overwrite](TDeArchive& d) {
+            d.editDir()->setText(QStringLiteral("C:\\Restore"));
+            d.cbAction()->setCurrentIndex(action);
+            d.chkOverWrite()->setChecked(overwrite);
+            d.button1()->click();
+        });
+        child<QToolButton>(*w, "EBDeArchive")->click();
+        QCOMPARE(w->statusText(1), status);
+        QVERIFY(m.prompts.errors.isEmpty());
+        if (status == QLatin1String("Complete!"))
+            QVERIFY(m.prompts.messages.isEmpty());
+        else
+            QCOMPARE(m.prompts.messages.value(0).section(QLatin1Char('\n'), 0, 0), status + QLatin1Char('.'));
+        QFile result(folder + QStringLiteral("/X.TMP"));
+        const QByteArray content = result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+        QCOMPARE(content, x == QLatin1String("new") ? QByteArray(1000, 'x') : x.toLatin1());
+    }
+
+    // Restore follows the selection: once the archive is deleted it is disabled. An archive that vanished
+    // behind the manager's back is reported once, over the window, and the status does not say Complete!.
+    void restoreFollowsTheArchiveAndReportsItsLossOnce() {
+        Machine m;
+        m.archive(QStringLiteral("SL6-19-98_1.zip"));
+        m.archive(QStringLiteral("SL6-19-98_2.zip"));
+        auto w = m.window();
+        openFirstArchive(*w);
+        QVERIFY(enabled(*w, {"EBDeArchive"}));
+        w->archiveManager()->listBox1()->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(w->archiveManager()->listBox1(), Qt::Key_Delete);
+        QCOMPARE(listed(w->archiveManager()->listBox1()), QStringList{"6-19-98_2"});
+        QVERIFY(disabled(*w, {"EBDeArchive"}));
+
+        choose(*w, 0);
+        w->zipView()->selectAll();
+        QVERIFY(enabled(*w, {"EBDeArchive"}));
+        QVERIFY(QFile::remove(m.tree.filePath(QStringLiteral("Archive/SL6-19-98_2.zip"))));
         whenDialogOpens([](TDeArchive& d) {
-            QVERIFY(d.labelNote()->isHidden());
-            d.cbAction()->setCurrentIndex(1);
-            QVERIFY(!d.labelNote()->isHidden());
-            QVERIFY(d.labelNote()->text().contains(QStringLiteral("Overwrite existing files")));
-            d.chkOverWrite()->setChecked(true);
-            QVERIFY(d.labelNote()->isHidden());
-            d.chkOverWrite()->setChecked(false);
             d.editDir()->setText(QStringLiteral("C:\\Restore"));
             d.button1()->click();
         });
         child<QToolButton>(*w, "EBDeArchive")->click();
-        QCOMPARE(w->statusText(1), QStringLiteral("Complete!"));
-        QVERIFY(w->statusText(0).contains(QStringLiteral("Overwrite existing files")));
-        QVERIFY(QDir(m.tree.filePath(QStringLiteral("Restore"))).isEmpty());
+        QCOMPARE(m.prompts.errors.size(), 1);
+        QVERIFY2(m.prompts.errors.first().contains(QStringLiteral("The archive cannot be read")),
+                 qPrintable(m.prompts.errors.first()));
+        QCOMPARE(m.prompts.errorParents, QStringList{"Form1"});
+        QCOMPARE(w->statusText(1), QStringLiteral("0 of 2 files restored: 2 could not be restored"));
+
+        // While the progress window is up, which stays on top, a box goes over it.
+        w->showProgress();
+        w->AppException(QStringLiteral("Something failed"));
+        w->hideProgress();
+        QCOMPARE(m.prompts.errorParents.last(), QStringLiteral("Form3"));
     }
 
     void archivingFromTheResultsMovesTheRowsIntoANewArchiveAndCountsThem() {

@@ -6,6 +6,7 @@
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/left_out_window.h"
 #include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/status_panel.h"
 #include "scrubline/ui/updater_hand_off.h"
 #include "support/permission_checks_on.h"
 #include "ui/child_control.h"
@@ -336,6 +337,37 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->width(), 400);
     }
 
+    // The two status panels fit side by side at every width the window takes; a text longer than its
+    // panel is cut with "..." and shown whole as a tooltip.
+    void statusPanelsFitTheWindow() {
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        const auto* left = child<QLabel>(*w, "StatusPanel0");
+        const auto* right = child<QLabel>(*w, "StatusPanel1");
+        const auto* bar = child<QWidget>(*w, "StatusBar");
+        const int frame = w->frameGeometry().width() - w->width();
+        for (int width : {w->minimumSizeHint().width(), 549, 600, 800, 1400}) {
+            w->resize(qMax(width - frame, w->minimumSizeHint().width()), 300);
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("at %1 pixels").arg(w->frameGeometry().width());
+            QVERIFY2(left->geometry().right() < right->geometry().left(), qPrintable(at));
+            QVERIFY2(right->geometry().right() < bar->width(), qPrintable(at));
+            QVERIFY2(right->width() >= 100, qPrintable(at));
+            QVERIFY2(right->width() <= 200, qPrintable(at));
+        }
+        w->resize(549 - frame, 300);
+        QCoreApplication::processEvents();
+        const QString longText = QStringLiteral("1,234 files and 56 folders could not be read (permission denied); "
+                                                "some files could not be disposed of; 3 errors (View > Left Out)");
+        w->setStatusText(0, longText);
+        QCOMPARE(w->statusText(0), longText);
+        QVERIFY(static_cast<const StatusPanel*>(left)->isElided());
+        w->setStatusText(0, QStringLiteral("Ready"));
+        QVERIFY(!static_cast<const StatusPanel*>(left)->isElided());
+        saveScreenshot(*w, QStringLiteral("status_bar"));
+    }
+
     // Width, Height, Left and Top are the outer frame's both ways: a window reopens exactly as it closed.
     void storedBoundsAreTheOuterFrame() {
         Machine m;
@@ -652,6 +684,43 @@ private Q_SLOTS:
         QCOMPARE(panel(*w, 1), QStringLiteral("Search Aborted!!"));
     }
 
+    // The selection text follows what a click or key leaves selected, also where the list narrows a
+    // selection only at the release.
+    void selectionTextFollowsEveryClickAndKey() {
+        Machine m;
+        auto w = m.window();
+        QVERIFY(showActive(*w));
+        QList<ResultItem> rows;
+        for (int i = 0; i < 6; ++i)
+            rows << row(QStringLiteral("f%1").arg(i), QStringLiteral("1,024"));
+        w->results().append(rows);
+        QTreeView* view = w->listView()->reportView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 6 of 6 (6.00k of 6.00k)"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(2, 1)).center());
+        QCOMPARE(w->results().selectedCount(), 1);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 1 of 6 (1.00k of 6.00k)"));
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Selected: 2 of 6 (2.00k of 6.00k)"));
+    }
+
+    // Esc while nothing runs is remembered as Aborted, but the next run still searches and says so.
+    void escapeWhileIdleLosesNoRun() {
+        Machine m;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", " ", " ", "Delete", "Manual Only"}});
+        auto w = m.window();
+        QVERIFY(showActive(*w));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(panel(*w, 1), QStringLiteral("Search Aborted!!"));
+        child<QToolButton>(*w, "EBStart")->click();
+        QCOMPARE(names(w->results()), QStringList{"a.tmp"});
+        QCOMPARE(panel(*w, 1), QStringLiteral("Search Finished!!"));
+        QVERIFY(w->MyGlobals.Run.Aborted);
+    }
+
     void deleteKeyRemovesSelectedEntriesWithoutAsking() {
         Machine m;
         auto w = m.window();
@@ -660,6 +729,7 @@ private Q_SLOTS:
         QTreeView* view = w->setupView()->reportView();
         view->setFocus();
         selectRows(w->setupView(), {0, 2});
+        w->UpdateEntryButtons();  // as the mouse's release does
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(w->setupModel().entries().size(), 1);
         QCOMPARE(w->setupModel().entries().first().Spec, QStringLiteral("*.gid"));
@@ -677,8 +747,9 @@ private Q_SLOTS:
         QTest::newRow("File menu Delete from the results") << "Delete1" << "results" << true << true;
         QTest::newRow("Delete key, no list focused") << "key" << "none" << false << false;
         QTest::newRow("File menu Delete, no list focused") << "Delete1" << "none" << false << false;
-        // The archive manager acts on its chosen archive (none here), never on the results.
-        QTest::newRow("Delete key, archive manager on") << "key" << "archives" << false << true;
+        // The archive manager acts on its chosen archive, never on the results; with none chosen its Delete
+        // command is disabled, and so is the key.
+        QTest::newRow("Delete key, archive manager on") << "key" << "archives" << false << false;
     }
 
     // Delete reaches the found files only from the results list (or the archive manager); a key or menu
@@ -748,6 +819,32 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>(*w, "Panel3")->isVisible());
         QVERIFY(w->setupView()->isVisible());
         QVERIFY(child<QToolButton>(*w, "EBList")->isChecked());
+    }
+
+    // Icon views give a name the whole width of its cell, however short the first name is; a name with a
+    // line break is shown escaped.
+    void iconViewsShowNamesWhole_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cell");  // the width of a cell of the view's grid
+        QTest::newRow("large icons") << "EBLargeIcons" << 76;
+        QTest::newRow("small icons") << "EBSmallIcons" << 150;
+        QTest::newRow("list") << "EBList" << 150;
+    }
+
+    void iconViewsShowNamesWhole() {
+        QFETCH(QString, button);
+        QFETCH(int, cell);
+        Machine m;
+        auto w = m.window();
+        showAndWait(*w);
+        w->results().append({row("a", "1"), row("mscreate.dir", "2"), row("new\nline", "3")});
+        child<QToolButton>(*w, button.toLatin1().constData())->click();
+        QCoreApplication::processEvents();
+        QListView* view = w->listView()->iconView();
+        const QModelIndex longName = view->model()->index(1, 0);
+        QVERIFY2(view->visualRect(longName).width() >= cell - 6,
+                 qPrintable(QString::number(view->visualRect(longName).width())));
+        QCOMPARE(view->model()->index(2, 0).data().toString(), QStringLiteral("new\\x0aline"));
     }
 
     void confirmationAndButtonStyleToggles() {
@@ -996,6 +1093,7 @@ private Q_SLOTS:
         struct Answers final : HandOffPrompts {
             void notFound(QWidget*) override {}
             bool closeAndCheck(QWidget*) override { return yes; }
+            void linkNotOpened(QWidget*, const QString&) override {}
             bool yes = false;
         };
         struct Recorder final : common::ProgramStarter {
@@ -1018,7 +1116,8 @@ private Q_SLOTS:
         session.reset();
         Answers answers;
         Recorder recorder;
-        UpdaterHandOff handOff({m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) {}, QString()});
+        UpdaterHandOff handOff(
+            {m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) { return true; }, QString()});
         auto w = m.window();
         w->setUpdaterHandOff(&handOff);
         showAndWait(*w);

@@ -93,7 +93,6 @@ private Q_SLOTS:
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->text(), QStringLiteral("Archive: C:\\Archive\\SL<font size=7 color=red>X\\u202epiz.exe"));
-        QCOMPARE(dialog.labelNote()->textFormat(), Qt::PlainText);
     }
 };
 

@@ -23,6 +23,7 @@ public:
         shown << QStringLiteral("close and check");
         return answer;
     }
+    void linkNotOpened(QWidget*, const QString& text) override { shown << text; }
 
     QStringList shown;
     bool answer = true;
@@ -34,7 +35,11 @@ struct Machine {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         handOff = std::make_unique<UpdaterHandOff>(HandOffServices{
-            registry, *fileSystem, starter, prompts, [this](const QUrl& link) { links << link; },
+            registry, *fileSystem, starter, prompts,
+            [this](const QUrl& link) {
+                links << link;
+                return desktopTakesLinks;
+            },
             tree.filePath(QStringLiteral("cleaner"))});
     }
 
@@ -66,6 +71,7 @@ struct Machine {
     common::DetachedProgramStarter starter;
     AnsweringPrompts prompts;
     QList<QUrl> links;
+    bool desktopTakesLinks = true;  // whether a program is set up for the links
     std::unique_ptr<UpdaterHandOff> handOff;
 };
 
@@ -130,11 +136,24 @@ private Q_SLOTS:
 
     void mailAndHomePageGoToTheDesktop() {
         Machine machine;
-        machine.handOff->EMailSupport1Click();
-        machine.handOff->HomePage1Click();
+        machine.handOff->EMailSupport1Click(nullptr);
+        machine.handOff->HomePage1Click(nullptr);
         QCOMPARE(machine.links, (QList<QUrl>{UpdaterHandOff::supportAddress(), UpdaterHandOff::homePage()}));
         QCOMPARE(machine.links[0].scheme(), QStringLiteral("mailto"));
         QCOMPARE(machine.links[1].scheme(), QStringLiteral("https"));
+        QVERIFY(machine.prompts.shown.isEmpty());
+    }
+
+    // Without a program for the link, a box says so and gives the address to use instead.
+    void linkNobodyTakesIsExplained() {
+        Machine machine;
+        machine.desktopTakesLinks = false;
+        machine.handOff->EMailSupport1Click(nullptr);
+        machine.handOff->HomePage1Click(nullptr);
+        QCOMPARE(machine.prompts.shown.size(), 2);
+        QVERIFY(machine.prompts.shown[0].contains(QStringLiteral("No e-mail program")));
+        QVERIFY(machine.prompts.shown[0].contains(QStringLiteral("support@velloran.example")));
+        QVERIFY(machine.prompts.shown[1].contains(UpdaterHandOff::homePage().toString()));
     }
 };
 

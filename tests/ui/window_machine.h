@@ -14,6 +14,8 @@
 #include "scrubline/ui/main_window.h"
 #include "scrubline/ui/user_prompts.h"
 
+#include <QWidget>
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -24,7 +26,14 @@
 // Answers the window's message boxes and remembers what they said.
 class FakePrompts final : public scrubline::UserPrompts {
 public:
-    void showError(QWidget*, const QString& text) override { errors << text; }
+    void showError(QWidget* parent, const QString& text) override {
+        errors << text;
+        errorParents << (parent ? parent->objectName() : QString());
+    }
+    void showMessage(QWidget* parent, const QString& text) override {
+        messages << text;
+        errorParents << (parent ? parent->objectName() : QString());
+    }
     bool confirm(QWidget*, const QString& question) override {
         questions << question;
         return answer;
@@ -35,6 +44,8 @@ public:
         return choice;
     }
     QStringList errors;
+    QStringList messages;      // information boxes
+    QStringList errorParents;  // the window each error or information box was shown over
     QStringList questions;
     QStringList choices;
     QStringList defaultChoices;  // the caption Enter would press in each box
