@@ -15,7 +15,8 @@ QString shownText(const QString& text) {
         else
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     }
-    return out;
+    // Text that needed no escape is given back sharing its characters, so printing copies nothing.
+    return out == text ? text : out;
 }
 
 }  // namespace common
