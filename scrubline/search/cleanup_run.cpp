@@ -93,6 +93,8 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     const std::vector<FoundFile>& found = m_scan.FoundFiles();
     for (qsizetype i = 0; i < lines.size(); ++i)
         m_adder.offer(lines.at(i), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
+    // The folders held for adding are let go before the next entry's search and the disposal need descriptors.
+    m_adder.forgetFolders();
 }
 
 void CleanupRun::EBAbortClick(RunState& state) {
