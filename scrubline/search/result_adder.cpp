@@ -96,6 +96,13 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
     return m_openFolders.back().folder.get();
 }
 
+QString ResultAdder::extText(QStringView ext) {
+    auto it = m_extTexts.constFind(ext.toString());
+    if (it == m_extTexts.constEnd())
+        it = m_extTexts.insert(ext.toString(), ext.toString());
+    return *it;
+}
+
 QString ResultAdder::dateText(const QDate& date) {
     auto it = m_dateTexts.constFind(date.toJulianDay());
     if (it == m_dateTexts.constEnd())
@@ -132,7 +139,8 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
     item.Name = path.mid(slash + 1);
     const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
-    item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
+    if (dot >= 0)
+        item.Ext = extText(QStringView(item.Name).mid(dot));
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts && outOfDescriptors()) {
         m_view.fileOmitted(path, tooManyOpenText());

@@ -46,6 +46,7 @@ private:
     // opened, with descriptorsOut set where the open-file limit was the reason.
     const common::OpenFolder* folderOf(QStringView location, int rootLength, bool& descriptorsOut);
     void hold(OpenLocation reached);
+    QString extText(QStringView ext);
     QString dateText(const QDate& date);
     QString timeText(const QTime& time);
 
@@ -68,6 +69,8 @@ private:
     // and rows that share one text share its memory.
     QHash<qint64, QString> m_dateTexts;
     QHash<int, QString> m_timeTexts;
+    // A run finds few extensions: the rows that share one share its text.
+    QHash<QString, QString> m_extTexts;
 };
 
 }  // namespace scrubline
