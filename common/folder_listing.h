@@ -26,6 +26,7 @@ enum class SearchGap : quint8 {
     OutsideDrives,   // a link leads it to a place no drive holds
     Incomplete,      // listing stopped part way
     Moved,           // moved away while its subfolders were searched
+    TooDeep,         // its path would be longer than any Windows path
 };
 
 // The words a report gives a gap.

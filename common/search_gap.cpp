@@ -12,6 +12,7 @@ QString searchGapText(SearchGap gap) {
     case SearchGap::NoWindowsForm: return QStringLiteral("left out: the name has no Windows form");
     case SearchGap::OutsideDrives: return QStringLiteral("not searched: a link leads outside every drive");
     case SearchGap::Incomplete: return QStringLiteral("searched in part: the folder could not be read to its end");
+    case SearchGap::TooDeep: return QStringLiteral("not searched: path too deep");
     case SearchGap::Moved: return QStringLiteral("searched in part: the folder was moved meanwhile");
     }
     return QString();

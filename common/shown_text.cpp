@@ -38,7 +38,8 @@ QString shownText(const QString& text) {
             out += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
         i += length - 1;
     }
-    return out;
+    // Text that needed no escape is given back sharing its characters, so printing copies nothing.
+    return out == text ? text : out;
 }
 
 }  // namespace common

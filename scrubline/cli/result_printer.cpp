@@ -10,13 +10,16 @@ namespace cli {
 
 namespace {
 
-Table tableOf(const scrubline::ResultList& results) {
-    Table table{{"Name", "Ext", "Location", "Size", "Date", "Time", "Action"}, {3}, {}};
-    for (int row = 0; row < results.count(); ++row) {
-        const scrubline::ResultItem& item = results.at(row);
-        table.rows.append({item.Name, item.Ext, item.Location, item.Size, item.Date, item.Time, item.Action});
-    }
-    return table;
+const QStringList kColumns{"Name", "Ext", "Location", "Size", "Date", "Time", "Action"};
+const QList<int> kRightAligned{3};
+
+// The rows are made as they are printed: a run's list is never copied whole.
+RowSource rowsOf(const scrubline::ResultList& results) {
+    return RowSource{results.count(), [&results](qsizetype row) {
+                         const scrubline::ResultItem& item = results.at(int(row));
+                         return QStringList{item.Name, item.Ext,  item.Location, item.Size,
+                                            item.Date, item.Time, item.Action};
+                     }};
 }
 
 }  // namespace
@@ -34,15 +37,15 @@ std::optional<ResultFormat> parseResultFormat(const QString& name) {
 void printResults(QTextStream& out, const scrubline::ResultList& results, ResultFormat format, const QString& status) {
     switch (format) {
     case ResultFormat::Text:
-        printTableText(out, tableOf(results));
+        printTableText(out, kColumns, kRightAligned, rowsOf(results));
         out << status << '\n';
         break;
     case ResultFormat::Tsv:
-        printTableTsv(out, tableOf(results));
+        printTableTsv(out, kColumns, rowsOf(results));
         out << status << '\n';
         break;
     case ResultFormat::Json:
-        out << QJsonDocument(QJsonObject{{QStringLiteral("results"), tableJson(tableOf(results))},
+        out << QJsonDocument(QJsonObject{{QStringLiteral("results"), tableJson(kColumns, rowsOf(results))},
                                          {QStringLiteral("status"), status}})
                    .toJson(QJsonDocument::Indented);
         break;

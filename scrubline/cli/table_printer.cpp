@@ -10,36 +10,45 @@ namespace cli {
 
 namespace {
 
-QList<QStringList> escapedRows(const Table& table) {
-    QList<QStringList> rows;
-    rows.reserve(table.rows.size());
-    for (const QStringList& row : table.rows) {
-        QStringList cells;
-        for (const QString& cell : row)
-            cells << common::shownText(cell);
-        rows << cells;
-    }
-    return rows;
+RowSource sourceOf(const Table& table) {
+    return RowSource{table.rows.size(), [&table](qsizetype row) { return table.rows.at(row); }};
+}
+
+QStringList escaped(QStringList cells) {
+    for (QString& cell : cells)
+        cell = common::shownText(cell);
+    return cells;
 }
 
 }  // namespace
 
 void printTableText(QTextStream& out, const Table& table) {
-    const QList<QStringList> rows = escapedRows(table);
+    printTableText(out, table.columns, table.rightAligned, sourceOf(table));
+}
+
+void printTableTsv(QTextStream& out, const Table& table) { printTableTsv(out, table.columns, sourceOf(table)); }
+
+QJsonArray tableJson(const Table& table) { return tableJson(table.columns, sourceOf(table)); }
+
+void printTableText(QTextStream& out, const QStringList& columns, const QList<int>& rightAligned, const RowSource& rows) {
+    // Two passes over the rows, one for the widths and one to print: each row is made twice rather than
+    // every row held at once.
     QList<qsizetype> widths;
-    for (const QString& column : table.columns)
+    for (const QString& column : columns)
         widths << column.size();
-    for (const QStringList& row : rows) {
+    for (qsizetype r = 0; r < rows.count; ++r) {
+        const QStringList row = escaped(rows.row(r));
         for (qsizetype c = 0; c < widths.size(); ++c)
             widths[c] = std::max(widths[c], row.value(c).size());
     }
+    QString text;
     const auto line = [&](const QStringList& cells) {
-        QString text;
+        text.clear();
         for (qsizetype c = 0; c < widths.size(); ++c) {
             if (c > 0)
                 text += QStringLiteral("  ");
-            text += table.rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
-                                                   : cells.value(c).leftJustified(widths[c]);
+            text += rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
+                                             : cells.value(c).leftJustified(widths[c]);
         }
         // Only the padding of the last column goes: an empty first cell keeps its place.
         qsizetype end = text.size();
@@ -47,26 +56,34 @@ void printTableText(QTextStream& out, const Table& table) {
             --end;
         out << QStringView(text).left(end) << '\n';
     };
-    line(table.columns);
-    for (const QStringList& row : rows)
-        line(row);
+    line(columns);
+    for (qsizetype r = 0; r < rows.count; ++r)
+        line(escaped(rows.row(r)));
 }
 
-void printTableTsv(QTextStream& out, const Table& table) {
-    out << table.columns.join(u'\t') << '\n';
-    for (const QStringList& row : escapedRows(table))
-        out << row.join(u'\t') << '\n';
-}
-
-QJsonArray tableJson(const Table& table) {
-    QJsonArray rows;
-    for (const QStringList& row : table.rows) {
-        QJsonObject object;
-        for (qsizetype c = 0; c < table.columns.size(); ++c)
-            object.insert(table.columns[c], row.value(c));
-        rows.append(object);
+void printTableTsv(QTextStream& out, const QStringList& columns, const RowSource& rows) {
+    out << columns.join(u'\t') << '\n';
+    for (qsizetype r = 0; r < rows.count; ++r) {
+        const QStringList row = rows.row(r);
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out << '\t';
+            out << common::shownText(row.at(c));
+        }
+        out << '\n';
     }
-    return rows;
+}
+
+QJsonArray tableJson(const QStringList& columns, const RowSource& rows) {
+    QJsonArray array;
+    for (qsizetype r = 0; r < rows.count; ++r) {
+        const QStringList row = rows.row(r);
+        QJsonObject object;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            object.insert(columns[c], row.value(c));
+        array.append(object);
+    }
+    return array;
 }
 
 }  // namespace cli

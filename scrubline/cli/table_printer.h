@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QJsonArray>
 #include <QTextStream>
+#include <functional>
 
 namespace cli {
 
@@ -17,8 +18,18 @@ struct Table {
     QList<QStringList> rows;
 };
 
+// Rows made one at a time while they are printed, so that a long list is never copied whole.
+struct RowSource {
+    qsizetype count = 0;
+    std::function<QStringList(qsizetype)> row;
+};
+
 void printTableText(QTextStream& out, const Table& table);
 void printTableTsv(QTextStream& out, const Table& table);
 QJsonArray tableJson(const Table& table);
+
+void printTableText(QTextStream& out, const QStringList& columns, const QList<int>& rightAligned, const RowSource& rows);
+void printTableTsv(QTextStream& out, const QStringList& columns, const RowSource& rows);
+QJsonArray tableJson(const QStringList& columns, const RowSource& rows);
 
 }  // namespace cli

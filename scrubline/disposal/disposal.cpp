@@ -7,7 +7,12 @@
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace scrubline {
 
@@ -22,6 +27,47 @@ const QString kProcess = QStringLiteral("PROCESS");
 
 common::ShellFile shellFile(const ResultItem& item) {
     return common::ShellFile{item.fullPath(), item.identity};
+}
+
+// The selected rows with the rows of one folder together, folders in the order of their paths and the rows
+// of a folder in list order: each folder is then reached once for all its files, where the list's order
+// (by name, say) would go from folder to folder and back.
+QList<int> selectedByFolder(const ResultList& results) {
+    // Rows found in one folder share its text, so most are told apart by the address of its characters.
+    QHash<const QChar*, int> folderOfData;
+    QHash<QString, int> folderOfText;
+    QStringList folders;
+    std::vector<std::pair<int, int>> rows;  // folder, row
+    rows.reserve(std::size_t(results.selectedCount()));
+    for (int row = 0; row < results.count(); ++row) {
+        if (!results.isSelected(row))
+            continue;
+        const QString& location = results.at(row).Location;
+        auto known = folderOfData.constFind(location.constData());
+        if (known == folderOfData.constEnd()) {
+            auto named = folderOfText.constFind(location);
+            if (named == folderOfText.constEnd()) {
+                named = folderOfText.insert(location, int(folders.size()));
+                folders << location;
+            }
+            known = folderOfData.insert(location.constData(), named.value());
+        }
+        rows.emplace_back(known.value(), row);
+    }
+    std::vector<int> order(std::size_t(folders.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&folders](int a, int b) { return folders[a] < folders[b]; });
+    std::vector<int> rankOf(order.size());
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        rankOf[std::size_t(order[rank])] = int(rank);
+    std::stable_sort(rows.begin(), rows.end(), [&rankOf](const auto& a, const auto& b) {
+        return rankOf[std::size_t(a.first)] < rankOf[std::size_t(b.first)];
+    });
+    QList<int> grouped;
+    grouped.reserve(qsizetype(rows.size()));
+    for (const auto& [folder, row] : rows)
+        grouped << row;
+    return grouped;
 }
 
 QString failureMessage(const QList<common::ShellFailure>& failures) {
@@ -80,9 +126,7 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
             work.recycling.append(archive);
         return work;
     }
-    for (int row = 0; row < results.count(); ++row) {
-        if (!results.isSelected(row))
-            continue;
+    for (const int row : selectedByFolder(results)) {
         const ResultItem& item = results.at(row);
         const QString& action = request.mode == kProcess ? item.Action : QString();
         if (request.mode == kDelete || action == QLatin1String("Delete"))

@@ -27,7 +27,7 @@ struct DisposalRequest {
 
 // Deletes, recycles, archives or processes the selected results, then drops every row whose file is
 // gone and counts it. Deletions go to the shell in one call, recycling in a second, archive rows into
-// one new archive.
+// one new archive; each call takes its files folder by folder.
 class Disposal {
 public:
     // Asked for rows that do not say where on the host they were found.

@@ -6,6 +6,8 @@
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 
+#include <utility>
+
 namespace scrubline {
 
 namespace {
@@ -91,10 +93,14 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // One list notification per entry instead of one per file.
     ResultListUpdate update(results);
     m_adder.forgetFolders();
-    const QStringList& lines = m_scan.FileList();
+    // Each line goes once it is offered, so the lines and the rows made of them are not both held whole.
+    QStringList& lines = m_scan.FileList();
     const std::vector<FoundFile>& found = m_scan.FoundFiles();
     for (qsizetype i = 0; i < lines.size(); ++i)
-        m_adder.offer(lines.at(i), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
+        m_adder.offer(std::exchange(lines[i], QString()), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
+    lines.clear();
+    // The folders held for adding are let go before the next entry's search and the disposal need descriptors.
+    m_adder.forgetFolders();
 }
 
 void CleanupRun::EBAbortClick(RunState& state) {

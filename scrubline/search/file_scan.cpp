@@ -23,6 +23,8 @@ constexpr qint64 msPerDay = 86'400'000;
 // 0.99999 of a day: every begun day counts towards a file's age.
 constexpr qint64 ageAllowanceMs = 86'399'136;
 constexpr qint64 blockSize = 30'000;
+// The longest path Windows takes (in UTF-16 units); a folder whose path would pass it is not entered.
+constexpr qsizetype kLongestPath = 32'767;
 
 const QString errorPrefix = QStringLiteral("*** Error Scanning: ");
 
@@ -163,17 +165,17 @@ void TFileScan::scanRoot(Walk& walk, const QString& folder) {
     if (!root.listing->complete())
         omit(walk, path, common::SearchGap::Incomplete);
     walk.rootLength = int(path.size());
-    scanDirectory(walk, path, *root.listing);
+    scanTree(walk, path, std::move(root.listing));
 }
 
-void TFileScan::scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing) {
+bool TFileScan::scanFiles(Walk& walk, const QString& path, const common::FolderListing& listing) {
     // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
     if (m_fileAgeComp != fctNone)
         walk.ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
     const std::size_t count = listing.count();
 
     if (StopScan())
-        return;
+        return false;
     for (std::size_t i = 0; i < count; ++i) {
         const common::FolderEntry entry = listing.entry(i);
         if (entry.kind == common::EntryKind::Folder || entry.kind == common::EntryKind::Other)
@@ -189,42 +191,99 @@ void TFileScan::scanDirectory(Walk& walk, const QString& path, const common::Fol
         examineFile(walk, listing, i, path);
         processMessages();
         if (StopScan())
-            return;
+            return false;
     }
+    return true;
+}
 
-    if (!m_incSubDir)
-        return;
-    processMessages();
+std::vector<std::size_t> TFileScan::subfoldersOf(const common::FolderListing& listing) {
     std::vector<std::size_t> subfolders;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < listing.count(); ++i) {
         const common::FolderEntry entry = listing.entry(i);
         if (entry.kind == common::EntryKind::Folder && entry.name.front() != '.')
             subfolders.push_back(i);
     }
-    if (m_helper && subfolders.size() > 1 && listing.keepsFolderOpen()) {
-        scanSideBySide(walk, path, listing, subfolders);
-        return;
-    }
-    for (const std::size_t i : subfolders) {
+    return subfolders;
+}
+
+// One folder of the walk's way down: its listing (which holds its names and, near the top, its descriptor),
+// the subfolders still to search, and where its part of the path ends.
+struct TFileScan::Level {
+    std::unique_ptr<common::FolderListing> listing;
+    std::vector<std::size_t> subfolders;
+    std::size_t next = 0;
+    qsizetype pathLength = 0;
+};
+
+void TFileScan::scanTree(Walk& walk, QString path, std::unique_ptr<common::FolderListing> top) {
+    // Depth first, with the way down kept in a list rather than on the call stack: a tree as deep as anyone
+    // can make costs a listing and a path length per level, and the path is one text cut back on the way up.
+    std::vector<Level> levels;
+    // A listing may take its folder back through a subfolder's ".." when that goes: the deepest goes first.
+    const struct UpwardsEnd {
+        std::vector<Level>& levels;
+        ~UpwardsEnd() {
+            while (!levels.empty())
+                levels.pop_back();
+        }
+    } upwardsEnd{levels};
+    const auto enter = [&](std::unique_ptr<common::FolderListing> listing) {
+        if (!scanFiles(walk, path, *listing) || !m_incSubDir)
+            return;
+        processMessages();
+        std::vector<std::size_t> subfolders = subfoldersOf(*listing);
+        if (subfolders.empty())
+            return;
+        if (m_helper && subfolders.size() > 1 && listing->keepsFolderOpen()) {
+            scanSideBySide(walk, path, *listing, subfolders);
+            return;
+        }
+        levels.push_back(Level{std::move(listing), std::move(subfolders), 0, path.size()});
+    };
+    enter(std::move(top));
+    while (!levels.empty()) {
         if (StopScan())
             return;
-        scanSubfolder(walk, path, listing, i);
+        Level& level = levels.back();
+        if (level.next == level.subfolders.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const std::size_t index = level.subfolders[level.next++];
+        path.truncate(level.pathLength);
+        std::unique_ptr<common::FolderListing> sub = openSubfolder(walk, path, *level.listing, index);
+        if (sub)
+            enter(std::move(sub));
     }
+}
+
+std::unique_ptr<common::FolderListing> TFileScan::openSubfolder(Walk& walk, QString& path,
+                                                                const common::FolderListing& listing,
+                                                                std::size_t index) {
+    const common::FolderEntry entry = listing.entry(index);
+    path += nameText(entry.name);
+    path += QLatin1Char('\\');
+    if (!hasWindowsForm(entry)) {
+        omit(walk, path, common::SearchGap::NoWindowsForm);
+        return nullptr;
+    }
+    // No Windows path is longer; the files below could be neither shown nor acted on by their path.
+    if (path.size() > kLongestPath) {
+        omit(walk, path, common::SearchGap::TooDeep);
+        return nullptr;
+    }
+    common::SearchGap gap = common::SearchGap::None;
+    std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(index, &gap);
+    omit(walk, path, gap);
+    return sub;
 }
 
 void TFileScan::scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing,
                               std::size_t index) {
-    const common::FolderEntry entry = listing.entry(index);
-    const QString subPath = path + nameText(entry.name) + QLatin1Char('\\');
-    if (!hasWindowsForm(entry)) {
-        omit(walk, subPath, common::SearchGap::NoWindowsForm);
-        return;
-    }
-    common::SearchGap gap = common::SearchGap::None;
-    const std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(index, &gap);
-    omit(walk, subPath, gap);
+    QString subPath = path;
+    std::unique_ptr<common::FolderListing> sub = openSubfolder(walk, subPath, listing, index);
     if (sub)
-        scanDirectory(walk, subPath, *sub);
+        scanTree(walk, std::move(subPath), std::move(sub));
 }
 
 void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,

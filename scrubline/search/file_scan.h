@@ -128,8 +128,15 @@ public:
 
 private:
     struct Walk;
+    struct Level;
     void scanRoot(Walk& walk, const QString& folder);
-    void scanDirectory(Walk& walk, const QString& path, const common::FolderListing& listing);
+    void scanTree(Walk& walk, QString path, std::unique_ptr<common::FolderListing> top);
+    // Examines the files of one folder; false when the scan was stopped.
+    bool scanFiles(Walk& walk, const QString& path, const common::FolderListing& listing);
+    static std::vector<std::size_t> subfoldersOf(const common::FolderListing& listing);
+    // Appends the subfolder's name to path and opens it; null (with the omission told) when it is not searched.
+    std::unique_ptr<common::FolderListing> openSubfolder(Walk& walk, QString& path, const common::FolderListing& listing,
+                                                         std::size_t index);
     void scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing, std::size_t index);
     void scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,
                         const std::vector<std::size_t>& subfolders);

@@ -9,6 +9,9 @@
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/shortcut_check.h"
 
+#include <cerrno>
+#include <system_error>
+
 namespace scrubline {
 
 ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts,
@@ -19,8 +22,38 @@ ResultAdder::~ResultAdder() = default;
 
 void ResultAdder::forgetFolders() { m_openFolders.clear(); }
 
-const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLength) {
-    constexpr std::size_t kLevelsBetweenHeld = 16;
+namespace {
+
+// Folders held open at once while found files are added: enough for the way down of most trees, few
+// against the open-file limit however deep the tree.
+constexpr std::size_t kMostHeld = 24;
+// On a long way down, one folder in this many stays open, so that the way back up is short.
+constexpr std::size_t kLevelsBetweenHeld = 16;
+
+bool outOfDescriptors() {
+    const std::error_code error(errno, std::generic_category());
+    return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
+}
+
+}  // namespace
+
+void ResultAdder::hold(OpenLocation reached) {
+    m_openFolders.push_back(std::move(reached));
+    if (m_openFolders.size() <= kMostHeld)
+        return;
+    // Every other folder between the root and the newest goes: the ones kept stay spread over the way
+    // down, and each is at most a few names away from the next.
+    std::size_t write = 1;
+    for (std::size_t read = 1; read + 1 < m_openFolders.size(); ++read) {
+        if (read % 2 == 0)
+            m_openFolders[write++] = std::move(m_openFolders[read]);
+    }
+    m_openFolders[write++] = std::move(m_openFolders.back());
+    m_openFolders.resize(write);
+}
+
+const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLength, bool& descriptorsOut) {
+    descriptorsOut = false;
     if (!m_openFolders.empty() && m_openFolders.back().location == location)
         return m_openFolders.back().folder.get();
     while (!m_openFolders.empty() && !location.startsWith(m_openFolders.back().location))
@@ -32,8 +65,10 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
         if (!hostPath)
             return nullptr;
         auto folder = std::make_unique<common::OpenFolder>(*hostPath);
-        if (!folder->isOpen())
+        if (!folder->isOpen()) {
+            descriptorsOut = outOfDescriptors();
             return nullptr;
+        }
         const QString host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
         m_openFolders.push_back({root, host, std::move(folder)});
     }
@@ -44,19 +79,28 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
     std::size_t sinceHeld = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto child = at->openChild(names[i]);
-        if (!child)
+        if (!child) {
+            descriptorsOut = outOfDescriptors();
             return nullptr;
+        }
         reached.location += names[i] + QLatin1Char('\\');
         reached.hostFolder += names[i] + QLatin1Char('/');
         reached.folder = std::move(child);
         at = reached.folder.get();
         if (i + 1 == names.size() || ++sinceHeld == kLevelsBetweenHeld) {
             sinceHeld = 0;
-            m_openFolders.push_back({reached.location, reached.hostFolder, std::move(reached.folder)});
+            hold({reached.location, reached.hostFolder, std::move(reached.folder)});
             at = m_openFolders.back().folder.get();
         }
     }
     return m_openFolders.back().folder.get();
+}
+
+QString ResultAdder::extText(QStringView ext) {
+    auto it = m_extTexts.constFind(ext.toString());
+    if (it == m_extTexts.constEnd())
+        it = m_extTexts.insert(ext.toString(), ext.toString());
+    return *it;
 }
 
 QString ResultAdder::dateText(const QDate& date) {
@@ -79,20 +123,29 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     if (found.rootLength <= 0)
         return false;
     // A file already listed stays out whatever else is true of it, so the cheap test goes first.
-    const QString key = ResultList::listKey(path);
-    if (results.isListedKey(key))
+    if (results.IsListed(path))
         return false;
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1), found.rootLength);
-    if (!folder)
+    bool descriptorsOut = false;
+    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1), found.rootLength, descriptorsOut);
+    if (!folder) {
+        // A file gone meanwhile is no loss; one the program could not look at for want of descriptors is.
+        if (descriptorsOut)
+            m_view.fileOmitted(path, tooManyOpenText());
         return false;
+    }
     ResultItem item;
     item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
     item.Name = path.mid(slash + 1);
     const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
-    item.Ext = dot < 0 ? QString() : item.Name.mid(dot);
+    if (dot >= 0)
+        item.Ext = extText(QStringView(item.Name).mid(dot));
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
+    if (!facts && outOfDescriptors()) {
+        m_view.fileOmitted(path, tooManyOpenText());
+        return false;
+    }
     // Another file under the name than the one the scan listed is not what the entry matched.
     if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
         return false;
@@ -115,7 +168,7 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     item.Time = timeText(modified.time);
     item.Action = action;
     item.identity = {facts->device, facts->inode};
-    results.append(item, key);
+    results.append(item);
     return true;
 }
 

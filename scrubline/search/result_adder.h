@@ -37,8 +37,16 @@ public:
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
     void forgetFolders();
 
+    // The reason given for a found file left out because the open-file limit was reached.
+    static QString tooManyOpenText() { return QStringLiteral("left out: too many files open"); }
+
 private:
-    const common::OpenFolder* folderOf(QStringView location, int rootLength);
+    struct OpenLocation;
+    // The folder named by location, reached from the nearest held folder above it; null when it cannot be
+    // opened, with descriptorsOut set where the open-file limit was the reason.
+    const common::OpenFolder* folderOf(QStringView location, int rootLength, bool& descriptorsOut);
+    void hold(OpenLocation reached);
+    QString extText(QStringView ext);
     QString dateText(const QDate& date);
     QString timeText(const QTime& time);
 
@@ -50,7 +58,7 @@ private:
     // A scan lists a folder's files together and its subfolders after them, so folders on the way from
     // the scan's root down to the last file's folder are kept open: the next folder is then most often
     // opened by one name relative to an open one. Only every few levels stays open, so a deep tree does
-    // not hold one open folder per level.
+    // not hold one open folder per level, nor more than a few in all.
     struct OpenLocation {
         QString location;
         QString hostFolder;  // the host path the folder was opened under, ending in "/"
@@ -61,6 +69,8 @@ private:
     // and rows that share one text share its memory.
     QHash<qint64, QString> m_dateTexts;
     QHash<int, QString> m_timeTexts;
+    // A run finds few extensions: the rows that share one share its text.
+    QHash<QString, QString> m_extTexts;
 };
 
 }  // namespace scrubline

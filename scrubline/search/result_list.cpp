@@ -1,14 +1,42 @@
 #include "scrubline/search/result_list.h"
 
-#include "common/ascii_case.h"
-
 #include <algorithm>
 
 namespace scrubline {
 
 ResultList::ResultList(QObject* parent) : QObject(parent) {}
 
-QString ResultList::keyOf(const ResultItem& item) { return listKey(item.fullPath()); }
+namespace {
+
+char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; }
+
+}  // namespace
+
+bool ResultList::ListKey::operator==(const ListKey& other) const {
+    const qsizetype size = folder.size() + name.size();
+    if (size != other.folder.size() + other.name.size())
+        return false;
+    const auto at = [](const ListKey& key, qsizetype i) {
+        return i < key.folder.size() ? key.folder.at(i).unicode() : key.name.at(i - key.folder.size()).unicode();
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (folded(at(*this, i)) != folded(at(other, i)))
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const ResultList::ListKey& key, size_t seed) {
+    // FNV-1a over the folded characters of both parts, as if they were one text.
+    quint64 hash = 14695981039346656037ull ^ quint64(seed);
+    for (const QString* part : {&key.folder, &key.name}) {
+        for (const QChar c : *part) {
+            hash ^= folded(c.unicode());
+            hash *= 1099511628211ull;
+        }
+    }
+    return size_t(hash);
+}
 
 void ResultList::addKey(const ResultItem& item) {
     ++m_keys[keyOf(item)];
@@ -52,14 +80,12 @@ QList<int> ResultList::selectedRows() const {
     return rows;
 }
 
-void ResultList::append(const ResultItem& item) { append(item, keyOf(item)); }
-
-void ResultList::append(const ResultItem& item, const QString& key) {
+void ResultList::append(const ResultItem& item) {
     const int row = m_rows.size();
     if (!quiet())
         Q_EMIT rowsAboutToBeInserted(row, row);
     m_rows.append(Row{item, false});
-    ++m_keys[key];
+    addKey(item);
     if (!quiet())
         Q_EMIT rowsInserted(row, row);
 }
@@ -145,7 +171,25 @@ void ResultList::sort(const std::function<bool(const ResultItem&, const ResultIt
         Q_EMIT layoutChanged();
 }
 
-QString ResultList::listKey(const QString& path) { return common::toUpperAscii(path); }
+void ResultList::sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending) {
+    Q_ASSERT(rankOfRow.size() == std::size_t(m_rows.size()));
+    if (!quiet())
+        Q_EMIT layoutAboutToChange();
+    // A counting sort: the ranks are few and dense, and equal ranks keep their order.
+    std::vector<qsizetype> start(std::size_t(ranks) + 1, 0);
+    for (const int rank : rankOfRow)
+        ++start[std::size_t(ascending ? rank : ranks - 1 - rank) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    QList<Row> sorted(m_rows.size());
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        const int rank = rankOfRow[std::size_t(row)];
+        sorted[start[std::size_t(ascending ? rank : ranks - 1 - rank)]++] = std::move(m_rows[row]);
+    }
+    m_rows = std::move(sorted);
+    if (!quiet())
+        Q_EMIT layoutChanged();
+}
 
 void ResultList::beginUpdate() {
     if (m_updateDepth++ == 0)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace scrubline {
 
@@ -18,6 +19,15 @@ class ResultList : public QObject {
     Q_OBJECT
 
 public:
+    // A full path in two parts that share the characters of a row's Location and Name, so the index of
+    // listed paths holds no copy of them. Two keys are equal when their parts joined are, letters a to z
+    // compared without case, wherever each is cut.
+    struct ListKey {
+        QString folder;
+        QString name;
+        bool operator==(const ListKey& other) const;
+    };
+
     explicit ResultList(QObject* parent = nullptr);
 
     int count() const { return m_rows.size(); }
@@ -39,14 +49,11 @@ public:
 
     // Stable; selected flags travel with their rows.
     void sort(const std::function<bool(const ResultItem&, const ResultItem&)>& less);
+    // Stable; row i goes by rankOfRow[i], each in [0, ranks): ascending or descending ranks.
+    void sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending);
 
     // Whether Location + Name of some row equals path, letters a to z compared without case.
-    bool IsListed(const QString& path) const { return isListedKey(listKey(path)); }
-    // The same in two steps, for a caller that tests a path and may then append it: the key is folded once.
-    static QString listKey(const QString& path);
-    bool isListedKey(const QString& key) const { return m_keys.contains(key); }
-    // key must be listKey(item.fullPath()).
-    void append(const ResultItem& item, const QString& key);
+    bool IsListed(const QString& path) const { return m_keys.contains(ListKey{path, QString()}); }
 
     // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
     void beginUpdate();
@@ -70,17 +77,19 @@ private:
         bool selected = false;
     };
 
-    static QString keyOf(const ResultItem& item);
+    static ListKey keyOf(const ResultItem& item) { return ListKey{item.Location, item.Name}; }
     void addKey(const ResultItem& item);
     void dropKey(const ResultItem& item);
     bool quiet() const { return m_updateDepth > 0; }
 
     QList<Row> m_rows;
     // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows.
-    QHash<QString, int> m_keys;
+    QHash<ListKey, int> m_keys;
     int m_selectedCount = 0;
     int m_updateDepth = 0;
 };
+
+size_t qHash(const ResultList::ListKey& key, size_t seed = 0);
 
 // Brackets a bulk change of a ResultList for the life of the scope.
 class ResultListUpdate {

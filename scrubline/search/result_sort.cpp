@@ -31,21 +31,24 @@ const QString& resultField(const ResultItem& item, int column) {
 
 void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare) {
     // Each distinct text is read and ranked once. The rows then sort by the rank of their text, found
-    // by the address of the text's characters: equal addresses hold equal texts, and moving a row
-    // keeps the address, so the lookup needs no hashing of the text itself.
+    // by the address of the text's characters: equal addresses hold equal texts, so the lookup needs
+    // no hashing of the text itself.
     QHash<QString, int> indexOf;
     std::vector<QString> texts;
     QHash<const QChar*, int> textOfData;
+    std::vector<int> textOfRow(std::size_t(results.count()));
     for (int row = 0; row < results.count(); ++row) {
         const QString& text = resultField(results.at(row), column);
-        if (textOfData.contains(text.constData()))
-            continue;
-        auto found = indexOf.constFind(text);
-        if (found == indexOf.constEnd()) {
-            found = indexOf.insert(text, int(texts.size()));
-            texts.push_back(text);
+        auto known = textOfData.constFind(text.constData());
+        if (known == textOfData.constEnd()) {
+            auto found = indexOf.constFind(text);
+            if (found == indexOf.constEnd()) {
+                found = indexOf.insert(text, int(texts.size()));
+                texts.push_back(text);
+            }
+            known = textOfData.insert(text.constData(), found.value());
         }
-        textOfData.insert(text.constData(), found.value());
+        textOfRow[std::size_t(row)] = known.value();
     }
     std::vector<SmartCompare::Key> keys;
     keys.reserve(texts.size());
@@ -62,15 +65,10 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
             ++rank;
         rankOfText[order[i]] = rank;
     }
-    QHash<const QChar*, int> rankOf;
-    rankOf.reserve(textOfData.size());
-    for (auto it = textOfData.constBegin(); it != textOfData.constEnd(); ++it)
-        rankOf.insert(it.key(), rankOfText[it.value()]);
-    results.sort([&rankOf, column, ascending](const ResultItem& a, const ResultItem& b) {
-        const int ra = rankOf.value(resultField(a, column).constData());
-        const int rb = rankOf.value(resultField(b, column).constData());
-        return ascending ? ra < rb : ra > rb;
-    });
+    // The rows move by their text's rank alone: no comparison of rows looks anything up.
+    for (int& text : textOfRow)
+        text = rankOfText[std::size_t(text)];
+    results.sortByRank(textOfRow, rank + 1, ascending);
 }
 
 }  // namespace scrubline

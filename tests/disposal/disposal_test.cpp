@@ -241,6 +241,24 @@ TEST_F(DisposalTest, OneCallCarriesEveryFileOfItsKind) {
     EXPECT_EQ(m_counters.ArchivedCount, 0);
 }
 
+// Rows sorted by name come from folder after folder and back; each kind's files go folder by folder, so each
+// folder is reached once for all its files, the folders in path order and each folder's files in list order.
+TEST_F(DisposalTest, EachKindTakesItsFilesFolderByFolder) {
+    addRow("B/a.tmp", "Delete", 1);
+    addRow("A/b.tmp", "Delete", 1);
+    addRow("B/c.tmp", "Archive", 1);
+    addRow("A/A/d.tmp", "Delete", 1);
+    addRow("A/e.tmp", "Delete", 1);
+    addRow("B/f.tmp", "Archive", 1);
+    addRow("A/g.tmp", "Archive", 1);
+
+    dispose("PROCESS");
+
+    EXPECT_EQ(m_recording.calls, QStringList({"delete C:\\A\\b.tmp|C:\\A\\e.tmp|C:\\A\\A\\d.tmp|C:\\B\\a.tmp"}));
+    EXPECT_EQ(m_archive.calls, QStringList({"C:\\A\\g.tmp|C:\\B\\c.tmp|C:\\B\\f.tmp"}));
+    EXPECT_EQ(listed(), QStringList());
+}
+
 TEST_F(DisposalTest, SweepDropsAndCountsEveryVanishedRowUnderTheMode) {
     addRow("a.tmp", "Recycle", 1000);
     addRow("b.tmp", "Recycle", 1234567);

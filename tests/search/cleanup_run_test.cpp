@@ -9,6 +9,7 @@
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
+#include "support/deep_tree.h"
 #include "support/lnk_writer.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
@@ -338,6 +339,25 @@ TEST_F(CleanupRunTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole) {
     }
     EXPECT_EQ(listed(), QStringList{deep + QStringLiteral("|Delete")});
     EXPECT_EQ(m_view.omitted, QStringList());
+}
+
+// Each level's file sits in a folder of its own: adding them must not hold a folder open per level.
+TEST_F(CleanupRunTest, AChainWithAFileOnEachLevelDeeperThanTheOpenFileLimitIsListedWhole) {
+    constexpr int kLevels = 2'000;
+    ASSERT_TRUE(QDir(m_c.path()).mkdir(QStringLiteral("chain")));
+    ASSERT_TRUE(testsupport::makeFolderChain(QFile::encodeName(m_c.filePath(QStringLiteral("chain"))), kLevels, "d",
+                                             "a.tmp"));
+    {
+        OpenFileLimit limit(256);
+        run({entry(QStringLiteral("C:\\chain"), QStringLiteral("*.tmp"))});
+    }
+    EXPECT_EQ(m_results.count(), kLevels + 1);
+    EXPECT_EQ(m_view.omitted, QStringList());
+    QString deepest = QStringLiteral("C:\\chain\\");
+    for (int level = 0; level < kLevels; ++level)
+        deepest += QStringLiteral("d\\");
+    EXPECT_TRUE(m_results.IsListed(deepest + QStringLiteral("a.tmp")));
+    EXPECT_TRUE(testsupport::emptyFolderTree(QFile::encodeName(m_c.filePath(QStringLiteral("chain")))));
 }
 
 TEST_F(CleanupRunTest, AFileWithAPathLongerThanTheSystemTakesIsListedAsTheScanFindsIt) {

@@ -4,6 +4,7 @@
 #include "common/locale_info.h"
 #include "common/posix/host_file_system.h"
 #include "support/fixed_clock.h"
+#include "support/deep_tree.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
 
@@ -358,6 +359,28 @@ TEST_F(FileScanTest, NeverFollowsALinkToAFolder) {
     ASSERT_TRUE(QFile::link(host(QStringLiteral("real/f.tmp")), host(QStringLiteral("filelink.tmp"))));
     EXPECT_EQ(asSet(scan(QStringLiteral("T:\\"), QStringLiteral("*.tmp"))),
               (std::set<QString>{QStringLiteral("T:\\real\\f.tmp"), QStringLiteral("T:\\filelink.tmp")}));
+}
+
+// A chain of folders deeper than any Windows path, as anyone may make in a shared folder: the search
+// neither runs out of stack nor memory, goes as deep as a Windows path reaches, says where it stopped,
+// and searches the rest of the tree.
+TEST_F(FileScanTest, AChainDeeperThanAnyWindowsPathIsSearchedToItsLimitAndTheRestReported) {
+    makeFile(QStringLiteral("chain/top.tmp"));
+    makeFile(QStringLiteral("side/s.tmp"));
+    const QByteArray chain = QFile::encodeName(host(QStringLiteral("chain")));
+    ASSERT_TRUE(testsupport::makeFolderChain(chain, 30'000, "d"));
+    QStringList omissions;
+    m_scan->setOmissionSink([&](const QString& path, const QString& text) { omissions << path + u'|' + text; });
+    const QStringList lines = scan(QStringLiteral("T:\\"), QStringLiteral("*.tmp"));
+    ASSERT_TRUE(testsupport::emptyFolderTree(chain));
+
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("T:\\chain\\top.tmp"), QStringLiteral("T:\\side\\s.tmp")}));
+    ASSERT_EQ(omissions.size(), 1);
+    // "T:\chain\" and two characters a level: the first folder past 32,767 characters is the one left out.
+    const QString omitted = omissions.first().section(u'|', 0, 0);
+    EXPECT_EQ(omitted.size(), 32'769);
+    EXPECT_TRUE(omitted.startsWith(QStringLiteral("T:\\chain\\d\\d\\")));
+    EXPECT_EQ(omissions.first().section(u'|', 1), QStringLiteral("not searched: path too deep"));
 }
 
 // A wide tree searched on two threads gives what one thread gives, in the same order: lines, the files
