@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/durable_file.h"
+
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace common {
 
@@ -12,6 +17,41 @@ namespace common {
 // no other user can swap or remove what it holds.
 // Returns why the folder cannot be used, empty when it can.
 QString preparePrivateFolder(const QString& hostPath);
+
+// A folder of this user alone (made ready as preparePrivateFolder does), held open: every file in it is
+// made, published and removed relative to the folder held, never again by its path, so a folder swapped
+// after the check redirects nothing.
+class HeldPrivateFolder {
+public:
+    // Null with *refusal set (the words of preparePrivateFolder) when the folder cannot be used.
+    static std::unique_ptr<HeldPrivateFolder> open(const QString& hostPath, QString* refusal);
+    ~HeldPrivateFolder();
+    HeldPrivateFolder(const HeldPrivateFolder&) = delete;
+    HeldPrivateFolder& operator=(const HeldPrivateFolder&) = delete;
+
+    QString hostPath() const { return m_hostPath; }
+    // The folder's descriptor, for a lock on it.
+    int handle() const { return m_fd; }
+
+    // A new file of ours under a fresh name (prefix, a random part, suffix), made exclusively and owner-only:
+    // never a name someone planted. Open for reading and writing; null with *error set when none could be made.
+    std::unique_ptr<QFile> createFile(const QString& prefix, const QString& suffix, QString* name,
+                                      QString* error) const;
+    // Whether anything stands under the name, link or not.
+    bool exists(const QString& name) const;
+    // Gives a finished file its final name only when no file has that name yet, then flushes the folder.
+    PublishResult publish(const QString& name, const QString& finalName, QString* error) const;
+    void remove(const QString& name) const;
+
+private:
+    HeldPrivateFolder(int fd, QString hostPath) : m_fd(fd), m_hostPath(std::move(hostPath)) {}
+
+    int m_fd = -1;
+    QString m_hostPath;
+};
+
+// Writes a file opened by us to the disk itself; empty on success, else the system's words.
+QString flushFileToDisk(const QFile& file);
 
 // The absolute path with every link of its existing part resolved; a missing rest is kept as written.
 QString resolvedPath(const QString& hostPath);
