@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/durable_file.h"
-
 #include <QFile>
 #include <QString>
 
@@ -9,12 +7,15 @@
 
 namespace common {
 
+// How giving a finished file its final name went.
+enum class PublishResult { Done, NameTaken, Failed };
+
 // Makes a folder ready to hold files of this user alone. Every folder of the absolute host path is
 // opened from "/" without following a link (links above the user's own folders are resolved when the
 // path is chosen, see resolvedPath); a missing one is made owner-only whatever the umask; the last must
 // belong to this user and be writable by nobody else, and no folder above it may be changed by another
-// user (one that belongs to another user than root, or everyone may write to without the sticky bit), so
-// no other user can swap or remove what it holds.
+// user (one that belongs to another user than root, or that everyone, or a group other than root's, may
+// write to without the sticky bit), so no other user can swap or remove what it holds.
 // Returns why the folder cannot be used, empty when it can.
 QString preparePrivateFolder(const QString& hostPath);
 

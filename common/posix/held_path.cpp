@@ -104,11 +104,10 @@ Descriptor openHeldChild(int parent, const QByteArray& name, const WalkPolicy& p
     *failure = WalkFailure::None;
     *error = 0;
     Descriptor entry(::openat(parent, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    bool made = false;
     if (entry.get() < 0 && errno == ENOENT && policy.createMode != 0) {
         if (::mkdirat(parent, name.constData(), policy.createMode) == 0) {
-            // The umask may have taken the owner's own rights from a private folder; it is ours, just made.
-            if (policy.createMode == 0700)
-                ::fchmodat(parent, name.constData(), 0700, AT_SYMLINK_NOFOLLOW);
+            made = true;
         } else if (errno != EEXIST) {
             *failure = WalkFailure::System;
             *error = errno;
@@ -132,7 +131,11 @@ Descriptor openHeldChild(int parent, const QByteArray& name, const WalkPolicy& p
         *failure = WalkFailure::Changeable;
     if (*failure != WalkFailure::None)
         return Descriptor();
-    return readable(std::move(entry));
+    Descriptor folder = readable(std::move(entry));
+    // The umask may have taken the owner's own rights from a private folder; it is ours, just made.
+    if (made && policy.createMode == 0700)
+        ::fchmod(folder.get(), 0700);
+    return folder;
 }
 
 QString HeldPath::reason() const {

@@ -558,7 +558,8 @@ bool ZipArchiveWriter::verify(int archiveFd, const std::vector<Member>& members,
 
 std::optional<QString> ZipArchiveWriter::verifyEntries(int archiveFd, const std::vector<Member>& members,
                                                        size_t from, size_t to, ZipDirectory::Check check) {
-    const auto opened = ZipDirectory::open(archiveFd, check);    if (const auto* why = std::get_if<QString>(&opened))
+    const auto opened = ZipDirectory::open(archiveFd, check);
+    if (const auto* why = std::get_if<QString>(&opened))
         return QStringLiteral("the archive written cannot be read back: ") + *why;
     zip_t* archive = std::get<zip_t*>(opened);
     bool ok = zip_get_num_entries(archive, 0) == zip_int64_t(members.size());

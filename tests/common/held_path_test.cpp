@@ -74,6 +74,8 @@ struct PolicyParam {
     bool kernelWalk;
 };
 
+void PrintTo(const PolicyParam& p, std::ostream* out) { *out << p.c.label << (p.kernelWalk ? " by openat2" : " by steps"); }
+
 class HeldPathPolicy : public HeldPathTest, public testing::WithParamInterface<PolicyParam> {};
 
 // Each policy, walked by the kernel's openat2 and by steps alike: the same folder held or the same failure.
@@ -98,7 +100,6 @@ TEST_P(HeldPathPolicy, ReachesTheFolderOrSaysWhyNot) {
     }
 }
 
-void none(HeldPathTest&, const QString&) {}
 void asIs(WalkPolicy&) {}
 void ownerRule(WalkPolicy& p) { p.links = LinkRule::OwnerRule; }
 void ownerRuleNotLast(WalkPolicy& p) {
@@ -173,14 +174,14 @@ const PolicyCase kPolicyCases[] = {
      nullptr, true},
     {"link_of_the_folders_owner", linkOfTheFoldersOwner, ownerRule, "hers/link", WalkFailure::None, "target"},
     {"folder_of_another_user_above", folderOfAnotherUser, privateChain, "hers/mine", WalkFailure::Changeable,
-     nullptr, true},
+     nullptr, false},
     {"folder_of_another_user_allowed_without_the_rule", folderOfAnotherUser, asIs, "hers/mine", WalkFailure::None,
      "hers/mine"},
-    {"group_writable_folder_above", groupWritable, privateChain, "local/mine", WalkFailure::Changeable, nullptr, true},
+    {"group_writable_folder_above", groupWritable, privateChain, "local/mine", WalkFailure::Changeable, nullptr, false},
     {"root_group_writable_folder_above", rootGroupWritable, privateChain, "local/mine", WalkFailure::None,
      "local/mine"},
     {"sticky_shared_folder_above", stickyShared, privateChain, "shared/mine", WalkFailure::None, "shared/mine"},
-    {"folder_open_to_all_above", openToAll, privateChain, "shared/mine", WalkFailure::Changeable, nullptr, true},
+    {"folder_open_to_all_above", openToAll, privateChain, "shared/mine", WalkFailure::Changeable, nullptr, false},
     {"last_of_another_user", lastOfAnotherUser, ownFolder, "hers", WalkFailure::NotOurs, nullptr, true},
     {"last_group_writable", lastGroupWritable, ownFolder, "ours", WalkFailure::OpenToOthers, nullptr, true},
 };
@@ -318,8 +319,9 @@ TEST_F(HeldPathTest, ForeignLinkSwappedInIsNeverFollowed) {
     for (int round = 0; round < 3000; ++round) {
         const HeldPath held = PathResolver(policy).folder(encoded(at("pub/dir")));
         foreign += held.failure == WalkFailure::ForeignLink;
-        if (held)
+        if (held) {
             EXPECT_NE(statusOf(held.folder->get()).st_ino, secret) << "round " << round;
+        }
     }
     swapper.kill();
     swapper.waitForFinished();

@@ -128,20 +128,20 @@ TEST(ArchiveFolderTest, FolderBelowAGroupWritableFolderIsRefused) {
         GTEST_SKIP() << "a folder of another group needs root";
     ArchiveMachine machine;
     ASSERT_EQ(::chmod(QFile::encodeName(machine.root.path()).constData(), 0755), 0);
-    const QString local = machine.host(QStringLiteral("C:\local"));
+    const QString local = machine.host(QStringLiteral("C:\\local"));
     ASSERT_TRUE(QDir().mkpath(local));
     ASSERT_EQ(::chown(QFile::encodeName(local).constData(), 0, 50), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(local).constData(), 02775), 0);
-    const ArchiveStore store(machine.host(QStringLiteral("C:\local\Archive")), QStringLiteral("C:\local\Archive\"));
+    const ArchiveStore store(machine.host(QStringLiteral("C:\\local\\Archive")), QStringLiteral("C:\\local\\Archive\\"));
     ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
-    machine.writeFile(QStringLiteral("C:\J\a.tmp"), "a");
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
 
-    const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\J\a.tmp"))});
+    const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
 
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept[0].detail, QStringLiteral("cannot use the archive folder C:\local\Archive\: a folder of its path "
+    EXPECT_EQ(kept[0].detail, QStringLiteral("cannot use the archive folder C:\\local\\Archive\\: a folder of its path "
                                              "may be changed by another user"));
-    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\J\a.tmp"))));
+    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
     EXPECT_FALSE(QFileInfo::exists(store.hostFolder()));
 }
 
