@@ -337,8 +337,14 @@ HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, cons
                 linked = true;
                 continue;
             }
-            if (failure != WalkFailure::None)
-                return stopped(failure, error, here, last);
+            if (failure != WalkFailure::None) {
+                HeldPath held = stopped(failure, error, here, last);
+                struct stat st {};
+                held.missing = failure == WalkFailure::System &&
+                               ::fstatat(current->get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                               errno == ENOENT;
+                return held;
+            }
             next->path = here;
         }
         if (m_policy.oneMount || m_policy.mountTop) {

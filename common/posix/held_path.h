@@ -77,6 +77,7 @@ struct HeldPath {
     int error = 0;        // the system's error number, for WalkFailure::System
     QByteArray stoppedAt; // the path walked up to and including the name the walk stopped at
     bool atLast = false;  // the walk stopped at the path's last name
+    bool missing = false; // nothing stands under the name the walk stopped at (and none could be made)
 
     explicit operator bool() const { return failure == WalkFailure::None; }
     // The failure in words, about the path's last name or a folder of its path ("it is a symbolic link",

@@ -402,6 +402,9 @@ std::unique_ptr<RegistrySession> HiveRegistry::open(RegistryRoot root) {
     PathResolver resolver(policy, 1);
     const QString folderPath = QFileInfo(path).absolutePath();
     const HeldPath held = resolver.folder(QFile::encodeName(folderPath));
+    // Only a folder that is not there and cannot be made leaves the session without one.
+    if (!held && held.failure == WalkFailure::System && !held.missing)
+        throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(path), systemText(held.error));
     if (!held && held.failure != WalkFailure::System)
         throw RegistryError(QStringLiteral("The registry folder %1 is not used: %2. The settings in it are ignored "
                                            "and nothing is written there")
