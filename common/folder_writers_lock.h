@@ -5,6 +5,8 @@
 
 namespace common {
 
+class HeldPrivateFolder;
+
 // Held by every process while it has temporary files in one folder. The holder that finds no other
 // holder removes the temporary files of writers killed before they finished: with every writer holding
 // the lock, a temporary file seen then has no living writer.
@@ -15,11 +17,14 @@ public:
     // isTemporary tells this program's temporary files by their names; only regular files of this user
     // with such a name are removed. A folder that cannot be opened or locked is left as it is.
     FolderWritersLock(const QString& hostFolder, TemporaryName isTemporary);
+    // The same on a folder held open, reached through it rather than by its path.
+    FolderWritersLock(const HeldPrivateFolder& folder, TemporaryName isTemporary);
     ~FolderWritersLock();
     FolderWritersLock(const FolderWritersLock&) = delete;
     FolderWritersLock& operator=(const FolderWritersLock&) = delete;
 
 private:
+    void lock(TemporaryName isTemporary);
     void removeLeftovers(TemporaryName isTemporary) const;
 
     int m_fd = -1;

@@ -1,7 +1,7 @@
 #include "common/destination_folder.h"
 
 #include "common/posix/descriptor.h"
-#include "common/posix/guarded_walk.h"
+#include "common/posix/held_path.h"
 #include "common/posix/hidden_file.h"
 #include "common/posix/system_failure.h"
 
@@ -29,14 +29,27 @@ DestinationFolder::~DestinationFolder() {
 }
 
 std::unique_ptr<DestinationFolder> DestinationFolder::open(const QString& hostPath, QString* error, bool create) {
-    GuardedWalk walk = walkGuarded(QFile::encodeName(hostPath), create ? 0777 : 0, true);
-    if (walk.folder.get() < 0) {
-        const QString reason = walk.foreignLink ? QStringLiteral("a link that belongs to another user; it is not followed")
-                                                : systemText(walk.error);
-        *error = walk.name.isEmpty() || walk.name == "." ? reason : QString::fromLocal8Bit(walk.name) + QStringLiteral(": ") + reason;
+    WalkPolicy policy;
+    policy.links = LinkRule::OwnerRule;
+    policy.createMode = create ? 0777 : 0;
+    PathResolver resolver(policy, 1);
+    const HeldPath held = resolver.folder(QFile::encodeName(hostPath));
+    if (!held) {
+        const QString reason = held.failure == WalkFailure::ForeignLink
+                                   ? QStringLiteral("a link that belongs to another user; it is not followed")
+                               : held.failure == WalkFailure::System    ? systemText(held.error)
+                               : held.failure == WalkFailure::NotFolder ? systemText(ENOTDIR)
+                                                                        : held.reason();
+        const QByteArray name = held.stoppedAt.mid(held.stoppedAt.lastIndexOf('/') + 1);
+        *error = name.isEmpty() || name == "." ? reason : QString::fromLocal8Bit(name) + QStringLiteral(": ") + reason;
         return nullptr;
     }
-    return std::unique_ptr<DestinationFolder>(new DestinationFolder(walk.folder.release()));
+    const int fd = ::fcntl(held.folder->get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = systemText(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<DestinationFolder>(new DestinationFolder(fd));
 }
 
 std::unique_ptr<DestinationFolder> DestinationFolder::subfolder(const QString& name, QString* error) const {

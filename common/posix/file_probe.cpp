@@ -1,5 +1,7 @@
 #include "common/file_probe.h"
 
+#include "common/posix/held_path.h"
+
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -57,22 +59,15 @@ bool nameExists(const QString& hostFolder, const QString& name) {
     if (folder.size() + file.size() < PATH_MAX)
         return ::lstat((folder + file).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
     // Too long for one call: folder by folder from the root.
-    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const QByteArray& part : folder.split('/')) {
-        if (part.isEmpty() || at < 0)
-            continue;
-        const int next = ::openat(at, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(at);
-        if (next < 0)
-            return error != ENOENT && error != ENOTDIR;
-        at = next;
-    }
-    if (at < 0)
+    PathResolver resolver(WalkPolicy{}, 1);
+    const HeldPath held = resolver.folder(folder);
+    if (held.failure == WalkFailure::NotFolder)
+        return false;
+    if (held.failure == WalkFailure::System)
+        return held.error != ENOENT && held.error != ENOTDIR;
+    if (!held)
         return true;
-    const bool there = ::fstatat(at, file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
-    ::close(at);
-    return there;
+    return ::fstatat(held.folder->get(), file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 }  // namespace common

@@ -1,5 +1,7 @@
 #include "common/folder_writers_lock.h"
 
+#include "common/private_folder.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -24,6 +26,16 @@ int lockRetrying(int fd, int operation) {
 
 FolderWritersLock::FolderWritersLock(const QString& hostFolder, TemporaryName isTemporary) {
     m_fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lock(isTemporary);
+}
+
+FolderWritersLock::FolderWritersLock(const HeldPrivateFolder& folder, TemporaryName isTemporary) {
+    // An open of its own: locks belong to the open folder, and another writer of this process holds another.
+    m_fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lock(isTemporary);
+}
+
+void FolderWritersLock::lock(TemporaryName isTemporary) {
     if (m_fd < 0)
         return;
     // Writers share the lock; only a holder alone may sweep. Between giving up the exclusive lock and

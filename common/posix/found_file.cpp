@@ -1,10 +1,9 @@
 #include "common/found_file.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/held_path.h"
 #include "common/posix/host_path_parts.h"
 #include "common/posix/system_failure.h"
-
-#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,9 +20,6 @@ FileState stateOf(const struct stat& st) {
     return FileState{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, quint32(st.st_mode & 07777),
                      FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_blocks) * 512};
 }
-
-// More would risk the process's descriptor limit; a run over more folders opens the rest again.
-constexpr qsizetype kMostHeld = 256;
 
 // The file's folder, held in `folders`, and the file's own name.
 struct Located {
@@ -49,30 +45,21 @@ bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity
 }  // namespace
 
 struct HeldFolders::Held {
-    QHash<QByteArray, std::shared_ptr<Descriptor>> byPath;
+    // More would risk the process's descriptor limit; a run over more folders opens the rest again.
+    PathResolver resolver{WalkPolicy{}, 256};
 };
 
 HeldFolders::HeldFolders() : m_held(std::make_unique<Held>()) {}
 HeldFolders::~HeldFolders() = default;
 
 std::variant<int, ShellFailure> HeldFolders::folder(const QList<QByteArray>& names) {
-    const QByteArray key = names.join('/');
-    if (const auto it = m_held->byPath.constFind(key); it != m_held->byPath.constEnd())
-        return (*it)->get();
-    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return systemFailure(errno);
-    for (const QByteArray& name : names) {
-        Descriptor next(::openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0)
-            return systemFailure(errno);
-        folder = std::move(next);
-    }
-    if (m_held->byPath.size() >= kMostHeld)
-        m_held->byPath.clear();
-    const int fd = folder.get();
-    m_held->byPath.insert(key, std::make_shared<Descriptor>(std::move(folder)));
-    return fd;
+    const HeldPath held = m_held->resolver.folder('/' + names.join('/'));
+    if (!held)
+        return systemFailure(held.failure == WalkFailure::System ? held.error
+                             : held.failure == WalkFailure::Link ? ELOOP
+                                                                 : ENOTDIR);
+    // The resolver keeps the folder at least until the next call.
+    return held.folder->get();
 }
 
 FoundFile::~FoundFile() {

@@ -36,30 +36,29 @@ ShellFailure cannotUse(const QByteArray& folder, int error) {
                        .arg(QFile::decodeName(folder), systemText(error)));
 }
 
-Descriptor openFolderAt(int parent, const char* name) {
-    return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// Trash folders are the user's alone: made 0700 when missing; when there, no link, ours, open to nobody else.
+WalkPolicy trashFolderPolicy() {
+    WalkPolicy policy;
+    policy.createMode = kPrivate;
+    policy.ownFolder = true;
+    return policy;
 }
 
-// The folder `name` inside `parent`, never through a link, made when missing. errno tells a failure.
-Descriptor openOrMakeFolder(int parent, const char* name) {
-    Descriptor folder = openFolderAt(parent, name);
-    if (folder.get() >= 0 || errno != ENOENT)
-        return folder;
-    if (::mkdirat(parent, name, kPrivate) != 0 && errno != EEXIST)
-        return Descriptor();
-    return openFolderAt(parent, name);
-}
-
-// Creates the missing folders of an absolute path, as the data folder is made when first needed.
-void makePath(const QByteArray& path) {
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), kPrivate);
-    ::mkdir(path.constData(), kPrivate);
-}
-
-bool ownedByUs(int folder) {
-    struct stat st {};
-    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+// The folder `name` inside `parent` by the Trash's rule; the failure names the folder by its path.
+std::variant<Descriptor, ShellFailure> trashFolder(int parent, const QByteArray& name, const QByteArray& path) {
+    WalkFailure failure = WalkFailure::None;
+    int error = 0;
+    Descriptor folder = openHeldChild(parent, name, trashFolderPolicy(), &failure, &error);
+    if (failure == WalkFailure::System)
+        return cannotUse(path, error);
+    if (failure != WalkFailure::None) {
+        HeldPath why;
+        why.failure = failure;
+        why.atLast = true;
+        // A folder someone else made under our name, or a link, would let them read what we throw away.
+        return noTrash(QStringLiteral("cannot use %1: %2").arg(QFile::decodeName(path), why.reason()));
+    }
+    return folder;
 }
 
 // GIO's rule: the root file system, /dev/shm, tmpfs, proc and the like keep no Trash.
@@ -73,22 +72,28 @@ bool isSystemMount(const QByteArray& mountPoint) {
 }
 
 // The files/ and info/ folders of one Trash, held open.
+}  // namespace
+
 struct TrashFolders {
     Descriptor files;
     Descriptor info;
     QByteArray infoPathBase;  // the info keeps paths relative to this folder; empty: absolute paths
 };
 
-std::variant<TrashFolders, ShellFailure> openTrashFolders(const Descriptor& trash, const QByteArray& trashPath,
+namespace {
+
+std::variant<TrashFolders, ShellFailure> openTrashFolders(int trash, const QByteArray& trashPath,
                                                           const QByteArray& infoPathBase) {
     TrashFolders folders;
     folders.infoPathBase = infoPathBase;
-    folders.files = openOrMakeFolder(trash.get(), "files");
-    if (folders.files.get() < 0)
-        return cannotUse(trashPath + "/files", errno);
-    folders.info = openOrMakeFolder(trash.get(), "info");
-    if (folders.info.get() < 0)
-        return cannotUse(trashPath + "/info", errno);
+    auto files = trashFolder(trash, "files", trashPath + "/files");
+    if (auto* failure = std::get_if<ShellFailure>(&files))
+        return *failure;
+    auto info = trashFolder(trash, "info", trashPath + "/info");
+    if (auto* failure = std::get_if<ShellFailure>(&info))
+        return *failure;
+    folders.files = std::move(std::get<Descriptor>(files));
+    folders.info = std::move(std::get<Descriptor>(info));
     return folders;
 }
 
@@ -100,24 +105,21 @@ std::variant<TrashFolders, ShellFailure> topdirTrash(const TrashSource& source) 
     const QByteArray uid = QByteArray::number(::geteuid());
 
     // $topdir/.Trash/$uid, when .Trash is a sticky folder and no link; else the user's own .Trash-$uid.
-    const Descriptor shared = openFolderAt(source.mountTop, ".Trash");
+    const Descriptor shared(::openat(source.mountTop, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (shared.get() >= 0 && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
-        const Descriptor mine = openOrMakeFolder(shared.get(), uid.constData());
-        if (mine.get() >= 0 && ownedByUs(mine.get())) {
-            auto folders = openTrashFolders(mine, top + "/.Trash/" + uid, source.mountTopPath);
+        auto mine = trashFolder(shared.get(), uid, top + "/.Trash/" + uid);
+        if (auto* folder = std::get_if<Descriptor>(&mine)) {
+            auto folders = openTrashFolders(folder->get(), top + "/.Trash/" + uid, source.mountTopPath);
             if (std::holds_alternative<TrashFolders>(folders))
                 return folders;
         }
     }
     const QByteArray ownName = ".Trash-" + uid;
-    const Descriptor own = openOrMakeFolder(source.mountTop, ownName.constData());
-    if (own.get() < 0)
-        return cannotUse(top + '/' + ownName, errno);
-    // A folder someone else made under our name would let them read what we throw away.
-    if (!ownedByUs(own.get()))
-        return noTrash(QStringLiteral("%1 belongs to another user").arg(QFile::decodeName(top + '/' + ownName)));
-    return openTrashFolders(own, top + '/' + ownName, source.mountTopPath);
+    auto own = trashFolder(source.mountTop, ownName, top + '/' + ownName);
+    if (auto* failure = std::get_if<ShellFailure>(&own))
+        return *failure;
+    return openTrashFolders(std::get<Descriptor>(own).get(), top + '/' + ownName, source.mountTopPath);
 }
 
 // The name in files/ for the n-th try: the file's own name, then "name.2", "name.3"..., cut short so that
@@ -158,15 +160,6 @@ int moveInto(const TrashSource& source, int files, const QByteArray& entry) {
 
 }  // namespace
 
-quint64 mountOf(int fd) {
-    struct statx st {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) != 0)
-        return 0;
-    if (st.stx_mask & STATX_MNT_ID)
-        return st.stx_mnt_id;
-    return (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
-}
-
 FreedesktopTrash::FreedesktopTrash(QByteArray dataHome) : m_dataHome(std::move(dataHome)) {}
 
 QByteArray FreedesktopTrash::defaultDataHome() {
@@ -182,34 +175,87 @@ QByteArray FreedesktopTrash::defaultDataHome() {
     return home.isEmpty() ? QByteArray() : home + "/.local/share";
 }
 
-std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) {
-    // The data folder is the user's own, so a link on the way to it is theirs to keep. A missing one is made
-    // only for a file of the mount it would lie on, the mount of its nearest existing folder.
-    Descriptor dataHome(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dataHome.get() < 0 && errno == ENOENT && m_dataHome.startsWith('/')) {
-        QByteArray existing = m_dataHome;
-        Descriptor nearest;
-        while (nearest.get() < 0 && errno == ENOENT && existing.size() > 1) {
-            existing.truncate(std::max<qsizetype>(existing.lastIndexOf('/'), 1));
-            nearest = Descriptor(::open(existing.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
-        if (nearest.get() >= 0 && mountOf(nearest.get()) == mountOf(source.folder)) {
-            makePath(m_dataHome);
-            dataHome = Descriptor(::open(m_dataHome.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
+// The home Trash: the data folder reached from "/" as the archive folder is (no folder on the way that
+// another user may change, links only by the owner rule), and Trash, files and info in it ours and no
+// links. It is looked up once per object and held.
+struct FreedesktopTrash::Home {
+    quint64 mount = 0;   // of the data folder, or of its nearest folder while it is missing; 0: none found
+    bool missing = false;
+    std::optional<ShellFailure> refused;
+    std::shared_ptr<TrashFolders> folders;
+};
+
+FreedesktopTrash::~FreedesktopTrash() = default;
+
+namespace {
+
+WalkPolicy dataHomePolicy(mode_t createMode) {
+    WalkPolicy policy;
+    policy.links = LinkRule::OwnerRule;
+    policy.createMode = createMode;
+    policy.privateChain = true;
+    return policy;
+}
+
+}  // namespace
+
+void FreedesktopTrash::lookAtHome() {
+    m_home = std::make_unique<Home>();
+    // Where the data folder lies, from a walk that only learns its mount: a refused one still keeps the
+    // files of its own mount out of every other Trash.
+    WalkPolicy where;
+    where.links = LinkRule::OwnerRule;
+    PathResolver finder(where, 1);
+    QByteArray existing = m_dataHome;
+    HeldPath found = finder.folder(existing);
+    m_home->missing = !found && found.failure == WalkFailure::System && found.error == ENOENT;
+    while (!found && found.failure == WalkFailure::System && found.error == ENOENT && existing.size() > 1) {
+        existing.truncate(std::max<qsizetype>(existing.lastIndexOf('/'), 1));
+        found = finder.folder(existing);
     }
-    std::variant<TrashFolders, ShellFailure> trash;
-    if (dataHome.get() >= 0 && mountOf(dataHome.get()) == mountOf(source.folder)) {
-        const Descriptor home = openOrMakeFolder(dataHome.get(), "Trash");
-        if (home.get() < 0)
-            return cannotUse(m_dataHome + "/Trash", errno);
-        trash = openTrashFolders(home, m_dataHome + "/Trash", QByteArray());
-    } else {
-        trash = topdirTrash(source);
+    // Without a data folder to be found, every file goes to the Trash at the top of its mount.
+    if (found)
+        m_home->mount = mountOf(found.folder->get());
+}
+
+std::optional<ShellFailure> FreedesktopTrash::openHome() {
+    PathResolver resolver(dataHomePolicy(m_home->missing ? kPrivate : 0), 1);
+    const HeldPath dataHome = resolver.folder(m_dataHome);
+    if (!dataHome) {
+        return noTrash(QStringLiteral("cannot use the Trash in %1: %2")
+                           .arg(QFile::decodeName(m_dataHome), dataHome.reason()));
     }
+    auto trash = trashFolder(dataHome.folder->get(), "Trash", m_dataHome + "/Trash");
     if (auto* failure = std::get_if<ShellFailure>(&trash))
         return *failure;
-    const TrashFolders& folders = std::get<TrashFolders>(trash);
+    auto folders = openTrashFolders(std::get<Descriptor>(trash).get(), m_dataHome + "/Trash", QByteArray());
+    if (auto* failure = std::get_if<ShellFailure>(&folders))
+        return *failure;
+    m_home->folders = std::make_shared<TrashFolders>(std::move(std::get<TrashFolders>(folders)));
+    return std::nullopt;
+}
+
+std::optional<ShellFailure> FreedesktopTrash::moveToTrash(const TrashSource& source) {
+    if (!m_home)
+        lookAtHome();
+    std::shared_ptr<TrashFolders> held;
+    const quint64 mount = mountOf(source.folder);
+    if (m_home->mount != 0 && m_home->mount == mount) {
+        if (!m_home->folders)
+            m_home->refused = openHome();
+        if (m_home->refused)
+            return m_home->refused;
+        held = m_home->folders;
+    } else if (const auto it = m_topdir.constFind(mount); it != m_topdir.constEnd()) {
+        held = *it;
+    } else {
+        auto trash = topdirTrash(source);
+        if (auto* failure = std::get_if<ShellFailure>(&trash))
+            return *failure;
+        held = std::make_shared<TrashFolders>(std::move(std::get<TrashFolders>(trash)));
+        m_topdir.insert(mount, held);
+    }
+    const TrashFolders& folders = *held;
 
     QByteArray infoPath = source.hostPath;
     if (!folders.infoPathBase.isEmpty())

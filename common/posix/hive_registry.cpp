@@ -1,12 +1,13 @@
 #include "common/posix/hive_registry.h"
 
 #include "common/posix/descriptor.h"
+#include "common/posix/held_path.h"
+#include "common/posix/hidden_file.h"
 #include "common/posix/system_failure.h"
 #include "common/registry_hive.h"
 #include "common/xdg_base_folder.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,25 +36,25 @@ QString rootName(RegistryRoot root) {
                                              : QStringLiteral("HKEY_LOCAL_MACHINE");
 }
 
-// Opens and locks "<hive>.lock". In a folder nobody may write to, the lock file may be missing or
-// read-only; the hive can then only be read, so reading without the lock is safe. The name is never
-// followed as a link, nor opened as anything but a plain file (a FIFO would stall the open), and a lock
-// file we may write must be ours: another user who keeps the folder must not make us create or lock a
-// file elsewhere.
-std::unique_ptr<Descriptor> acquireLock(const QString& hivePath) {
+// Opens and locks "<hive>.lock" in the held winreg folder. In a folder nobody may write to, the lock file
+// may be missing or read-only; the hive can then only be read, so reading without the lock is safe. The
+// name is never followed as a link, nor opened as anything but a plain file (a FIFO would stall the open),
+// and a lock file we may write must be ours.
+std::unique_ptr<Descriptor> acquireLock(int folder, const QString& hivePath) {
     const QString lockName = hivePath + QStringLiteral(".lock");
-    const QByteArray lockPath = QFile::encodeName(lockName);
+    const QByteArray lockFile = QFile::encodeName(QFileInfo(lockName).fileName());
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     bool writable = true;
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | kFlags, 0600);
-    if (fd < 0 && errno != ELOOP) {
+    int fd = folder < 0 ? -1 : ::openat(folder, lockFile.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+    if (folder >= 0 && fd < 0 && errno != ELOOP) {
         writable = false;
-        fd = ::open(lockPath.constData(), O_RDONLY | kFlags);
+        fd = ::openat(folder, lockFile.constData(), O_RDONLY | kFlags);
     }
     auto lock = std::make_unique<Descriptor>(fd);
     struct stat st {};
-    if ((fd < 0 && errno == ELOOP) || (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-                                                   (writable && st.st_uid != ::geteuid()))))
+    if (folder >= 0 && ((fd < 0 && errno == ELOOP) ||
+                        (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                                     (writable && st.st_uid != ::geteuid())))))
         throw RegistryError(
             QStringLiteral("The registry lock file %1 is not a plain file of this user; remove it and try again")
                 .arg(lockName));
@@ -81,20 +84,29 @@ QString decode(const QByteArray& bytes, bool* ok) {
     return text;
 }
 
+// The hive's name inside the winreg folder.
+QByteArray fileNameOf(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()); }
+
+bool nameTaken(int folder, const QString& path) {
+    struct stat st {};
+    return ::fstatat(folder, fileNameOf(path).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 // A free name beside the hive for a damaged one kept for the user.
-QString asidePath(const QString& hivePath) {
+QString asidePath(int folder, const QString& hivePath) {
     const QString stem = hivePath + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
-    for (int n = 2; QFile::exists(target); ++n)
+    for (int n = 2; nameTaken(folder, target); ++n)
         target = stem + QStringLiteral("-%1").arg(n);
     return target;
 }
 
 // Moves a damaged hive out of the way so it is kept for the user and never overwritten.
-QString moveAside(const QString& hivePath, QString* reason) {
-    const QString target = asidePath(hivePath);
-    if (::rename(QFile::encodeName(hivePath).constData(), QFile::encodeName(target).constData()) != 0) {
+QString moveAside(int folder, const QString& hivePath, QString* reason) {
+    const QString target = asidePath(folder, hivePath);
+    if (::renameat2(folder, fileNameOf(hivePath).constData(), folder, fileNameOf(target).constData(),
+                    RENAME_NOREPLACE) != 0) {
         *reason = systemText(errno);
         return QString();
     }
@@ -107,12 +119,51 @@ struct LoadedHive {
     std::optional<QByteArray> bytes;
 };
 
-LoadedHive loadHive(const QString& hivePath, const QString& root) {
-    QFile file(hivePath);
-    if (!file.exists())
+// Settings steer what is deleted and what is installed: a hive that is a link, or that another user owns
+// or may write, is never read.
+void refuseForeignHive(const QString& hivePath, const char* why) {
+    throw RegistryError(QStringLiteral("The registry file %1 is not used: %2. The settings in it are ignored and "
+                                       "nothing is written there")
+                            .arg(hivePath, QString::fromLatin1(why)));
+}
+
+// The hive's owner and mode, refused as loadHive refuses them; looked at before the lock is made, so that
+// a refused hive leaves nothing behind in its folder.
+void refuseForeignHive(int folder, const QString& hivePath) {
+    struct stat st {};
+    if (folder < 0 || ::fstatat(folder, fileNameOf(hivePath).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISLNK(st.st_mode))
+        refuseForeignHive(hivePath, "it is a symbolic link");
+    if (!S_ISREG(st.st_mode))
+        refuseForeignHive(hivePath, "it is not a plain file");
+    if (st.st_uid != ::geteuid())
+        refuseForeignHive(hivePath, "it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        refuseForeignHive(hivePath, "other users may write to it");
+}
+
+LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
+    if (folder < 0)
         return LoadedHive{RegistryHive(root), std::nullopt};
-    if (!file.open(QIODevice::ReadOnly))
+    Descriptor fd(::openat(folder, fileNameOf(hivePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT)
+        return LoadedHive{RegistryHive(root), std::nullopt};
+    if (fd.get() < 0 && errno == ELOOP)
+        refuseForeignHive(hivePath, "it is a symbolic link");
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), systemText(errno));
+    if (!S_ISREG(st.st_mode))
+        refuseForeignHive(hivePath, "it is not a plain file");
+    if (st.st_uid != ::geteuid())
+        refuseForeignHive(hivePath, "it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        refuseForeignHive(hivePath, "other users may write to it");
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
@@ -131,7 +182,7 @@ LoadedHive loadHive(const QString& hivePath, const QString& root) {
         }
     }
     QString reason;
-    const QString keptAs = moveAside(hivePath, &reason);
+    const QString keptAs = moveAside(folder, hivePath, &reason);
     if (keptAs.isEmpty())
         throw RegistryError(QStringLiteral("The registry file %1 is damaged (%2) and could not be moved aside; "
                                            "it was left unchanged")
@@ -149,60 +200,71 @@ int writeAndSync(int fd, const QByteArray& data) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+// The temporary name of a hive being saved: "<hive>." and six letters or digits.
+bool isTemporaryOf(const QByteArray& hive, const char* name) {
+    const QByteArray candidate(name);
+    if (candidate.size() != hive.size() + 7 || !candidate.startsWith(hive + '.'))
+        return false;
+    const QByteArray tail = candidate.right(6);
+    return std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(uchar(c)) && uchar(c) < 128; });
+}
+
 // A process killed while saving leaves its temporary file ("<hive>.XXXXXX") beside the hive. With the lock
 // held no other writer is at work, so each such file is a leftover. Only our own regular files of exactly
 // that name form go, never a link or anything else a name happens to match.
-void removeLeftoverTemporaries(const QString& hivePath) {
-    const QFileInfo hive(hivePath);
-    const Descriptor folder(::open(QFile::encodeName(hive.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
+void removeLeftoverTemporaries(int folder, const QString& hivePath) {
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return;
-    const QString prefix = hive.fileName() + QLatin1Char('.');
-    const QStringList names = QDir(hive.absolutePath())
-                                  .entryList({prefix + QStringLiteral("??????")},
-                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString tail = name.mid(prefix.size());
-        if (!std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
-            continue;
-        const QByteArray encoded = QFile::encodeName(name);
-        struct stat st {};
-        if (::fstatat(folder.get(), encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            ::unlinkat(folder.get(), encoded.constData(), 0);
+    DIR* listing = ::fdopendir(listFd);
+    if (!listing) {
+        ::close(listFd);
+        return;
     }
+    const QByteArray hive = fileNameOf(hivePath);
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat st {};
+        if (isTemporaryOf(hive, entry->d_name) && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 // Writes the whole text beside the hive, flushes it to the disk and renames it over the hive,
 // so a reader sees the old file or the new one, never a part. Returns the system's reason on failure.
-QString writeAtomically(const QString& hivePath, const QByteArray& data) {
-    removeLeftoverTemporaries(hivePath);
-    QByteArray temp = QFile::encodeName(hivePath + QStringLiteral(".XXXXXX"));
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+QString writeAtomically(int folder, const QString& hivePath, const QByteArray& data) {
+    removeLeftoverTemporaries(folder, hivePath);
+    const QByteArray hive = fileNameOf(hivePath);
+    QByteArray temp;
+    Descriptor fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        temp = hive + '.' + freshNamePart().rightJustified(6, '0').right(6);
+        fd = Descriptor(::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0 && errno != EEXIST)
+            break;
+    }
     if (fd.get() < 0)
         return systemText(errno);
     auto failWith = [&](int error) {
-        ::unlink(temp.constData());
+        ::unlinkat(folder, temp.constData(), 0);
         return systemText(error);
     };
     if (const int error = writeAndSync(fd.get(), data))
         return failWith(error);
     if (!fd.close())
         return failWith(errno);
-    if (::rename(temp.constData(), QFile::encodeName(hivePath).constData()) != 0)
+    if (::renameat(folder, temp.constData(), folder, hive.constData()) != 0)
         return failWith(errno);
     // The rename itself reaches the disk with the folder's entry.
-    const QByteArray folder = QFile::encodeName(QFileInfo(hivePath).absolutePath());
-    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    ::fsync(folder);
     return QString();
 }
 
 // Writes a new file that must not exist yet; the system's reason on failure, and nothing left behind.
-QString writeNewFile(const QString& path, const QByteArray& data) {
-    const QByteArray name = QFile::encodeName(path);
-    Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+QString writeNewFile(int folder, const QString& path, const QByteArray& data) {
+    const QByteArray name = fileNameOf(path);
+    Descriptor fd(::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return systemText(errno);
     int error = writeAndSync(fd.get(), data);
@@ -210,14 +272,18 @@ QString writeNewFile(const QString& path, const QByteArray& data) {
         error = errno;
     if (error == 0)
         return QString();
-    ::unlink(name.constData());
+    ::unlinkat(folder, name.constData(), 0);
     return systemText(error);
 }
 
 class HiveSession final : public RegistrySession {
 public:
-    HiveSession(QString hivePath, std::unique_ptr<Descriptor> lock, LoadedHive loaded)
+    // folder: the winreg folder held, or -1 with the reason (folderError) when it could not be reached.
+    HiveSession(QString hivePath, std::shared_ptr<Descriptor> folder, int folderError,
+                std::unique_ptr<Descriptor> lock, LoadedHive loaded)
         : m_hivePath(std::move(hivePath)),
+          m_folder(std::move(folder)),
+          m_folderError(folderError),
           m_lock(std::move(lock)),
           m_hive(std::move(loaded.hive)),
           m_readBytes(std::move(loaded.bytes)) {}
@@ -264,7 +330,9 @@ public:
     void commit() override {
         if (!m_dirty)
             return;
-        const QString reason = writeAtomically(m_hivePath, m_hive.serialise().toUtf8());
+        const QString reason = m_folder->get() < 0 ? systemText(m_folderError)
+                                                   : writeAtomically(m_folder->get(), m_hivePath,
+                                                                     m_hive.serialise().toUtf8());
         if (!reason.isEmpty()) {
             const QString detail = QStringLiteral("%1: %2").arg(m_hivePath, reason);
             if (!m_createdKeys.isEmpty())
@@ -279,8 +347,8 @@ public:
     QString keepCopy() override {
         if (!m_readBytes)
             return QString();
-        const QString target = asidePath(m_hivePath);
-        const QString reason = writeNewFile(target, *m_readBytes);
+        const QString target = asidePath(m_folder->get(), m_hivePath);
+        const QString reason = writeNewFile(m_folder->get(), target, *m_readBytes);
         if (!reason.isEmpty())
             throw RegistryError(QStringLiteral("The registry file %1 could not be kept as %2; it was left unchanged")
                                     .arg(m_hivePath, target),
@@ -297,6 +365,8 @@ private:
     }
 
     QString m_hivePath;
+    std::shared_ptr<Descriptor> m_folder;
+    int m_folderError = 0;
     std::unique_ptr<Descriptor> m_lock;
     RegistryHive m_hive;
     std::optional<QByteArray> m_readBytes;  // the file as this session read it
@@ -319,10 +389,32 @@ QString HiveRegistry::hivePath(RegistryRoot root) const {
 
 std::unique_ptr<RegistrySession> HiveRegistry::open(RegistryRoot root) {
     const QString path = hivePath(root);
-    // A folder that cannot be made shows up later as a failed commit with the program's own text.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    auto lock = acquireLock(path);
-    return std::make_unique<HiveSession>(path, std::move(lock), loadHive(path, rootName(root)));
+    // The winreg folder is made 0700 when missing. One that is a link, belongs to another user or may be
+    // written by others, or that lies below a folder another user may change, steers nothing: its hives
+    // are never read and nothing is written there. A folder that cannot be made shows up later as a failed
+    // commit with the program's own text.
+    WalkPolicy policy;
+    policy.links = LinkRule::OwnerRule;
+    policy.followLast = false;
+    policy.createMode = 0700;
+    policy.privateChain = true;
+    policy.ownFolder = true;
+    PathResolver resolver(policy, 1);
+    const QString folderPath = QFileInfo(path).absolutePath();
+    const HeldPath held = resolver.folder(QFile::encodeName(folderPath));
+    // Only a folder that is not there and cannot be made leaves the session without one.
+    if (!held && held.failure == WalkFailure::System && !held.missing)
+        throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(path), systemText(held.error));
+    if (!held && held.failure != WalkFailure::System)
+        throw RegistryError(QStringLiteral("The registry folder %1 is not used: %2. The settings in it are ignored "
+                                           "and nothing is written there")
+                                .arg(folderPath, held.reason()));
+    auto folder = std::make_shared<Descriptor>(held ? ::fcntl(held.folder->get(), F_DUPFD_CLOEXEC, 0) : -1);
+    const int folderError = held ? 0 : held.error;
+    refuseForeignHive(folder->get(), path);
+    auto lock = acquireLock(folder->get(), path);
+    LoadedHive loaded = loadHive(folder->get(), path, rootName(root));
+    return std::make_unique<HiveSession>(path, std::move(folder), folderError, std::move(lock), std::move(loaded));
 }
 
 }  // namespace common

@@ -1,5 +1,6 @@
 #include "common/posix/posix_folder_listing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -30,18 +31,22 @@ EntryKind kindFromMode(mode_t mode) {
     return EntryKind::Other;
 }
 
+// Reads at most the length the file had when it was opened: a file that grows meanwhile, or one whose
+// reads never end (a planted device or proc file), costs no more than its size.
 class PosixFileReader final : public FileReader {
 public:
-    explicit PosixFileReader(int fd) : m_fd(fd) {}
+    PosixFileReader(int fd, qint64 size) : m_fd(fd), m_left(size) {}
     ~PosixFileReader() override { ::close(m_fd); }
     PosixFileReader(const PosixFileReader&) = delete;
     PosixFileReader& operator=(const PosixFileReader&) = delete;
 
     qint64 read(char* buffer, qint64 maxSize) override {
         for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, std::size_t(maxSize));
-            if (got >= 0)
+            const ssize_t got = ::read(m_fd, buffer, std::size_t(std::min(maxSize, m_left)));
+            if (got >= 0) {
+                m_left -= got;
                 return got;
+            }
             if (errno != EINTR)
                 return -1;
         }
@@ -49,6 +54,7 @@ public:
 
 private:
     int m_fd;
+    qint64 m_left;
 };
 
 }  // namespace
@@ -204,10 +210,16 @@ std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t ind
 std::unique_ptr<FileReader> PosixFolderListing::openFile(std::size_t index) const {
     if (m_fd < 0)
         return nullptr;
-    const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Never through a link: what is read is the regular file under the name itself.
+    const int fd = ::openat(m_fd, nameAt(index), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<PosixFileReader>(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixFileReader>(fd, qint64(st.st_size));
 }
 
 }  // namespace common

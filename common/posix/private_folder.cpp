@@ -2,7 +2,7 @@
 #include "common/posix/private_folder.h"
 
 #include "common/posix/descriptor.h"
-#include "common/posix/guarded_walk.h"
+#include "common/posix/hidden_file.h"
 #include "common/posix/system_failure.h"
 
 #include <QDir>
@@ -19,72 +19,96 @@ namespace {
 
 constexpr mode_t kPrivate = 0700;
 
-Descriptor openFolderAt(int parent, const char* name) {
-    return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-// Why a name of the path could not be opened as a folder.
-QString unusable(int parent, const char* name, bool last, int error) {
-    struct stat st {};
-    if ((error == ELOOP || error == ENOTDIR) && ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return last ? QStringLiteral("it is a symbolic link") : QStringLiteral("a folder of its path is a symbolic link");
-        return last ? QStringLiteral("it is not a folder") : QStringLiteral("a folder of its path is not a folder");
-    }
-    return systemText(error);
-}
-
-// Whether a user other than us (and root) may rename or replace what the folder holds: its owner, or
-// anyone when everyone may write to it without the sticky bit. A group-writable home is left alone
-// above the folder itself: with a group per user (umask 002) that group is the user's own.
-bool changeableByOthers(int folder) {
-    struct stat st {};
-    if (::fstat(folder, &st) != 0)
-        return true;
-    const bool othersOwnIt = st.st_uid != ::geteuid() && st.st_uid != 0;
-    const bool othersWrite = (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
-    return othersOwnIt || othersWrite;
-}
-
 }  // namespace
 
-QString preparePrivateFolder(const QString& hostPath) {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(hostPath));
-    if (!path.startsWith('/'))
-        return QStringLiteral("it is not an absolute path");
-    QList<QByteArray> names = path.split('/');
-    names.removeAll(QByteArray());
-    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return systemText(errno);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        // Whoever may change a folder of the path may put a folder of their own in place of ours.
-        if (changeableByOthers(folder.get()))
-            return QStringLiteral("a folder of its path may be changed by another user");
-        const char* name = names.at(i).constData();
-        const bool last = i == names.size() - 1;
-        Descriptor next = openFolderAt(folder.get(), name);
-        if (next.get() < 0 && errno == ENOENT) {
-            if (::mkdirat(folder.get(), name, kPrivate) == 0) {
-                // The umask may have taken the owner's own rights; the folder is ours, just made.
-                ::fchmodat(folder.get(), name, kPrivate, AT_SYMLINK_NOFOLLOW);
-            } else if (errno != EEXIST) {
-                return systemText(errno);
-            }
-            next = openFolderAt(folder.get(), name);
-        }
-        if (next.get() < 0)
-            return unusable(folder.get(), name, last, errno);
-        folder = std::move(next);
+WalkPolicy privateFolderPolicy(LinkRule links) {
+    WalkPolicy policy;
+    policy.links = links;
+    policy.followLast = false;
+    policy.createMode = kPrivate;
+    policy.privateChain = true;
+    policy.ownFolder = true;
+    return policy;
+}
+
+HeldPath holdPrivateFolder(const QString& hostPath) {
+    PathResolver resolver(privateFolderPolicy(LinkRule::Never), 1);
+    return resolver.folder(QFile::encodeName(QDir::cleanPath(hostPath)));
+}
+
+QString preparePrivateFolder(const QString& hostPath) { return holdPrivateFolder(hostPath).reason(); }
+
+std::unique_ptr<HeldPrivateFolder> HeldPrivateFolder::open(const QString& hostPath, QString* refusal) {
+    const HeldPath held = holdPrivateFolder(hostPath);
+    if (!held) {
+        *refusal = held.reason();
+        return nullptr;
     }
+    const int fd = ::fcntl(held.folder->get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        *refusal = systemText(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<HeldPrivateFolder>(new HeldPrivateFolder(fd, QDir::cleanPath(hostPath)));
+}
+
+HeldPrivateFolder::~HeldPrivateFolder() { ::close(m_fd); }
+
+std::unique_ptr<QFile> HeldPrivateFolder::createFile(const QString& prefix, const QString& suffix, QString* name,
+                                                     QString* error) const {
+    QByteArray taken;
+    Descriptor fd =
+        createHiddenFile(m_fd, QFile::encodeName(prefix), QFile::encodeName(suffix), O_RDWR, 0600, &taken);
+    if (fd.get() < 0) {
+        *error = systemText(errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd.get(), QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        *error = file->errorString();
+        ::unlinkat(m_fd, taken.constData(), 0);
+        return nullptr;
+    }
+    fd.release();
+    *name = QFile::decodeName(taken);
+    return file;
+}
+
+bool HeldPrivateFolder::exists(const QString& name) const {
     struct stat st {};
-    if (::fstat(folder.get(), &st) != 0)
-        return systemText(errno);
-    if (st.st_uid != ::geteuid())
-        return QStringLiteral("it belongs to another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("other users may write to it");
-    return QString();
+    return ::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+PublishResult HeldPrivateFolder::publish(const QString& name, const QString& finalName, QString* error) const {
+    const QByteArray from = QFile::encodeName(name);
+    const QByteArray to = QFile::encodeName(finalName);
+    int result = 0;
+    if (::renameat2(m_fd, from.constData(), m_fd, to.constData(), RENAME_NOREPLACE) != 0) {
+        result = errno;
+        // Hard-linking serves file systems without that rename.
+        if (result == EINVAL || result == ENOSYS) {
+            result = ::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) == 0 ? 0 : errno;
+            if (result == 0)
+                ::unlinkat(m_fd, from.constData(), 0);
+        }
+    }
+    if (result == EEXIST)
+        return PublishResult::NameTaken;
+    if (result == 0 && ::fsync(m_fd) != 0)
+        result = errno;
+    if (result != 0) {
+        *error = systemText(result);
+        return PublishResult::Failed;
+    }
+    return PublishResult::Done;
+}
+
+void HeldPrivateFolder::remove(const QString& name) const {
+    ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0);
+}
+
+QString flushFileToDisk(const QFile& file) {
+    return ::fsync(file.handle()) == 0 ? QString() : systemText(errno);
 }
 
 QString resolvedPath(const QString& hostPath) {
@@ -108,26 +132,33 @@ PrivateFolder openPrivateFolder(const QString& path) {
         result.refusal = QStringLiteral("it is the root folder");
         return result;
     }
-    GuardedWalk walk = walkGuarded(QFile::encodeName(absolute), kPrivate, false);
-    if (walk.foreignLink)
+    PathResolver resolver(privateFolderPolicy(LinkRule::OwnerRule), 1);
+    HeldPath held = resolver.folder(QFile::encodeName(absolute));
+    switch (held.failure) {
+    case WalkFailure::None:
+        result.folder = Descriptor(::fcntl(held.folder->get(), F_DUPFD_CLOEXEC, 0));
+        if (result.folder.get() < 0)
+            result.error = errno;
+        break;
+    case WalkFailure::ForeignLink:
         result.refusal = QStringLiteral("a link on its way belongs to another user");
-    else if (walk.last && walk.error == ELOOP)
+        break;
+    case WalkFailure::Link:
         result.refusal = QStringLiteral("it is a link");
-    else if (walk.last && walk.error == ENOTDIR)
-        result.refusal = QStringLiteral("it is no folder");
-    else if (walk.error != 0)
-        result.error = walk.error;
-    if (walk.error != 0)
-        return result;
-    struct stat status {};
-    if (::fstat(walk.folder.get(), &status) != 0)
-        result.error = errno;
-    else if (status.st_uid != ::geteuid())
-        result.refusal = QStringLiteral("it belongs to another user");
-    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        break;
+    case WalkFailure::NotFolder:
+        result.refusal = held.atLast ? QStringLiteral("it is no folder") : held.reason();
+        break;
+    case WalkFailure::OpenToOthers:
         result.refusal = QStringLiteral("group or others may write to it");
-    else
-        result.folder = std::move(walk.folder);
+        break;
+    case WalkFailure::System:
+        result.error = held.error;
+        break;
+    default:
+        result.refusal = held.reason();
+        break;
+    }
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/ascii_case.h"
 #include "common/clock.h"
-#include "common/durable_file.h"
 #include "common/file_system.h"
 #include "common/folder_writers_lock.h"
 #include "common/found_file.h"
@@ -13,10 +12,10 @@
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/deflate_pool.h"
 #include "scrubline/disposal/zip_directory.h"
+#include "scrubline/disposal/zip_file_source.h"
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <zip.h>
 #include <zlib.h>
@@ -418,8 +417,12 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (members.empty())
         return failures;
 
-    const QString unfit = common::preparePrivateFolder(m_store.hostFolder());
-    if (!unfit.isEmpty()) {
+    // The archive folder is checked once and held: the lock, the temporary archive, its check and its
+    // publishing all go through the folder held, never again by its path.
+    QString unfit;
+    const std::unique_ptr<common::HeldPrivateFolder> folder =
+        common::HeldPrivateFolder::open(m_store.hostFolder(), &unfit);
+    if (!folder) {
         const QString why = QStringLiteral("cannot use the archive folder ") + m_store.windowsFolder() +
                             QStringLiteral(": ") + unfit;
         m_events.ZipMaster1Message(1, why);
@@ -430,27 +433,33 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
 
     // Held while the archive is written under a temporary name; the first writer in removes what
     // writers killed part way left.
-    const common::FolderWritersLock writers(m_store.hostFolder(), &isTemporaryArchive);
-    QTemporaryFile temp(m_store.hostFolder() + QStringLiteral("/.SL-XXXXXX.part"));
-    if (!temp.open()) {
-        m_events.ZipMaster1Message(1, temp.errorString());
+    const common::FolderWritersLock writers(*folder, &isTemporaryArchive);
+    QString tempName;
+    QString error;
+    const std::unique_ptr<QFile> temp =
+        folder->createFile(QStringLiteral(".SL-"), QStringLiteral(".part"), &tempName, &error);
+    if (!temp) {
+        m_events.ZipMaster1Message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path, temp.errorString()));
+            failures.append(kept(member.file.path, error));
         return failures;
     }
-    temp.close();
+    bool published = false;
+    const auto removeTemp = qScopeGuard([&] {
+        if (!published)
+            folder->remove(tempName);
+    });
 
     // The name the archive is expected to take, shown while it is written.
     const QString date = m_locale.formatShortDate(m_clock.now().date());
     int expected = 1;
-    while (QFile::exists(m_store.hostFolder() + QLatin1Char('/') + ArchiveStore::fileName(date, expected)))
+    while (folder->exists(ArchiveStore::fileName(date, expected)))
         ++expected;
     m_lastArchive = m_store.windowsFolder() + ArchiveStore::fileName(date, expected);
 
     // A file that cannot be read as found is left out and the archive written again without it.
-    QString error;
     for (;;) {
-        const WriteResult result = write(temp.fileName(), members, &error);
+        const WriteResult result = write(temp->handle(), members, &error);
         if (result == WriteResult::Done)
             break;
         if (result == WriteResult::ArchiveFailed) {
@@ -466,31 +475,35 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             return failures;
     }
 
-    if (!verify(temp.fileName(), members, &error)) {
+    if (!verify(temp->handle(), members, &error)) {
         m_events.ZipMaster1Message(1, error);
         for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
-    const std::optional<QString> name = publish(temp.fileName(), date, &error);
+    const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
         m_events.ZipMaster1Message(1, error);
         for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
-    temp.setAutoRemove(false);
+    published = true;
     m_lastArchive = m_store.windowsFolder() + *name;
     removeArchived(members, failures);
     return failures;
 }
 
-ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, std::vector<Member>& members,
-                                                      QString* error) {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector<Member>& members, QString* error) {
+    zip_error_t openError;
+    zip_error_init(&openError);
+    const auto freeError = qScopeGuard([&] { zip_error_fini(&openError); });
+    zip_source_t* target = ZipFileSource::create(archiveFd, ZipFileSource::Mode::Writable, &openError);
+    zip_t* archive = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
     if (!archive) {
-        *error = libzipErrorText(code);
+        if (target)
+            zip_source_free(target);
+        *error = QString::fromLocal8Bit(zip_error_strerror(&openError));
         return WriteResult::ArchiveFailed;
     }
     // Declared before the sources and the archive's end, so it outlives both.
@@ -517,25 +530,24 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(const QString& tempPath, s
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                          zip_uint32_t(S_IFREG | member.expected.permissions) << 16);
     }
-    if (zip_close(archive) == 0) {
-        *error = common::flushToDisk(tempPath);
-        return error->isEmpty() ? WriteResult::Done : WriteResult::ArchiveFailed;
-    }
+    // libzip's commit flushes the archive to the disk (ZipFileSource).
+    if (zip_close(archive) == 0)
+        return WriteResult::Done;
     *error = QString::fromLocal8Bit(zip_strerror(archive));
     zip_discard(archive);
     const bool memberFailed = std::any_of(members.begin(), members.end(), [](const Member& m) { return m.failure; });
     return memberFailed ? WriteResult::MemberFailed : WriteResult::ArchiveFailed;
 }
 
-bool ZipArchiveWriter::verify(const QString& tempPath, const std::vector<Member>& members, QString* error) {
+bool ZipArchiveWriter::verify(int archiveFd, const std::vector<Member>& members, QString* error) {
     // Each half read back through its own handle on the archive, the second on another core. The first
     // handle checks every entry's own header against the directory on opening, so the second need not.
     // Without a thread to spare, the second half is read after the first.
     const size_t half = members.size() / 2;
     auto second = std::async(std::launch::async | std::launch::deferred, [&] {
-        return verifyEntries(tempPath, members, half, members.size(), ZipDirectory::Check::EachEntry);
+        return verifyEntries(archiveFd, members, half, members.size(), ZipDirectory::Check::EachEntry);
     });
-    std::optional<QString> why = verifyEntries(tempPath, members, 0, half, ZipDirectory::Check::Consistency);
+    std::optional<QString> why = verifyEntries(archiveFd, members, 0, half, ZipDirectory::Check::Consistency);
     std::optional<QString> secondWhy = second.get();
     if (!why)
         why = std::move(secondWhy);
@@ -544,9 +556,9 @@ bool ZipArchiveWriter::verify(const QString& tempPath, const std::vector<Member>
     return !why;
 }
 
-std::optional<QString> ZipArchiveWriter::verifyEntries(const QString& tempPath, const std::vector<Member>& members,
+std::optional<QString> ZipArchiveWriter::verifyEntries(int archiveFd, const std::vector<Member>& members,
                                                        size_t from, size_t to, ZipDirectory::Check check) {
-    const auto opened = ZipDirectory::open(tempPath, check);
+    const auto opened = ZipDirectory::open(archiveFd, check);
     if (const auto* why = std::get_if<QString>(&opened))
         return QStringLiteral("the archive written cannot be read back: ") + *why;
     zip_t* archive = std::get<zip_t*>(opened);
@@ -578,10 +590,11 @@ std::optional<QString> ZipArchiveWriter::verifyEntries(const QString& tempPath, 
     return std::nullopt;
 }
 
-std::optional<QString> ZipArchiveWriter::publish(const QString& tempPath, const QString& date, QString* error) {
+std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder& folder, const QString& tempName,
+                                                 const QString& date, QString* error) {
     for (int n = 1;; ++n) {
         const QString name = ArchiveStore::fileName(date, n);
-        switch (common::publishUnderNewName(tempPath, m_store.hostFolder() + QLatin1Char('/') + name, error)) {
+        switch (folder.publish(tempName, name, error)) {
         case common::PublishResult::Done:
             return name;
         case common::PublishResult::NameTaken:

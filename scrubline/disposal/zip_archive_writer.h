@@ -13,6 +13,7 @@ namespace common {
 class Clock;
 class FileSystem;
 class HeldFolders;
+class HeldPrivateFolder;
 class LocaleInfo;
 }  // namespace common
 
@@ -46,12 +47,14 @@ private:
     class Source;
     enum class WriteResult { Done, MemberFailed, ArchiveFailed };
 
-    WriteResult write(const QString& tempPath, std::vector<Member>& members, QString* error);
-    static bool verify(const QString& tempPath, const std::vector<Member>& members, QString* error);
+    // The archive is written into, and read back from, the temporary file we made (archiveFd).
+    WriteResult write(int archiveFd, std::vector<Member>& members, QString* error);
+    static bool verify(int archiveFd, const std::vector<Member>& members, QString* error);
     // The entries [from, to) read back in full: each of the size and CRC of the bytes read from its file.
-    static std::optional<QString> verifyEntries(const QString& tempPath, const std::vector<Member>& members,
-                                                size_t from, size_t to, ZipDirectory::Check check);
-    std::optional<QString> publish(const QString& tempPath, const QString& date, QString* error);
+    static std::optional<QString> verifyEntries(int archiveFd, const std::vector<Member>& members, size_t from,
+                                                size_t to, ZipDirectory::Check check);
+    static std::optional<QString> publish(const common::HeldPrivateFolder& folder, const QString& tempName,
+                                          const QString& date, QString* error);
     void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
 
     const ArchiveStore& m_store;

@@ -2,6 +2,7 @@
 
 #include "common/ascii_case.h"
 #include "common/locale_info.h"
+#include "scrubline/disposal/zip_file_source.h"
 
 #include <QFile>
 
@@ -22,6 +23,21 @@ std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath, Check 
     if (archive)
         return archive;
     return libzipErrorText(code);
+}
+
+std::variant<zip_t*, QString> ZipDirectory::open(int fd, Check check) {
+    zip_error_t error;
+    zip_error_init(&error);
+    const int flags = ZIP_RDONLY | (check == Check::Consistency ? ZIP_CHECKCONS : 0);
+    zip_source_t* source = ZipFileSource::create(fd, ZipFileSource::Mode::ReadOnly, &error);
+    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (!archive && source)
+        zip_source_free(source);
+    const QString why = archive ? QString() : QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (archive)
+        return archive;
+    return why;
 }
 
 QString libzipErrorText(int code) {

@@ -44,6 +44,8 @@ public:
     };
     // The archive opened for reading; the caller discards it. The reason when it cannot be read.
     static std::variant<zip_t*, QString> open(const QString& hostPath, Check check = Check::Consistency);
+    // The same from a file we opened (it stays open and ours); many may read one file at once.
+    static std::variant<zip_t*, QString> open(int fd, Check check);
     static QList<ZipDirEntry> entriesOf(zip_t* archive);
 };
 

@@ -149,4 +149,30 @@ TEST_F(ScanCommandTest, HelpNamesTheCommandAndExitsWithZero) {
     }
 }
 
+// A link under a junk name is never read for --contains: neither a file it leads to nor one whose reads
+// never end (/proc/self/pagemap would read for hours). A file is read only as far as the scan saw it.
+TEST_F(ScanCommandTest, ContainsReadsNoLinkAndNoMoreThanTheSizeSeen) {
+    QTemporaryDir outside;
+    QFile secret(outside.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("the needle is here");
+    secret.close();
+    makeFile(QStringLiteral("Sub/plain.tmp"), 0);
+    QFile plain(m_tree.filePath(QStringLiteral("Sub/plain.tmp")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("a needle too");
+    plain.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), m_tree.filePath(QStringLiteral("Sub/link.tmp"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), m_tree.filePath(QStringLiteral("Sub/endless.tmp"))));
+
+    const CliResult result = run({QStringLiteral("scan"), QStringLiteral("T:\\sub"), QStringLiteral("--spec"),
+                                  QStringLiteral("*.tmp"), QStringLiteral("--contains"), QStringLiteral("needle")});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("T:\\sub\\plain.tmp"))) << result.out.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("T:\\sub\\link.tmp"))) << result.out.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("T:\\sub\\endless.tmp"))) << result.out.toStdString();
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include "support/qt_printers.h"
 
 #include <QTemporaryDir>
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -55,6 +57,8 @@ struct LetterValueCase {
     const char* folder;
 };
 
+void PrintTo(const LetterValueCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class LetterValueTest : public ::testing::TestWithParam<LetterValueCase> {};
 
 TEST_P(LetterValueTest, ParsesTheStoredText) {
@@ -76,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetterValueTest,
                                            LetterValueCase{"7,/x", false, DriveType::Unknown, ""},
                                            LetterValueCase{"3,relative", false, DriveType::Unknown, ""},
                                            LetterValueCase{"3/x", false, DriveType::Unknown, ""},
-                                           LetterValueCase{"", false, DriveType::Unknown, ""}));
+                                           LetterValueCase{"", false, DriveType::Unknown, ""}),
+    [](const ::testing::TestParamInfo<LetterValueCase>& info) { return caseName(info.index, info.param.text); });
 
 struct WindowsPathCase {
     const char* name;

@@ -4,6 +4,8 @@
 #include <QTimeZone>
 #include <cstdlib>
 #include <ctime>
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +19,8 @@ struct AttributeCase {
     bool ownerWritable;
     FileAttributes expected;
 };
+
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.name << (c.isFolder ? " (folder)" : " (file)"); }
 
 class AttributeMappingTest : public ::testing::TestWithParam<AttributeCase> {};
 
@@ -34,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::Archive},
                       AttributeCase{"dir", true, true, FileAttribute::Directory},
                       AttributeCase{".cache", true, true, FileAttribute::Hidden | FileAttribute::Directory},
-                      AttributeCase{"a.", false, true, FileAttribute::Archive}));
+                      AttributeCase{"a.", false, true, FileAttribute::Archive}),
+    [](const ::testing::TestParamInfo<AttributeCase>& info) {
+        return caseName(info.index, std::string(info.param.name) + (info.param.isFolder ? " folder" : " file") +
+                                        (info.param.ownerWritable ? " writable" : " read only"));
+    });
 
 TEST(FileTimeTest, IsLocalTimeCutToTwoSeconds) {
     const QDateTime local(QDate(1998, 7, 5), QTime(13, 5, 9));

@@ -312,5 +312,91 @@ TEST(TrashRaceTest, FolderSwappedForALinkNeverSendsAnotherFileToTheTrash) {
     EXPECT_GT(trashed, 0) << "the race never let a file through; the test proves nothing";
 }
 
+// The home Trash is used only where a folder of the user's alone can be, as the archive folder is: a data
+// folder another user may change (an XDG_DATA_HOME that `su` carried over) or a Trash, files or info
+// folder that is not ours, is a link or is open to others keeps the file in place with the reason.
+struct RefusedHomeCase {
+    const char* label;
+    const char* dataHome;  // relative to the test's folder
+    std::function<void(const QString& base)> prepare;
+    const char* refused;   // the folder the reason names, relative to the test's folder
+};
+
+void PrintTo(const RefusedHomeCase& c, std::ostream* out) { *out << c.label; }
+
+class RefusedHomeTrash : public testing::TestWithParam<RefusedHomeCase> {};
+
+TEST_P(RefusedHomeTrash, FileStaysWithTheReason) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of another user need root";
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    ::chmod(QFile::encodeName(base).constData(), 0755);
+    writeFile(base + "/drive/x.tmp");
+    QTemporaryDir elsewhere;
+    GetParam().prepare(base);
+    const QString dataHome = base + '/' + GetParam().dataHome;
+
+    const QList<ShellFailure> failures =
+        shellFor(base + "/drive", dataHome).recycleFiles({found("C:\\x.tmp", base + "/drive/x.tmp")});
+
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].reason, ShellFailureReason::NoTrash);
+    EXPECT_TRUE(failures[0].detail.contains(base + '/' + GetParam().refused)) << failures[0].detail.toStdString();
+    EXPECT_EQ(readFile(base + "/drive/x.tmp"), QByteArray("found"));
+    for (const QString& files : {dataHome + "/Trash/files", base + "/elsewhere"})
+        EXPECT_TRUE(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << files.toStdString();
+}
+
+void owned(const QString& path, mode_t mode, uid_t owner, gid_t group = 0) {
+    makeFolder(path, mode);
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, group), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedHomeTrash,
+    testing::Values(
+        RefusedHomeCase{"data_folder_of_another_user", "hers/data",
+                        [](const QString& base) {
+                            owned(base + "/hers", 0755, 65534, 65534);
+                            owned(base + "/hers/data", 0755, 65534, 65534);
+                        },
+                        "hers/data"},
+        RefusedHomeCase{"below_a_group_writable_folder", "local/data",
+                        [](const QString& base) {
+                            owned(base + "/local", 02775, 0, 50);
+                            owned(base + "/local/data", 0700, 0);
+                        },
+                        "local/data"},
+        RefusedHomeCase{"trash_of_another_user", "data",
+                        [](const QString& base) {
+                            owned(base + "/data", 0700, 0);
+                            owned(base + "/data/Trash", 0755, 65534, 65534);
+                        },
+                        "data/Trash"},
+        RefusedHomeCase{"trash_is_a_link", "data",
+                        [](const QString& base) {
+                            owned(base + "/data", 0700, 0);
+                            owned(base + "/elsewhere", 0700, 0);
+                            QFile::link(base + "/elsewhere", base + "/data/Trash");
+                        },
+                        "data/Trash"},
+        RefusedHomeCase{"files_open_to_others", "data",
+                        [](const QString& base) {
+                            owned(base + "/data", 0700, 0);
+                            owned(base + "/data/Trash", 0700, 0);
+                            owned(base + "/data/Trash/files", 0777, 0);
+                        },
+                        "data/Trash/files"},
+        RefusedHomeCase{"info_of_another_user", "data",
+                        [](const QString& base) {
+                            owned(base + "/data", 0700, 0);
+                            owned(base + "/data/Trash", 0700, 0);
+                            owned(base + "/data/Trash/info", 0700, 65534, 65534);
+                        },
+                        "data/Trash/info"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace common

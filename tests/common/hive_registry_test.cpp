@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -317,11 +319,11 @@ TEST(HiveRegistryConfigDir, FollowsXdgConfigHome) {
 }
 
 
-// Another user who owns the folder (an XDG_CONFIG_HOME that `su` carried over) plants something under
-// the lock file's name. The session is refused with a message, and nothing is created or opened through it.
+// Something of another user's stands under the lock file's name in the winreg folder. The session is
+// refused with a message, and nothing is created or opened through it.
 struct PlantedLockCase {
     const char* label;
-    QStringList command;  // run as nobody; "LOCK" is the lock file's path, "TARGET" a path of root's
+    QStringList command;  // "LOCK" is the lock file's path, "TARGET" a path of root's; the result is nobody's
 };
 
 class HiveRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
@@ -334,15 +336,15 @@ TEST_P(HiveRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
     const QString winreg = config.path() + "/winreg";
     ASSERT_TRUE(QDir().mkpath(winreg));
     ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(winreg).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(winreg).constData(), 0700), 0);
     const QString target = elsewhere.path() + "/made-through-the-link";
     HiveRegistry registry(config.path());
     const QString lock = registry.hivePath(RegistryRoot::CurrentUser) + ".lock";
     QStringList command = GetParam().command;
     command.replaceInStrings("LOCK", lock);
     command.replaceInStrings("TARGET", target);
-    ASSERT_EQ(QProcess::execute("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command),
-              0);
+    ASSERT_EQ(QProcess::execute(command.takeFirst(), command), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
 
     const QString text = errorText([&] { registry.open(RegistryRoot::CurrentUser); });
     EXPECT_TRUE(text.startsWith("The registry lock file " + lock)) << text.toStdString();
@@ -355,5 +357,98 @@ INSTANTIATE_TEST_SUITE_P(
                     PlantedLockCase{"fifo", {"mkfifo", "LOCK"}},
                     PlantedLockCase{"file_of_another_user", {"touch", "LOCK"}}),
     [](const testing::TestParamInfo<PlantedLockCase>& info) { return std::string(info.param.label); });
+
+// Settings steer what is deleted and what is installed. A hive or winreg folder another user could have
+// written (one `su` carried over in XDG_CONFIG_HOME, or one left open to all) is refused with a message
+// naming it: its settings are not read and nothing is written there.
+struct ForeignHiveCase {
+    const char* label;
+    std::function<void(const QString& config, const QString& elsewhere)> prepare;
+    const char* message;  // the refusal begins with it; "WINREG" and "HIVE" stand for their paths
+};
+
+class HiveRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
+
+const QByteArray kHerHive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Server\"=\"evil\"\n";
+
+void chownTo(const QString& path, uid_t owner) { ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0); }
+void chmodTo(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+QStringList everythingIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+TEST_P(HiveRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    chmodTo(base.path(), 0755);
+    const QString config = base.path() + "/config";
+    ASSERT_TRUE(QDir().mkpath(config + "/winreg"));
+    chmodTo(config + "/winreg", 0700);
+    GetParam().prepare(config, elsewhere.path());
+    const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
+
+    HiveRegistry registry(config);
+    const QString text = errorText([&] {
+        auto session = registry.open(RegistryRoot::CurrentUser);
+        session->writeText("Software", "Server", "ours");
+        session->commit();
+    });
+
+    QString message = QString::fromLatin1(GetParam().message);
+    message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    EXPECT_TRUE(text.startsWith(message)) << text.toStdString();
+    EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiveRegistryForeign,
+    testing::Values(
+        ForeignHiveCase{"hive_of_another_user",
+                        [](const QString& config, const QString&) {
+                            writeFile(config + "/winreg/HKEY_CURRENT_USER.reg", kHerHive);
+                            chownTo(config + "/winreg/HKEY_CURRENT_USER.reg", 65534);
+                        },
+                        "The registry file HIVE is not used: it belongs to another user"},
+        ForeignHiveCase{"hive_open_to_others",
+                        [](const QString& config, const QString&) {
+                            writeFile(config + "/winreg/HKEY_CURRENT_USER.reg", kHerHive);
+                            chmodTo(config + "/winreg/HKEY_CURRENT_USER.reg", 0666);
+                        },
+                        "The registry file HIVE is not used: other users may write to it"},
+        ForeignHiveCase{"hive_is_a_link",
+                        [](const QString& config, const QString& elsewhere) {
+                            writeFile(elsewhere + "/hive.reg", kHerHive);
+                            ASSERT_TRUE(QFile::link(elsewhere + "/hive.reg", config + "/winreg/HKEY_CURRENT_USER.reg"));
+                        },
+                        "The registry file HIVE is not used: it is a symbolic link"},
+        ForeignHiveCase{"winreg_of_another_user",
+                        [](const QString& config, const QString&) { chownTo(config + "/winreg", 65534); },
+                        "The registry folder WINREG is not used: it belongs to another user"},
+        ForeignHiveCase{"winreg_open_to_others",
+                        [](const QString& config, const QString&) { chmodTo(config + "/winreg", 0777); },
+                        "The registry folder WINREG is not used: other users may write to it"},
+        ForeignHiveCase{"winreg_is_a_link",
+                        [](const QString& config, const QString& elsewhere) {
+                            QDir(config + "/winreg").removeRecursively();
+                            ASSERT_TRUE(QFile::link(elsewhere, config + "/winreg"));
+                        },
+                        "The registry folder WINREG is not used: it is a symbolic link"},
+        // XDG_CONFIG_HOME that `su` carried over: her folder, where root would make its winreg.
+        ForeignHiveCase{"config_folder_of_another_user",
+                        [](const QString& config, const QString&) {
+                            QDir(config + "/winreg").removeRecursively();
+                            chownTo(config, 65534);
+                        },
+                        "The registry folder WINREG is not used: a folder of its path may be changed by another user"}),
+    [](const testing::TestParamInfo<ForeignHiveCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

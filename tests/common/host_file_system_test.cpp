@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +49,8 @@ struct LookupCase {
     bool isFolder;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.windowsPath; }
+
 class HostLookupTest : public HostFileSystemTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(HostLookupTest, ResolvesExactlyThenWithoutCase) {
@@ -81,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"\\\\srv\\other\\x", nullptr, false, false},
                       LookupCase{"Q:\\Temp", nullptr, false, false},
                       LookupCase{"Temp\\Sub", nullptr, false, false},
-                      LookupCase{"", nullptr, false, false}));
+                      LookupCase{"", nullptr, false, false}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return caseName(info.index, info.param.windowsPath); });
 
 TEST_F(HostFileSystemTest, DriveTypesFollowTheMapAndTheHostFolder) {
     EXPECT_EQ(m_fs->driveType(QStringLiteral("T:\\")), DriveType::Fixed);

@@ -103,13 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// A link on the way to the folder, in a folder everyone may write to (a parent kept across su), is
+// A link on the way to the folder, in a sticky folder everyone may write to (a parent kept across su), is
 // followed only where the system's protection of links in shared folders would follow it: the link is
-// the caller's, root's or the holding folder's owner's.
+// the caller's, root's or the holding folder's owner's. In a folder open to all without the sticky bit
+// anyone may replace even the caller's own link: nothing there is trusted.
 struct LinkAboveCase {
     const char* label;
     bool plantedByAnotherUser;
     bool followed;
+    mode_t sharedMode = 01777;
 };
 
 void PrintTo(const LinkAboveCase& c, std::ostream* out) { *out << c.label; }
@@ -125,7 +127,7 @@ TEST_P(PrivateStateFileLinkAbove, IsFollowedOnlyWhenTrusted) {
     const QString target = base.filePath("target");
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_TRUE(QDir().mkpath(target));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), GetParam().sharedMode), 0);
     const QString link = shared + "/state";
     if (GetParam().plantedByAnotherUser) {
         ASSERT_EQ(QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "ln", "-s",
@@ -146,7 +148,9 @@ TEST_P(PrivateStateFileLinkAbove, IsFollowedOnlyWhenTrusted) {
 
 INSTANTIATE_TEST_SUITE_P(Links, PrivateStateFileLinkAbove,
                          testing::Values(LinkAboveCase{"planted_by_another_user", true, false},
-                                         LinkAboveCase{"made_by_the_caller", false, true}),
+                                         LinkAboveCase{"made_by_the_caller", false, true},
+                                         LinkAboveCase{"made_by_the_caller_in_a_folder_open_to_all", false, false,
+                                                       0777}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

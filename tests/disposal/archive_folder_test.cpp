@@ -121,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
                           QStringLiteral("data\\scrubline\\Archive")}),
     [](const testing::TestParamInfo<PlantedFolderCase>& info) { return std::string(info.param.label); });
 
+// A folder above the archive folder that a group other than root's may write (root:staff 2775, as
+// /var/local is) lets a member of that group swap the path for a folder of her own: it is refused too.
+TEST(ArchiveFolderTest, FolderBelowAGroupWritableFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another group needs root";
+    ArchiveMachine machine;
+    ASSERT_EQ(::chmod(QFile::encodeName(machine.root.path()).constData(), 0755), 0);
+    const QString local = machine.host(QStringLiteral("C:\\local"));
+    ASSERT_TRUE(QDir().mkpath(local));
+    ASSERT_EQ(::chown(QFile::encodeName(local).constData(), 0, 50), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(local).constData(), 02775), 0);
+    const ArchiveStore store(machine.host(QStringLiteral("C:\\local\\Archive")), QStringLiteral("C:\\local\\Archive\\"));
+    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
+
+    const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
+
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].detail, QStringLiteral("cannot use the archive folder C:\\local\\Archive\\: a folder of its path "
+                                             "may be changed by another user"));
+    EXPECT_TRUE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
+    EXPECT_FALSE(QFileInfo::exists(store.hostFolder()));
+}
+
 // Where the data folder is reached through a link (as where /home is one), the link is the user's own
 // setup: the archive folder is taken as the folder it leads to, and a whole archive can be removed.
 TEST(ArchiveFolderTest, DataFolderReachedThroughALinkIsResolvedOnce) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <zip.h>
+
+namespace scrubline {
+
+// A libzip source over a file we opened ourselves, so that libzip never reaches the archive by its path
+// (it would make its own temporary file beside it, and keep the mode of a file planted under the name).
+// Reads go by position (pread), so two sources on one file read at once without sharing an offset.
+// A writable source lets libzip write the archive into the file: from its start, flushed to the disk when
+// libzip commits; a rollback or removal leaves the file empty. The file is not closed by the source.
+class ZipFileSource {
+public:
+    enum class Mode { ReadOnly, Writable };
+
+    // Null with *error set on failure. The source frees itself when libzip lets it go.
+    static zip_source_t* create(int fd, Mode mode, zip_error_t* error);
+
+private:
+    ZipFileSource(int fd, Mode mode) : m_fd(fd), m_mode(mode) { zip_error_init(&m_error); }
+    ~ZipFileSource() { zip_error_fini(&m_error); }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command);
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command);
+    zip_int64_t fail(int code);
+    zip_int64_t size();
+
+    const int m_fd;
+    const Mode m_mode;
+    zip_error_t m_error;
+    zip_uint64_t m_readAt = 0;
+    zip_uint64_t m_writeAt = 0;
+};
+
+}  // namespace scrubline
