@@ -52,6 +52,8 @@ private:
     static std::optional<QString> verifyEntries(const QString& tempPath, const std::vector<Member>& members,
                                                 size_t from, size_t to, ZipDirectory::Check check);
     std::optional<QString> publish(const QString& tempPath, const QString& date, QString* error);
+    // Takes out of members each file no longer there, as taken by someone else; true when any was.
+    bool dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures);
     void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
 
     const ArchiveStore& m_store;
