@@ -1,4 +1,6 @@
+#include "common/cleanup_run_lock.h"
 #include "common/posix/host_file_system.h"
+#include "common/private_state_file.h"
 #include "common/posix/posix_shell.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "scrubline/cli/cli_commands.h"
@@ -23,6 +25,7 @@
 #include "scrubline/search/smart_compare.h"
 
 #include <QCommandLineParser>
+#include <QScopeGuard>
 #include <csignal>
 #include <unistd.h>
 
@@ -169,6 +172,9 @@ int runRun(CliContext& context) {
                       QStringLiteral("Then dispose of every file found by its entry's action (delete, Trash, "
                                      "archive), asking once first, and add them to the statistics.")});
     parser.addOption({QStringLiteral("yes"), QStringLiteral("With --process: do not ask.")});
+    parser.addOption({QStringLiteral("no-wait"),
+                      QStringLiteral("With --process: while another cleanup run disposes of files, fail at once "
+                                     "with exit status 75 instead of waiting for it to finish.")});
     parser.addOption({QStringLiteral("verbose"),
                       QStringLiteral("Name every folder and file the run left out; without it, folders that could "
                                      "not be read for want of permission are counted in one line.")});
@@ -184,6 +190,8 @@ int runRun(CliContext& context) {
     const bool assumeYes = parser.isSet(QStringLiteral("yes"));
     if (assumeYes && !process)
         return report.usageError(QStringLiteral("--yes goes with --process"));
+    if (parser.isSet(QStringLiteral("no-wait")) && !process)
+        return report.usageError(QStringLiteral("--no-wait goes with --process"));
     if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1)
         return report.usageError(QStringLiteral(
             "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
@@ -200,6 +208,33 @@ int runRun(CliContext& context) {
         return report.registryFailure(error);
     }
 
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    struct sigaction previous {};
+    ::sigaction(SIGINT, &action, &previous);
+    auto restoreInterrupt = qScopeGuard([&previous] { ::sigaction(SIGINT, &previous, nullptr); });
+
+    // A run that disposes of files waits for one that does (the window's, a timer's): from its search on,
+    // so that it lists what the other left.
+    common::CleanupRunLock lock(common::stateFolder(QStringLiteral("scrubline")));
+    if (process) {
+        common::CleanupRunLock::State taken = lock.tryTake();
+        if (taken == common::CleanupRunLock::State::Busy) {
+            if (parser.isSet(QStringLiteral("no-wait"))) {
+                report.failure(common::CleanupRunLock::busyText());
+                return ExitBusy;
+            }
+            report.notices({common::CleanupRunLock::busyText() + QStringLiteral("; waiting for it to finish")});
+            context.err.flush();
+            taken = lock.wait([] { return g_interrupted == 0; });
+            if (taken == common::CleanupRunLock::State::Busy)
+                return report.failure(QStringLiteral("stopped while waiting; nothing was searched or disposed of"));
+        }
+        if (taken == common::CleanupRunLock::State::Failed)
+            report.notices({lock.error() + QStringLiteral("; going on without waiting for other runs")});
+    }
+
     scrubline::ResultList results;
     const scrubline::SmartCompare compare(environment.locale(), QLocale::system());
     TerminalRunView view(context.err, results, compare);
@@ -214,11 +249,6 @@ int runRun(CliContext& context) {
     state.BootRun = parser.isSet(QStringLiteral("boot"));
     view.setCancel([&run, &state] { run.EBAbortClick(state); });
 
-    g_interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    struct sigaction previous {};
-    ::sigaction(SIGINT, &action, &previous);
     int status = ExitOk;
     try {
         run.SpeedButton3Click(settings.Entries, results, state);
@@ -226,6 +256,7 @@ int runRun(CliContext& context) {
     } catch (const scrubline::ConversionError& error) {
         status = report.failure(error.text());
     }
+    restoreInterrupt.dismiss();
     ::sigaction(SIGINT, &previous, nullptr);
     view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
