@@ -1,5 +1,6 @@
 #include "scrubline/ui/cleanup_flow.h"
 
+#include "common/cleanup_run_lock.h"
 #include "common/clock.h"
 #include "common/private_state_file.h"
 #include "common/shown_text.h"
@@ -16,6 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 namespace scrubline {
@@ -42,6 +46,8 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
     m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
                                                          m_services.clock, m_services.locale, archiveEvents);
+    if (!m_services.runLogFolder.isEmpty())
+        m_runLock = std::make_unique<common::CleanupRunLock>(m_services.runLogFolder);
     const common::FileSystem& files = m_services.fileSystem;
     m_disposal = std::make_unique<Disposal>(
         m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
@@ -72,7 +78,59 @@ void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
         a->setEnabled(enabled);
 }
 
+bool CleanupFlow::takeRunLock() {
+    if (!m_runLock || m_runLock->held())
+        return true;
+    common::CleanupRunLock::State taken = m_runLock->tryTake();
+    if (taken == common::CleanupRunLock::State::Busy) {
+        if (m_inStartup) {
+            // No box may stop an unattended run: it waits, with the window live, until the other run ends
+            // or Escape stops it; the log tells of the wait.
+            m_runNotes << common::CleanupRunLock::busyText() + QStringLiteral("; this run waited for it to finish");
+            m_runView.setStatusText(1, QStringLiteral("Waiting for another cleanup run..."));
+            m_running = true;  // Execute Cleanup is not started meanwhile
+            taken = m_runLock->wait([this] {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                return !m_state.Aborted;
+            });
+            m_running = false;
+        } else if (m_services.prompts.confirm(m_commands.window, QStringLiteral("Another cleanup run is in "
+                                                                               "progress. Wait for it to finish?"))) {
+            taken = waitForOtherRun();
+        }
+    }
+    if (taken == common::CleanupRunLock::State::Failed)
+        keepError(m_runLock->error() + QStringLiteral("; going on without waiting for other runs"));
+    return taken != common::CleanupRunLock::State::Busy;
+}
+
+common::CleanupRunLock::State CleanupFlow::waitForOtherRun() {
+    QProgressDialog waiting(QStringLiteral("Waiting for the other cleanup run to finish..."), QStringLiteral("Cancel"),
+                            0, 0, m_commands.window);
+    waiting.setObjectName(QStringLiteral("WaitForOtherRun"));
+    waiting.setWindowTitle(QApplication::applicationDisplayName());
+    waiting.setMinimumDuration(0);
+    common::CleanupRunLock::State taken = common::CleanupRunLock::State::Busy;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &waiting, [&] {
+        taken = m_runLock->tryTake();
+        if (taken != common::CleanupRunLock::State::Busy)
+            waiting.accept();
+    });
+    poll.start();
+    waiting.exec();
+    return taken;
+}
+
 void CleanupFlow::DisposeFiles(const QString& mode) {
+    const bool heldBefore = !m_runLock || m_runLock->held();
+    if (!takeRunLock())
+        return;
+    const auto release = qScopeGuard([this, heldBefore] {
+        if (!heldBefore)
+            m_runLock->release();
+    });
     m_host.guarded([this, &mode] {
         // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
         const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive()};
@@ -92,6 +150,9 @@ void CleanupFlow::SpeedButton3Click() {
     m_resultView.setResortSuspended(true);
     m_omissions.clear();
     m_startupMessages.clear();
+    // Notes of the wait that came before a start-up run belong to its log; a later run has its own.
+    if (m_reported)
+        m_runNotes.clear();
     // Errors met before the first run belong to its log; a later run's log tells only of that run.
     if (m_reported)
         m_errors.clear();
@@ -111,6 +172,16 @@ void CleanupFlow::EBAbortClick() {
 
 void CleanupFlow::runStartup() {
     m_state.BootRun = true;
+    // The whole run waits for another that disposes of files, so that it lists what that one left.
+    m_inStartup = true;
+    const bool mayRun = takeRunLock();
+    m_inStartup = false;
+    const auto release = qScopeGuard([this] {
+        if (m_runLock)
+            m_runLock->release();
+    });
+    if (!mayRun)
+        return;
     SpeedButton3Click();
     {
         ResultListUpdate update(m_results);
@@ -141,6 +212,8 @@ QString CleanupFlow::runLog() const {
         lines << QString() << QStringLiteral("Summary:") << m_omissions.summaryLines() << QString()
               << QStringLiteral("Everything left out:") << m_omissions.allLines();
     }
+    if (!m_runNotes.isEmpty())
+        lines << QString() << m_runNotes;
     if (!m_startupMessages.isEmpty())
         lines << QString() << QStringLiteral("Disposal:") << m_startupMessages;
     if (!m_errors.isEmpty())

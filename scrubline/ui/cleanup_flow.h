@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cleanup_run_lock.h"
 #include "scrubline/model/cleanup_entry.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
@@ -106,6 +107,12 @@ public:
     QString lastArchive() const;
 
 private:
+    // Takes the lock that lets one disposing run of the user go on at a time. When another run holds it,
+    // a start-up run waits without a box (Escape stops it); otherwise the user is asked whether to wait.
+    // False when the user or Escape chose not to wait.
+    bool takeRunLock();
+    // A box that waits until the other run ends, or Cancel.
+    common::CleanupRunLock::State waitForOtherRun();
     // Writes the last run's log and puts its summary into the status bar; no message box, so that a
     // start-up run goes on to its end.
     void reportLeftOut();
@@ -126,6 +133,8 @@ private:
     std::unique_ptr<CleanupRun> m_run;
     std::unique_ptr<ZipArchiveWriter> m_archiveWriter;
     std::unique_ptr<Disposal> m_disposal;
+    std::unique_ptr<common::CleanupRunLock> m_runLock;  // none without a state folder
+    QStringList m_runNotes;  // the wait for another run, for the log
     bool m_running = false;
     OmissionReport m_omissions;
     bool m_inStartup = false;
