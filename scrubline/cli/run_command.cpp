@@ -8,17 +8,15 @@
 #include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 #include "scrubline/cli/result_printer.h"
+#include "scrubline/disposal/cleanup_pipeline.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
-#include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/model/condition.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
-#include "scrubline/search/file_scan.h"
 #include "scrubline/search/omission_report.h"
-#include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
 #include "scrubline/search/run_view.h"
@@ -115,20 +113,13 @@ private:
 };
 
 // Disposes of every result by its own action and adds what was done to the stored counters.
-int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
-                   const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
+int processResults(CliContext& context, CliEnvironment& environment, scrubline::Disposal& disposal,
+                   const TerminalDisposalView& view, const scrubline::QuietArchiveEvents& events,
+                   const scrubline::SettingsModel& settings, scrubline::ResultList& results,
                    scrubline::RunState& state) {
     results.setAllSelected(true);
     if (results.isEmpty())
         return ExitOk;
-    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap());
-    scrubline::QuietArchiveEvents events;
-    scrubline::ZipArchiveWriter archive(archives, fileSystem, shell, environment.clock(), environment.locale(), events);
-    TerminalDisposalView view(context.out, context.err, assumeYes);
-    scrubline::Disposal disposal(
-        shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); },
-        environment.locale(), view);
     scrubline::StatCounters counters = settings.Stats;
     disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
     for (const QString& message : events.messages())
@@ -238,13 +229,15 @@ int runRun(CliContext& context) {
     scrubline::ResultList results;
     const scrubline::SmartCompare compare(environment.locale(), QLocale::system());
     TerminalRunView view(context.err, results, compare);
+    TerminalDisposalView disposalView(context.out, context.err, assumeYes);
+    scrubline::QuietArchiveEvents events;
     common::LnkShortcutReader reader(*fileSystem);
-    scrubline::ShortcutCheck shortcuts(reader, *fileSystem, view);
-    scrubline::ResultAdder adder(*fileSystem, shortcuts, environment.locale(), view);
-    scrubline::TFileScan scan(*fileSystem, environment.clock(), environment.locale());
-    scan.setFileType({scrubline::ftReadOnly, scrubline::ftHidden, scrubline::ftArchive, scrubline::ftNormal});
-    scan.setProcessMessages([&view] { view.processEvents(); });
-    scrubline::CleanupRun run(scan, adder, view);
+    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(fileSystem->driveMap());
+    common::PosixShell shell(
+        [&fileSystem, &archives](const QString& path) { return archives.hostPathFor(*fileSystem, path); });
+    scrubline::CleanupPipeline pipeline({*fileSystem, reader, shell, archives, environment.clock(), environment.locale()},
+                                        view, disposalView, events);
+    scrubline::CleanupRun& run = pipeline.run();
     scrubline::RunState state;
     state.BootRun = parser.isSet(QStringLiteral("boot"));
     view.setCancel([&run, &state] { run.EBAbortClick(state); });
@@ -262,7 +255,8 @@ int runRun(CliContext& context) {
 
     printResults(context.out, results, *format, view.statusText(1));
     if (process && status == ExitOk && !state.Aborted)
-        status = processResults(context, environment, *fileSystem, settings, assumeYes, results, state);
+        status = processResults(context, environment, pipeline.disposal(), disposalView, events, settings, results,
+                                state);
     return status;
 }
 

@@ -4,12 +4,9 @@
 #include "common/clock.h"
 #include "common/private_state_file.h"
 #include "common/shown_text.h"
+#include "scrubline/disposal/cleanup_pipeline.h"
 #include "scrubline/disposal/disposal.h"
-#include "scrubline/disposal/zip_archive_writer.h"
-#include "scrubline/search/file_scan.h"
-#include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
-#include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/left_out_window.h"
 #include "scrubline/ui/main_window.h"
@@ -37,21 +34,12 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
       m_resultView(resultView),
       m_host(host),
       m_commands(std::move(commands)) {
-    m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
-    m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_scan->setCurrInfoLabel([&runView](const QString& path) { runView.setProgressPath(path); });
-    m_scan->setProcessMessages([&runView] { runView.processEvents(); });
-    m_shortcutCheck = std::make_unique<ShortcutCheck>(m_services.shortcuts, m_services.fileSystem, runView);
-    m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, runView);
-    m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
-    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
-                                                         m_services.clock, m_services.locale, archiveEvents);
+    m_pipeline = std::make_unique<CleanupPipeline>(
+        CleanupServices{m_services.fileSystem, m_services.shortcuts, m_services.shell, m_services.archives,
+                        m_services.clock, m_services.locale},
+        runView, disposalView, archiveEvents);
     if (!m_services.runLogFolder.isEmpty())
         m_runLock = std::make_unique<common::CleanupRunLock>(m_services.runLogFolder);
-    const common::FileSystem& files = m_services.fileSystem;
-    m_disposal = std::make_unique<Disposal>(
-        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
-        m_services.locale, disposalView);
 
     connect(m_commands.start, &QToolButton::clicked, this, &CleanupFlow::SpeedButton3Click);
     for (QAction* item : m_commands.startItems)
@@ -69,7 +57,7 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
 
 CleanupFlow::~CleanupFlow() = default;
 
-QString CleanupFlow::lastArchive() const { return m_archiveWriter->lastArchive(); }
+QString CleanupFlow::lastArchive() const { return m_pipeline->lastArchive(); }
 
 void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
     for (QToolButton* b : m_commands.disposalButtons)
@@ -134,10 +122,10 @@ void CleanupFlow::DisposeFiles(const QString& mode) {
     m_host.guarded([this, &mode] {
         // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
         const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive()};
-        const QString written = m_archiveWriter->lastArchive();
-        m_disposal->DisposeFiles(request, m_results, m_state, m_counters);
-        if (m_archiveWriter->lastArchive() != written)
-            m_host.archiveWritten(m_archiveWriter->lastArchive());
+        const QString written = m_pipeline->lastArchive();
+        m_pipeline->disposal().DisposeFiles(request, m_results, m_state, m_counters);
+        if (m_pipeline->lastArchive() != written)
+            m_host.archiveWritten(m_pipeline->lastArchive());
     });
 }
 
@@ -156,7 +144,7 @@ void CleanupFlow::SpeedButton3Click() {
     // Errors met before the first run belong to its log; a later run's log tells only of that run.
     if (m_reported)
         m_errors.clear();
-    m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
+    m_host.guarded([this] { m_pipeline->run().SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
     reportLeftOut();
@@ -165,7 +153,7 @@ void CleanupFlow::SpeedButton3Click() {
 }
 
 void CleanupFlow::EBAbortClick() {
-    m_run->EBAbortClick(m_state);
+    m_pipeline->run().EBAbortClick(m_state);
     m_commands.start->setEnabled(true);
     m_commands.start->repaint();
 }

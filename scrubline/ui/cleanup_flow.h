@@ -22,16 +22,13 @@ class QWidget;
 namespace scrubline {
 
 class ArchiveEvents;
+class CleanupPipeline;
 class Disposal;
 class DisposalView;
-class ResultAdder;
 class ResultList;
 class RunView;
-class ShortcutCheck;
 class TEnhListView;
-class TFileScan;
 class LeftOutWindow;
-class ZipArchiveWriter;
 struct MainWindowServices;
 
 // What the cleanup flow asks of the main window beyond showing a run and a disposal.
@@ -127,12 +124,7 @@ private:
     TEnhListView& m_resultView;
     CleanupFlowHost& m_host;
     CleanupCommands m_commands;
-    std::unique_ptr<TFileScan> m_scan;
-    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
-    std::unique_ptr<ResultAdder> m_adder;
-    std::unique_ptr<CleanupRun> m_run;
-    std::unique_ptr<ZipArchiveWriter> m_archiveWriter;
-    std::unique_ptr<Disposal> m_disposal;
+    std::unique_ptr<CleanupPipeline> m_pipeline;
     std::unique_ptr<common::CleanupRunLock> m_runLock;  // none without a state folder
     QStringList m_runNotes;  // the wait for another run, for the log
     bool m_running = false;
