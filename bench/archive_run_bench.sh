@@ -52,8 +52,8 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache" XDG_STATE_HOME="$WORK/state"
 ARCHIVES="$XDG_DATA_HOME/scrubline/Archive"
 
-"$CLI" drives map T: "$WORK/tree" > /dev/null
-"$CLI" drives map R: "$WORK/restored" > /dev/null
+"$CLI" drives map T: "$WORK/tree" --allow-missing > /dev/null
+"$CLI" drives map R: "$WORK/restored" --allow-missing > /dev/null
 "$CLI" entries add --path 'T:\' --spec '*.*' --subdirs --action Archive --run-time 'Bootup & Manual' > /dev/null
 "$CLI" entries remove 1 2 3 > /dev/null
 

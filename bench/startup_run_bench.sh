@@ -33,7 +33,7 @@ export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME=
 export QT_QPA_PLATFORM=offscreen
 TREE="$WORK/tree"
 
-"$CLI" drives map T: "$TREE" > /dev/null
+"$CLI" drives map T: "$TREE" --allow-missing > /dev/null
 "$CLI" entries add --path 'T:\' --spec '*.tmp' --age '>=140 Days' --subdirs --action Delete \
   --run-time 'Bootup Only' > /dev/null
 "$CLI" entries remove 1 2 3 > /dev/null

@@ -31,6 +31,10 @@ namespace {
 // How long open() waits for another session of the same hive before giving up.
 constexpr qint64 kLockTimeoutMs = 30000;
 
+// Settings are a few kilobytes; a file far beyond that is no settings file of ours, and parsing it whole
+// would take minutes and all the memory there is.
+constexpr qint64 kLargestHive = qint64(64) << 20;
+
 QString rootName(RegistryRoot root) {
     return root == RegistryRoot::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
                                              : QStringLiteral("HKEY_LOCAL_MACHINE");
@@ -164,15 +168,18 @@ LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
     if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    const QByteArray bytes = file.readAll();
+    // Read one byte past the bound, so a file that grows meanwhile is still caught.
+    const QByteArray bytes = file.read(kLargestHive + 1);
     if (file.error() != QFileDevice::NoError)
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
     file.close();
 
     QString problem;
     bool decoded = false;
-    const QString text = decode(bytes, &decoded);
-    if (!decoded) {
+    const QString text = bytes.size() > kLargestHive ? QString() : decode(bytes, &decoded);
+    if (bytes.size() > kLargestHive) {
+        problem = QStringLiteral("it is larger than %1 MiB").arg(kLargestHive >> 20);
+    } else if (!decoded) {
         problem = QStringLiteral("it is not valid text");
     } else {
         try {

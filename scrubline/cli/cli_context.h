@@ -6,7 +6,8 @@
 namespace cli {
 
 // Exit statuses of every command.
-enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+// ExitBusy is sysexits' EX_TEMPFAIL: another run held the lock and the caller asked not to wait.
+enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2, ExitBusy = 75 };
 
 // What a command gets from the front end: its own arguments and the two output streams.
 struct CliContext {

@@ -13,12 +13,14 @@ namespace {
 
 const char* const kUsage =
     "Usage: scrubline-cli drives\n"
-    "       scrubline-cli drives map X: HOSTFOLDER [TYPE]\n"
-    "       scrubline-cli drives map \\\\SERVER\\SHARE HOSTFOLDER\n"
+    "       scrubline-cli drives map X: HOSTFOLDER [TYPE] [--allow-missing]\n"
+    "       scrubline-cli drives map \\\\SERVER\\SHARE HOSTFOLDER [--allow-missing]\n"
     "       scrubline-cli drives unmap X: | \\\\SERVER\\SHARE\n"
     "Lists or changes the drive map kept in the machine hive.\n"
     "TYPE is one of removable, fixed, network, cdrom, ramdisk (default fixed).\n"
-    "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n";
+    "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n"
+    "HOSTFOLDER must exist; with --allow-missing a missing one (removable media not inserted) is mapped\n"
+    "with a warning.\n";
 
 // "X:" in either case; anything else is not a drive.
 std::optional<QChar> driveLetter(const QString& text) {
@@ -46,7 +48,7 @@ void list(CliContext& context, const common::DriveMap& map) {
 }
 
 // Applies one change to the stored map under the hive's lock; returns the exit status.
-int change(const CliReporter& report, CliEnvironment& environment, const QStringList& args) {
+int change(const CliReporter& report, CliEnvironment& environment, const QStringList& args, bool allowMissing) {
     const QString& verb = args.at(0);
     if (args.size() < 2)
         return report.usageError(QStringLiteral("'%1' needs a drive").arg(verb), kUsage);
@@ -71,6 +73,12 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
         const QFileInfo host(args.at(2));
         if (host.exists() && !host.isDir())
             return report.usageError(QStringLiteral("'%1' is not a folder").arg(args.at(2)), kUsage);
+        // A mistyped folder would make every entry on the drive find nothing, silently.
+        const QString missing = QStringLiteral("%1 does not exist").arg(args.at(2));
+        if (!host.exists() && !allowMissing)
+            return report.failure(missing + QStringLiteral("; give --allow-missing to map it all the same"));
+        if (!host.exists())
+            report.notices({QStringLiteral("warning: ") + missing + QStringLiteral(" (yet); mapped all the same")});
         // Links on the way to the host folder are resolved once, here: the disposal walks the folders of a
         // path without following links, and would take a linked drive root for a folder swapped for a link.
         folder = host.exists() ? host.canonicalFilePath() : QDir::cleanPath(host.absoluteFilePath());
@@ -109,7 +117,8 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
 }  // namespace
 
 int runDrives(CliContext& context) {
-    const QStringList& args = context.args;
+    QStringList args = context.args;
+    const bool allowMissing = args.removeAll(QStringLiteral("--allow-missing")) > 0;
     const CliReporter report(context, "drives");
     if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
         context.out << kUsage;
@@ -120,7 +129,7 @@ int runDrives(CliContext& context) {
     try {
         CliEnvironment environment;
         if (!args.isEmpty())
-            return change(report, environment, args);
+            return change(report, environment, args, allowMissing);
         const common::DriveMap map = common::DriveMap::load(environment.registry());
         for (const QString& problem : map.problems())
             context.err << "scrubline-cli drives: " << problem << '\n';

@@ -1,3 +1,4 @@
+#include "common/cleanup_run_lock.h"
 #include "common/dbus/dbus_desktop_notifier.h"
 #include "common/posix/host_file_system.h"
 #include "common/private_state_file.h"
@@ -9,18 +10,16 @@
 #include "scrubline/cli/command_line.h"
 #include "scrubline/cli/cli_reporter.h"
 #include "scrubline/cli/result_printer.h"
+#include "scrubline/disposal/cleanup_pipeline.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/run_notice.h"
-#include "scrubline/disposal/zip_archive_writer.h"
 #include "scrubline/model/condition.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/search/cleanup_run.h"
-#include "scrubline/search/file_scan.h"
 #include "scrubline/search/omission_report.h"
-#include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
 #include "scrubline/search/run_log.h"
@@ -28,6 +27,7 @@
 #include "scrubline/search/smart_compare.h"
 
 #include <QCommandLineParser>
+#include <QScopeGuard>
 #include <csignal>
 #include <unistd.h>
 
@@ -122,20 +122,13 @@ private:
 
 // Disposes of every result by its own action and adds what was done to the stored counters; what it
 // did goes into done and what it could not do into the log.
-int processResults(CliContext& context, CliEnvironment& environment, common::HostFileSystem& fileSystem,
-                   const scrubline::SettingsModel& settings, bool assumeYes, scrubline::ResultList& results,
+int processResults(CliContext& context, CliEnvironment& environment, scrubline::Disposal& disposal,
+                   const TerminalDisposalView& view, const scrubline::QuietArchiveEvents& events,
+                   const scrubline::SettingsModel& settings, scrubline::ResultList& results,
                    scrubline::RunState& state, scrubline::StatCounters& done, scrubline::RunLog& log) {
     results.setAllSelected(true);
     if (results.isEmpty())
         return ExitOk;
-    common::PosixShell shell([&fileSystem](const QString& path) { return fileSystem.hostPath(path); });
-    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(fileSystem.driveMap());
-    scrubline::QuietArchiveEvents events;
-    scrubline::ZipArchiveWriter archive(archives, fileSystem, shell, environment.clock(), environment.locale(), events);
-    TerminalDisposalView view(context.out, context.err, assumeYes);
-    scrubline::Disposal disposal(
-        shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); },
-        environment.locale(), view);
     scrubline::StatCounters counters = settings.Stats;
     disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
     for (const QString& message : events.messages())
@@ -209,6 +202,9 @@ int runRun(CliContext& context) {
                       QStringLiteral("With --process --yes, as the scheduled run does: write the run's log to "
                                      "$XDG_STATE_HOME/scrubline/last-run.log and, unless the Notify option is off, "
                                      "show a desktop notification of what was freed.")});
+    parser.addOption({QStringLiteral("no-wait"),
+                      QStringLiteral("With --process: while another cleanup run disposes of files, fail at once "
+                                     "with exit status 75 instead of waiting for it to finish.")});
     parser.addOption({QStringLiteral("verbose"),
                       QStringLiteral("Name every folder and file the run left out; without it, folders that could "
                                      "not be read for want of permission are counted in one line.")});
@@ -227,6 +223,8 @@ int runRun(CliContext& context) {
     const bool unattended = parser.isSet(QStringLiteral("unattended"));
     if (unattended && !assumeYes)
         return report.usageError(QStringLiteral("--unattended goes with --process --yes"));
+    if (parser.isSet(QStringLiteral("no-wait")) && !process)
+        return report.usageError(QStringLiteral("--no-wait goes with --process"));
     if (process && !assumeYes && ::isatty(STDIN_FILENO) != 1)
         return report.usageError(QStringLiteral(
             "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
@@ -243,25 +241,49 @@ int runRun(CliContext& context) {
         return report.registryFailure(error);
     }
 
-    scrubline::ResultList results;
-    const scrubline::SmartCompare compare(environment.locale(), QLocale::system());
-    TerminalRunView view(context.err, results, compare);
-    common::LnkShortcutReader reader(*fileSystem);
-    scrubline::ShortcutCheck shortcuts(reader, *fileSystem, view);
-    scrubline::ResultAdder adder(*fileSystem, shortcuts, environment.locale(), view);
-    scrubline::TFileScan scan(*fileSystem, environment.clock(), environment.locale());
-    scan.setFileType({scrubline::ftReadOnly, scrubline::ftHidden, scrubline::ftArchive, scrubline::ftNormal});
-    scan.setProcessMessages([&view] { view.processEvents(); });
-    scrubline::CleanupRun run(scan, adder, view);
-    scrubline::RunState state;
-    state.BootRun = parser.isSet(QStringLiteral("boot"));
-    view.setCancel([&run, &state] { run.EBAbortClick(state); });
-
     g_interrupted = 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     struct sigaction previous {};
     ::sigaction(SIGINT, &action, &previous);
+    auto restoreInterrupt = qScopeGuard([&previous] { ::sigaction(SIGINT, &previous, nullptr); });
+
+    // A run that disposes of files waits for one that does (the window's, a timer's): from its search on,
+    // so that it lists what the other left.
+    common::CleanupRunLock lock(common::stateFolder(QStringLiteral("scrubline")));
+    if (process) {
+        common::CleanupRunLock::State taken = lock.tryTake();
+        if (taken == common::CleanupRunLock::State::Busy) {
+            if (parser.isSet(QStringLiteral("no-wait"))) {
+                report.failure(common::CleanupRunLock::busyText());
+                return ExitBusy;
+            }
+            report.notices({common::CleanupRunLock::busyText() + QStringLiteral("; waiting for it to finish")});
+            context.err.flush();
+            taken = lock.wait([] { return g_interrupted == 0; });
+            if (taken == common::CleanupRunLock::State::Busy)
+                return report.failure(QStringLiteral("stopped while waiting; nothing was searched or disposed of"));
+        }
+        if (taken == common::CleanupRunLock::State::Failed)
+            report.notices({lock.error() + QStringLiteral("; going on without waiting for other runs")});
+    }
+
+    scrubline::ResultList results;
+    const scrubline::SmartCompare compare(environment.locale(), QLocale::system());
+    TerminalRunView view(context.err, results, compare);
+    TerminalDisposalView disposalView(context.out, context.err, assumeYes);
+    scrubline::QuietArchiveEvents events;
+    common::LnkShortcutReader reader(*fileSystem);
+    const scrubline::ArchiveStore archives = scrubline::ArchiveStore::inDataFolder(fileSystem->driveMap());
+    common::PosixShell shell(
+        [&fileSystem, &archives](const QString& path) { return archives.hostPathFor(*fileSystem, path); });
+    scrubline::CleanupPipeline pipeline({*fileSystem, reader, shell, archives, environment.clock(), environment.locale()},
+                                        view, disposalView, events);
+    scrubline::CleanupRun& run = pipeline.run();
+    scrubline::RunState state;
+    state.BootRun = parser.isSet(QStringLiteral("boot"));
+    view.setCancel([&run, &state] { run.EBAbortClick(state); });
+
     int status = ExitOk;
     scrubline::RunLog log;
     try {
@@ -271,6 +293,7 @@ int runRun(CliContext& context) {
         log.errors << common::shownText(error.text());
         status = report.failure(error.text());
     }
+    restoreInterrupt.dismiss();
     ::sigaction(SIGINT, &previous, nullptr);
     view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
@@ -278,7 +301,8 @@ int runRun(CliContext& context) {
     const qsizetype found = results.count();
     scrubline::StatCounters done;
     if (process && status == ExitOk && !state.Aborted)
-        status = processResults(context, environment, *fileSystem, settings, assumeYes, results, state, done, log);
+        status = processResults(context, environment, pipeline.disposal(), disposalView, events, settings, results,
+                                state, done, log);
     if (unattended) {
         log.omissions = view.omissions();
         finishUnattended(context, environment.clock(), settings.Notify && !state.Aborted, found, done, log);

@@ -37,6 +37,20 @@ bool namesOneFolder(const QString& directory) {
     return drive || directory.startsWith(QLatin1String("\\\\"));
 }
 
+// The folder exists where the scanner will look: on its drive or share, or on some searched drive.
+bool folderFound(const common::FileSystem& fileSystem, const QString& directory) {
+    if (namesOneFolder(directory))
+        return fileSystem.folderExists(directory);
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        const QString drive = QString(QChar(letter)) + QLatin1Char(':');
+        const common::DriveType type = fileSystem.driveType(drive + QLatin1Char('\\'));
+        if (type != common::DriveType::Unknown && type != common::DriveType::CdRom &&
+            fileSystem.folderExists(drive + directory))
+            return true;
+    }
+    return false;
+}
+
 std::optional<scrubline::TFileType> parseTypes(const QString& list) {
     static const std::pair<const char*, scrubline::TFileAttr> names[] = {
         {"readonly", scrubline::ftReadOnly}, {"hidden", scrubline::ftHidden},   {"system", scrubline::ftSystem},
@@ -124,6 +138,11 @@ int runScan(CliContext& context) {
     scan.setShowDate(parser.isSet(showDate));
     scan.setShowAttr(parser.isSet(showAttr));
 
+    // A mistyped folder would otherwise print nothing, as a folder without matches does.
+    if (!folderFound(*fileSystem, directory))
+        return report.failure(common::shownText(directory) +
+                              (namesOneFolder(directory) ? QStringLiteral(": the folder does not exist")
+                                                         : QStringLiteral(": the folder exists on no drive")));
     scan.setOmissionSink([&context](const QString& path, const QString& text) {
         context.err << "scrubline-cli: " << common::shownText(path) << ": " << text << '\n';
     });

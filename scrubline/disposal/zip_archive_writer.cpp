@@ -460,8 +460,15 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     // A file that cannot be read as found is left out and the archive written again without it.
     for (;;) {
         const WriteResult result = write(temp->handle(), members, &error);
-        if (result == WriteResult::Done)
-            break;
+        if (result == WriteResult::Done) {
+            // A file removed meanwhile by another process (another run of ours) is theirs: were it kept in
+            // this archive, it would live on in two. The archive is written again without it.
+            if (!dropRemoved(members, failures))
+                break;
+            if (members.empty())
+                return failures;
+            continue;
+        }
         if (result == WriteResult::ArchiveFailed) {
             m_events.ZipMaster1Message(1, error);
             for (const Member& member : members)
@@ -603,6 +610,21 @@ std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder
             return std::nullopt;
         }
     }
+}
+
+bool ZipArchiveWriter::dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
+    const auto removed = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
+        auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
+        auto* failure = std::get_if<common::ShellFailure>(&now);
+        if (!failure || failure->reason != common::ShellFailureReason::Gone)
+            return false;
+        failure->path = member.file.path;
+        failures.append(*failure);
+        return true;
+    });
+    const bool any = removed != members.end();
+    members.erase(removed, members.end());
+    return any;
 }
 
 void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {

@@ -1,5 +1,7 @@
 #include "scrubline/disposal/zip_directory.h"
 
+#include "scrubline/disposal/zip_layout.h"
+
 #include "common/ascii_case.h"
 #include "common/locale_info.h"
 #include "scrubline/disposal/zip_file_source.h"
@@ -14,15 +16,34 @@ namespace {
 // The file type bits of a Unix mode as zip stores it in the upper half of the external attributes.
 constexpr zip_uint32_t kUnixTypeMask = 0170000;
 constexpr zip_uint32_t kUnixLink = 0120000;
+constexpr zip_uint32_t kUnixFolder = 0040000;
+constexpr zip_uint32_t kDosFolder = 0x10;
 }  // namespace
 
 std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath, Check check) {
     int code = 0;
     const int flags = ZIP_RDONLY | (check == Check::Consistency ? ZIP_CHECKCONS : 0);
-    zip_t* archive = zip_open(QFile::encodeName(hostPath).constData(), flags, &code);
+    const QByteArray path = QFile::encodeName(hostPath);
+    // libzip reads offsets from the start of the file; an archive after a self-extractor's program or
+    // padding is read from where its own offsets count, as unzip reads it.
+    const std::optional<ZipLayout> layout = ZipLayout::read(hostPath);
+    if (!layout || layout->start() <= 0) {
+        zip_t* archive = zip_open(path.constData(), flags, &code);
+        if (archive)
+            return archive;
+        return libzipErrorText(code);
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.constData(), zip_uint64_t(layout->start()), -1, &error);
+    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (!archive && source)
+        zip_source_free(source);
+    const QString why = archive ? QString() : QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
     if (archive)
         return archive;
-    return libzipErrorText(code);
+    return why;
 }
 
 std::variant<zip_t*, QString> ZipDirectory::open(int fd, Check check) {
@@ -80,9 +101,14 @@ QList<ZipDirEntry> ZipDirectory::entriesOf(zip_t* archive) {
         if (haveAttributes && system == ZIP_OPSYS_DOS)
             entry.FileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
         entry.Folder = entry.FileName.endsWith(QLatin1Char('/'));
+        // Windows writers mark a folder by its attribute alone, without a trailing "/".
+        if (haveAttributes && (system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_WINDOWS_NTFS ||
+                               system == ZIP_OPSYS_VFAT) && (attributes & kDosFolder))
+            entry.Folder = true;
         if (haveAttributes && system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
             const zip_uint32_t mode = attributes >> 16;
             entry.Link = (mode & kUnixTypeMask) == kUnixLink;
+            entry.Folder = entry.Folder || (mode & kUnixTypeMask) == kUnixFolder;
             entry.UnixPermissions = int(mode & 07777);
         }
         entries.append(entry);

@@ -3,6 +3,7 @@
 #include "common/destination_folder.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/zip_directory.h"
+#include "scrubline/disposal/zip_layout.h"
 
 #include <QFile>
 #include <QSet>
@@ -221,6 +222,9 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
     }
     zip_t* archive = std::get<zip_t*>(opened);
     const QList<ZipDirEntry> entries = ZipDirectory::entriesOf(archive);
+    // Entries that share their data would restore more than the archive holds (a bomb of one stream
+    // named a hundred times); with none shared, each entry is bounded by the size it declares.
+    const std::optional<ZipLayout> layout = ZipLayout::read(request.archiveHostPath);
     QSet<QString> wanted;
     for (const QString& spec : request.specs)
         wanted.insert(storedPathKey(spec));
@@ -237,6 +241,11 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
             continue;
         }
         found.insert(key);
+        if (layout && layout->overlapping().contains(entry.Index)) {
+            report.problems.append(storedPathText(entry) +
+                                   QStringLiteral(": its data overlaps another entry's; not restored"));
+            continue;
+        }
         extraction.entry(zip_uint64_t(entry.Index), entry, *base);
     }
     zip_discard(archive);

@@ -12,6 +12,8 @@ QString RunLog::text() const {
         lines << QString() << QStringLiteral("Summary:") << omissions.summaryLines() << QString()
               << QStringLiteral("Everything left out:") << omissions.allLines();
     }
+    if (!notes.isEmpty())
+        lines << QString() << notes;
     if (!disposalMessages.isEmpty())
         lines << QString() << QStringLiteral("Disposal:") << disposalMessages;
     if (!errors.isEmpty())

@@ -18,6 +18,7 @@ struct RunLog {
     OmissionReport omissions;
     QStringList disposalMessages;
     QStringList errors;
+    QStringList notes;  // how the run went, such as a wait for another run
 
     bool anythingLeftOut() const { return !omissions.isEmpty() || !disposalMessages.isEmpty() || !errors.isEmpty(); }
     QString text() const;

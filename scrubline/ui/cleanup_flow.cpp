@@ -1,16 +1,14 @@
 #include "scrubline/ui/cleanup_flow.h"
 
+#include "common/cleanup_run_lock.h"
 #include "common/clock.h"
 #include "common/private_state_file.h"
 #include "common/shown_text.h"
+#include "scrubline/disposal/cleanup_pipeline.h"
 #include "scrubline/disposal/disposal.h"
 #include "scrubline/disposal/run_notice.h"
-#include "scrubline/disposal/zip_archive_writer.h"
-#include "scrubline/search/file_scan.h"
-#include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_log.h"
-#include "scrubline/search/shortcut_check.h"
 #include "scrubline/ui/enh_list_view.h"
 #include "scrubline/ui/left_out_window.h"
 #include "scrubline/ui/main_window.h"
@@ -18,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 namespace scrubline {
@@ -35,19 +36,12 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
       m_resultView(resultView),
       m_host(host),
       m_commands(std::move(commands)) {
-    m_scan = std::make_unique<TFileScan>(m_services.fileSystem, m_services.clock, m_services.locale);
-    m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
-    m_scan->setCurrInfoLabel([&runView](const QString& path) { runView.setProgressPath(path); });
-    m_scan->setProcessMessages([&runView] { runView.processEvents(); });
-    m_shortcutCheck = std::make_unique<ShortcutCheck>(m_services.shortcuts, m_services.fileSystem, runView);
-    m_adder = std::make_unique<ResultAdder>(m_services.fileSystem, *m_shortcutCheck, m_services.locale, runView);
-    m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
-    m_archiveWriter = std::make_unique<ZipArchiveWriter>(m_services.archives, m_services.fileSystem, m_services.shell,
-                                                         m_services.clock, m_services.locale, archiveEvents);
-    const common::FileSystem& files = m_services.fileSystem;
-    m_disposal = std::make_unique<Disposal>(
-        m_services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
-        m_services.locale, disposalView);
+    m_pipeline = std::make_unique<CleanupPipeline>(
+        CleanupServices{m_services.fileSystem, m_services.shortcuts, m_services.shell, m_services.archives,
+                        m_services.clock, m_services.locale},
+        runView, disposalView, archiveEvents);
+    if (!m_services.runLogFolder.isEmpty())
+        m_runLock = std::make_unique<common::CleanupRunLock>(m_services.runLogFolder);
 
     connect(m_commands.start, &QToolButton::clicked, this, &CleanupFlow::SpeedButton3Click);
     for (QAction* item : m_commands.startItems)
@@ -65,7 +59,7 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
 
 CleanupFlow::~CleanupFlow() = default;
 
-QString CleanupFlow::lastArchive() const { return m_archiveWriter->lastArchive(); }
+QString CleanupFlow::lastArchive() const { return m_pipeline->lastArchive(); }
 
 void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
     for (QToolButton* b : m_commands.disposalButtons)
@@ -74,15 +68,67 @@ void CleanupFlow::setDisposalCommandsEnabled(bool enabled) {
         a->setEnabled(enabled);
 }
 
+bool CleanupFlow::takeRunLock() {
+    if (!m_runLock || m_runLock->held())
+        return true;
+    common::CleanupRunLock::State taken = m_runLock->tryTake();
+    if (taken == common::CleanupRunLock::State::Busy) {
+        if (m_inStartup) {
+            // No box may stop an unattended run: it waits, with the window live, until the other run ends
+            // or Escape stops it; the log tells of the wait.
+            m_runNotes << common::CleanupRunLock::busyText() + QStringLiteral("; this run waited for it to finish");
+            m_runView.setStatusText(1, QStringLiteral("Waiting for another cleanup run..."));
+            m_running = true;  // Execute Cleanup is not started meanwhile
+            taken = m_runLock->wait([this] {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                return !m_state.Aborted;
+            });
+            m_running = false;
+        } else if (m_services.prompts.confirm(m_commands.window, QStringLiteral("Another cleanup run is in "
+                                                                               "progress. Wait for it to finish?"))) {
+            taken = waitForOtherRun();
+        }
+    }
+    if (taken == common::CleanupRunLock::State::Failed)
+        keepError(m_runLock->error() + QStringLiteral("; going on without waiting for other runs"));
+    return taken != common::CleanupRunLock::State::Busy;
+}
+
+common::CleanupRunLock::State CleanupFlow::waitForOtherRun() {
+    QProgressDialog waiting(QStringLiteral("Waiting for the other cleanup run to finish..."), QStringLiteral("Cancel"),
+                            0, 0, m_commands.window);
+    waiting.setObjectName(QStringLiteral("WaitForOtherRun"));
+    waiting.setWindowTitle(QApplication::applicationDisplayName());
+    waiting.setMinimumDuration(0);
+    common::CleanupRunLock::State taken = common::CleanupRunLock::State::Busy;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &waiting, [&] {
+        taken = m_runLock->tryTake();
+        if (taken != common::CleanupRunLock::State::Busy)
+            waiting.accept();
+    });
+    poll.start();
+    waiting.exec();
+    return taken;
+}
+
 void CleanupFlow::DisposeFiles(const QString& mode) {
+    const bool heldBefore = !m_runLock || m_runLock->held();
+    if (!takeRunLock())
+        return;
+    const auto release = qScopeGuard([this, heldBefore] {
+        if (!heldBefore)
+            m_runLock->release();
+    });
     m_host.guarded([this, &mode] {
         // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
         const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive(),
                                       m_host.chosenArchiveFileCount()};
-        const QString written = m_archiveWriter->lastArchive();
-        m_disposal->DisposeFiles(request, m_results, m_state, m_counters);
-        if (m_archiveWriter->lastArchive() != written)
-            m_host.archiveWritten(m_archiveWriter->lastArchive());
+        const QString written = m_pipeline->lastArchive();
+        m_pipeline->disposal().DisposeFiles(request, m_results, m_state, m_counters);
+        if (m_pipeline->lastArchive() != written)
+            m_host.archiveWritten(m_pipeline->lastArchive());
     });
 }
 
@@ -95,10 +141,13 @@ void CleanupFlow::SpeedButton3Click() {
     m_resultView.setResortSuspended(true);
     m_omissions.clear();
     m_startupMessages.clear();
+    // Notes of the wait that came before a start-up run belong to its log; a later run has its own.
+    if (m_reported)
+        m_runNotes.clear();
     // Errors met before the first run belong to its log; a later run's log tells only of that run.
     if (m_reported)
         m_errors.clear();
-    m_host.guarded([this] { m_run->SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
+    m_host.guarded([this] { m_pipeline->run().SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
     reportLeftOut();
@@ -107,13 +156,23 @@ void CleanupFlow::SpeedButton3Click() {
 }
 
 void CleanupFlow::EBAbortClick() {
-    m_run->EBAbortClick(m_state);
+    m_pipeline->run().EBAbortClick(m_state);
     m_commands.start->setEnabled(true);
     m_commands.start->repaint();
 }
 
 void CleanupFlow::runStartup() {
     m_state.BootRun = true;
+    // The whole run waits for another that disposes of files, so that it lists what that one left.
+    m_inStartup = true;
+    const bool mayRun = takeRunLock();
+    m_inStartup = false;
+    const auto release = qScopeGuard([this] {
+        if (m_runLock)
+            m_runLock->release();
+    });
+    if (!mayRun)
+        return;
     SpeedButton3Click();
     const qsizetype found = m_results.count();
     const StatCounters before = m_counters;
@@ -152,7 +211,7 @@ void CleanupFlow::fileOmitted(const QString& path, const QString& text) { m_omis
 
 QString CleanupFlow::runLog() const {
     return RunLog{m_state.BootRun ? QStringLiteral("start-up") : QStringLiteral("manual"), m_services.clock.now(),
-                  m_omissions, m_startupMessages, m_errors}
+                  m_omissions, m_startupMessages, m_errors, m_runNotes}
         .text();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cleanup_run_lock.h"
 #include "scrubline/model/cleanup_entry.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
@@ -21,16 +22,13 @@ class QWidget;
 namespace scrubline {
 
 class ArchiveEvents;
+class CleanupPipeline;
 class Disposal;
 class DisposalView;
-class ResultAdder;
 class ResultList;
 class RunView;
-class ShortcutCheck;
 class TEnhListView;
-class TFileScan;
 class LeftOutWindow;
-class ZipArchiveWriter;
 struct MainWindowServices;
 
 // What the cleanup flow asks of the main window beyond showing a run and a disposal.
@@ -110,6 +108,12 @@ public:
     QString lastArchive() const;
 
 private:
+    // Takes the lock that lets one disposing run of the user go on at a time. When another run holds it,
+    // a start-up run waits without a box (Escape stops it); otherwise the user is asked whether to wait.
+    // False when the user or Escape chose not to wait.
+    bool takeRunLock();
+    // A box that waits until the other run ends, or Cancel.
+    common::CleanupRunLock::State waitForOtherRun();
     // Writes the last run's log and puts its summary into the status bar; no message box, so that a
     // start-up run goes on to its end.
     void reportLeftOut();
@@ -126,12 +130,9 @@ private:
     TEnhListView& m_resultView;
     CleanupFlowHost& m_host;
     CleanupCommands m_commands;
-    std::unique_ptr<TFileScan> m_scan;
-    std::unique_ptr<ShortcutCheck> m_shortcutCheck;
-    std::unique_ptr<ResultAdder> m_adder;
-    std::unique_ptr<CleanupRun> m_run;
-    std::unique_ptr<ZipArchiveWriter> m_archiveWriter;
-    std::unique_ptr<Disposal> m_disposal;
+    std::unique_ptr<CleanupPipeline> m_pipeline;
+    std::unique_ptr<common::CleanupRunLock> m_runLock;  // none without a state folder
+    QStringList m_runNotes;  // the wait for another run, for the log
     bool m_running = false;
     OmissionReport m_omissions;
     bool m_inStartup = false;

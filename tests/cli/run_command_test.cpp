@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -304,6 +305,65 @@ TEST_F(RunCommandTest, LeftOutNamesAreWrittenEscaped) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QChar(0x1b))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("esc\\x1b]0;x\\x07")) << run.err.toStdString();
+}
+
+// Runs that dispose of files go one at a time. While another process holds the lock, a run that only
+// lists goes on, a disposing one waits (or, with --no-wait, fails with 75) and then disposes of what the
+// other left.
+TEST_F(RunCommandTest, ADisposingRunWaitsForTheOneInProgress) {
+    write("Temp/a.tmp");
+    useEntries({{"--path", "C:\\Temp", "--spec", "*.tmp", "--action", "Delete"}});
+    const QString state = m_home.filePath(".local/state/scrubline");
+    ASSERT_TRUE(QDir().mkpath(state));
+    ASSERT_TRUE(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner));
+    QProcess holder;
+    holder.start("flock", {state + "/cleanup-run.lock", "-c", "echo held; sleep 2"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+
+    const CliResult listing = cli({"run", "--format", "tsv"});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_TRUE(listing.err.isEmpty()) << listing.err.toStdString();
+    const CliResult refused = cli({"run", "--process", "--yes", "--no-wait"});
+    EXPECT_EQ(refused.exitCode, 75);
+    EXPECT_EQ(refused.err, "scrubline-cli run: another cleanup run is in progress\n");
+    EXPECT_TRUE(onDrive("Temp/a.tmp"));
+
+    const CliResult waited = cli({"run", "--process", "--yes"});
+    EXPECT_EQ(waited.exitCode, 0) << waited.err.toStdString();
+    EXPECT_TRUE(waited.err.startsWith(
+        "scrubline-cli run: another cleanup run is in progress; waiting for it to finish\n"))
+        << waited.err.toStdString();
+    EXPECT_TRUE(holder.waitForFinished(10000));
+    EXPECT_FALSE(onDrive("Temp/a.tmp"));
+}
+
+// Two runs started at once over one Archive entry: each file ends up in exactly one archive, and is
+// counted once.
+TEST_F(RunCommandTest, TwoRunsAtOnceArchiveEachFileOnce) {
+    constexpr int kFiles = 1500;
+    for (int i = 0; i < kFiles; ++i)
+        write(QStringLiteral("Junk/f%1.tmp").arg(i), QByteArray::number(i));
+    useEntries({{"--path", "C:\\Junk", "--spec", "*.tmp", "--action", "Archive"}});
+    // Both started by one shell, as a timer and a terminal would start them.
+    QProcess runs;
+    runs.setProcessEnvironment(cliEnvironment(m_config.path(), m_env));
+    runs.start("sh", {"-c", "\"$0\" run --process --yes >/dev/null & a=$!; \"$0\" run --process --yes >/dev/null & "
+                            "b=$!; wait $a; x=$?; wait $b; echo $x $?",
+                      SCRUBLINE_CLI_PATH});
+    ASSERT_TRUE(runs.waitForFinished(120000)) << runs.errorString().toStdString();
+    EXPECT_EQ(runs.readAllStandardOutput(), "0 0\n") << runs.readAllStandardError().toStdString();
+    EXPECT_TRUE(QDir(m_drive.filePath("Junk")).isEmpty());
+    int stored = 0;
+    for (const QString& archive : QDir(m_home.filePath("data/scrubline/Archive")).entryList({"SL*.zip"})) {
+        QProcess list;
+        list.start("unzip", {"-Z1", m_home.filePath("data/scrubline/Archive/" + archive)});
+        ASSERT_TRUE(list.waitForFinished(60000));
+        stored += int(list.readAllStandardOutput().split('\n').count() - 1);
+    }
+    EXPECT_EQ(stored, kFiles);
+    const CliResult stats = cli({"stats"});
+    EXPECT_TRUE(stats.out.contains("Archived:  1500")) << stats.out.toStdString();
 }
 
 }  // namespace

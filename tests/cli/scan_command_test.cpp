@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,48 @@ TEST_F(ScanCommandTest, DrivesListsChangesAndRefusesBadOnes) {
     EXPECT_EQ(run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("RR:"), m_tree.path()}).exitCode, 2);
     EXPECT_EQ(run({QStringLiteral("drives")}).out,
               QStringLiteral("C:  fixed     /\nT:  fixed     %1\n").arg(QDir::cleanPath(m_tree.path())));
+}
+
+// A folder that is not there is said to be missing, rather than searched and found empty.
+class ScanMissingFolderTest : public ScanCommandTest, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(ScanMissingFolderTest, SaysSoAndExitsWithOne) {
+    makeFile(QStringLiteral("Sub/a.tmp"), 1);
+    const CliResult result = run({QStringLiteral("scan"), QString::fromLatin1(GetParam().directory)});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_EQ(result.err, QStringLiteral("scrubline-cli scan: %1: %2\n")
+                              .arg(QString::fromLatin1(GetParam().directory), QString::fromLatin1(GetParam().lines)))
+        << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanMissingFolderTest,
+    ::testing::Values(DirectoryCase{"T:\\no\\such", "the folder does not exist"},
+                      DirectoryCase{"T:\\Sub\\a.tmp", "the folder does not exist"},
+                      DirectoryCase{"Q:\\", "the folder does not exist"},
+                      DirectoryCase{"\\no-such-folder-on-any-drive", "the folder exists on no drive"}),
+    [](const ::testing::TestParamInfo<DirectoryCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.directory))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// A drive mapped to a folder that is not there would find nothing, silently: refused unless the medium is
+// said to be absent for now.
+TEST_F(ScanCommandTest, DrivesRefusesAMissingFolderUnlessAllowed) {
+    const QString missing = m_tree.filePath(QStringLiteral("not-inserted"));
+    const CliResult refused = run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("Q:"), missing});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("does not exist"))) << refused.err.toStdString();
+    EXPECT_FALSE(run({QStringLiteral("drives")}).out.contains(QStringLiteral("Q:")));
+
+    const CliResult allowed = run({QStringLiteral("drives"), QStringLiteral("map"), QStringLiteral("Q:"), missing,
+                                   QStringLiteral("removable"), QStringLiteral("--allow-missing")});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err.toStdString();
+    EXPECT_TRUE(allowed.err.startsWith(QStringLiteral("scrubline-cli drives: warning: "))) << allowed.err.toStdString();
+    EXPECT_TRUE(run({QStringLiteral("drives")}).out.contains(QStringLiteral("Q:  removable %1").arg(missing)));
 }
 
 class BadScanArgumentsTest : public ScanCommandTest, public ::testing::WithParamInterface<QStringList> {};

@@ -142,6 +142,23 @@ TEST_F(HiveRegistryTest, DamagedFileIsReportedAndKeptAside) {
     EXPECT_EQ(QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files).size(), 2);
 }
 
+// A settings file far past any real one (here one well-formed value of 64 MiB) is refused before it is
+// parsed, and kept aside as a damaged one is.
+TEST_F(HiveRegistryTest, HiveOverSixtyFourMebibytesIsRefusedAndKeptAside) {
+    QByteArray huge = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Big\"=\"";
+    huge += QByteArray(64 << 20, 'a');
+    huge += "\"\n";
+    writeFile(userHive(), huge);
+    const QString text = errorText([&] { m_registry.open(RegistryRoot::CurrentUser); });
+    EXPECT_TRUE(text.contains("larger than 64 MiB")) << text.toStdString();
+    const QStringList aside = QDir(winreg()).entryList({"HKEY_CURRENT_USER.reg.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(text.contains(aside.first())) << text.toStdString();
+    EXPECT_EQ(QFileInfo(winreg() + "/" + aside.first()).size(), huge.size());
+    auto session = m_registry.open(RegistryRoot::CurrentUser);
+    EXPECT_FALSE(session->keyExists("Software"));
+}
+
 // A key nested deeper than Windows allows is damage like any other: kept aside, reported, never a crash.
 TEST_F(HiveRegistryTest, KeyNestedTooDeepIsDamage) {
     const QByteArray deep = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" +

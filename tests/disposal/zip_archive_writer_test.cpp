@@ -178,6 +178,29 @@ TEST(ZipArchiveWriterTest, FileChangedAfterItWasStoredStaysOnDiskAndIsReported) 
     EXPECT_EQ(unzipPrint(machine.archivePath(machine.archiveNames().value(0)), QStringLiteral("J/first.tmp")), "first");
 }
 
+// A file that another process (another run of ours) removes while the archive is written was read ahead
+// already; it is theirs, and this archive must not keep a second copy of it.
+TEST(ZipArchiveWriterTest, FileRemovedByAnotherWhileArchivingIsNotKeptInTheArchive) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "first");
+    machine.writeFile(QStringLiteral("C:\\J\\b.tmp"), "second");
+    const QString second = machine.host(QStringLiteral("C:\\J\\b.tmp"));
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (kind == ArchiveEvents::NewFile && name.endsWith(QLatin1String("a.tmp")))
+            QFile::remove(second);
+    };
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(
+        {machine.found(QStringLiteral("C:\\J\\a.tmp")), machine.found(QStringLiteral("C:\\J\\b.tmp"))});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].path, QStringLiteral("C:\\J\\b.tmp"));
+    EXPECT_EQ(kept[0].reason, common::ShellFailureReason::Gone);
+    EXPECT_FALSE(QFile::exists(machine.host(QStringLiteral("C:\\J\\a.tmp"))));
+    QString error;
+    const QList<PythonZipEntry> entries = pythonZipEntries(machine.archivePath(machine.archiveNames().value(0)), &error);
+    ASSERT_EQ(entries.size(), 1) << error.toStdString();
+    EXPECT_EQ(entries[0].name, QStringLiteral("J/a.tmp"));
+}
+
 TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchived) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\swapped.tmp"), "old");

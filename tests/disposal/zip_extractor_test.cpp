@@ -253,8 +253,96 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterCase{"python", "python3 -c \"import zipfile, os\n"
                                            "with zipfile.ZipFile('../out.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
                                            "    for d, _, fs in os.walk('TEMP'):\n"
-                                           "        for f in fs: z.write(os.path.join(d, f))\"\n"}),
+                                           "        for f in fs: z.write(os.path.join(d, f))\"\n"},
+                      // A self-extractor: a program, then the archive with its offsets counted from its
+                      // own start, as unzip, bsdtar and Python read it; and the same with zip64 end records.
+                      WriterCase{"after_a_program", "zip -q -r ../plain.zip TEMP && "
+                                                    "{ printf '#!/bin/sh\\nexit 0\\n'; head -c 70000 /dev/zero; "
+                                                    "cat ../plain.zip; } > ../out.zip"},
+                      WriterCase{"zip64_after_a_program", "zip -q -fz -r ../plain.zip TEMP && "
+                                                          "{ head -c 4099 /dev/zero; cat ../plain.zip; } > ../out.zip"},
+                      WriterCase{"python_zip64_end_after_padding",
+                                 "python3 -c \"import zipfile, os\n"
+                                 "zipfile.ZIP_FILECOUNT_LIMIT = 1\n"
+                                 "with open('../out.zip', 'wb') as f:\n"
+                                 "    f.write(bytes(1000))\n"
+                                 "    with zipfile.ZipFile(f, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "        for d, _, fs in os.walk('TEMP'):\n"
+                                 "            for f2 in fs: z.write(os.path.join(d, f2))\"\n"},
+                      // The same with its offsets adjusted to count from the file's start (zip -A).
+                      WriterCase{"after_a_program_adjusted", "zip -q -r ../plain.zip TEMP && "
+                                                             "{ head -c 5000 /dev/zero; cat ../plain.zip; } > "
+                                                             "../out.zip && zip -q -A ../out.zip"}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+// Ten directory entries name one stream of 1 MiB: restored, they would write ten times what the archive
+// holds. Entries that share their data are refused; the entry beside them is restored.
+TEST(ZipExtractorTest, EntriesThatShareTheirDataAreRefused) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("shared.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile, struct, io
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('a.bin', bytes(1 << 20))
+    z.writestr('good.txt', 'good')
+data = buf.getvalue()
+end = data.rfind(b'PK\x05\x06')
+size, offset = struct.unpack('<II', data[end + 12:end + 20])
+cd = data[offset:offset + size]
+name, extra, comment = struct.unpack('<HHH', cd[28:34])
+first = cd[:46 + name + extra + comment]
+records = [first] + [first[:28] + struct.pack('<H', 6) + first[30:46] + b'copy%02d' % i + first[46 + name:]
+                     for i in range(1, 10)]
+cd = b''.join(records) + cd[len(first):]
+count = len(records) + 1
+open(sys.argv[1], 'wb').write(data[:offset] + cd + b'PK\x05\x06' +
+                              struct.pack('<HHHHIIH', 0, 0, count, count, len(cd), offset, 0))
+)"),
+                                     {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, work.filePath(QStringLiteral(".")), {}, 0});
+    EXPECT_EQ(report.written, 1);
+    EXPECT_EQ(readFile(work.filePath(QStringLiteral("good.txt"))), QByteArray("good"));
+    ASSERT_EQ(report.problems.size(), 10) << report.problems.join('\n').toStdString();
+    for (const QString& problem : report.problems)
+        EXPECT_TRUE(problem.contains(QStringLiteral("overlaps another entry"))) << problem.toStdString();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("a.bin"))));
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("copy01"))));
+}
+
+// A Windows writer may mark a folder by its attribute alone, without a trailing "/": it is a folder, and
+// the files under it are restored into it.
+TEST(ZipExtractorTest, AnEntryMarkedAsAFolderWithoutASlashIsAFolder) {
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("folders.zip"));
+    int code = 0;
+    const QString output = runPython(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, system, attributes, data in (('DOS', 0, 0x10, ''), ('DOS/in.txt', 0, 0x20, 'dos'),
+                                           ('NTFS', 10, 0x10, ''), ('NTFS/in.txt', 10, 0x20, 'ntfs'),
+                                           ('UNIX', 3, 0o40755 << 16, ''), ('UNIX/in.txt', 3, 0o100644 << 16, 'unix')):
+        i = zipfile.ZipInfo(name, (2020, 1, 1, 12, 0, 0))
+        i.create_system = system
+        i.external_attr = attributes
+        z.writestr(i, data)
+)"),
+                                     {archive}, &code);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    QTemporaryDir dest;
+    QuietArchiveEvents events;
+    ZipExtractor extractor(events);
+    const ExtractReport report = extractor.extract({archive, dest.path(), {}, ExtrDirNames});
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join('\n').toStdString();
+    EXPECT_EQ(report.written, 3);
+    EXPECT_EQ(readFile(dest.filePath(QStringLiteral("DOS/in.txt"))), QByteArray("dos"));
+    EXPECT_EQ(readFile(dest.filePath(QStringLiteral("NTFS/in.txt"))), QByteArray("ntfs"));
+    EXPECT_EQ(readFile(dest.filePath(QStringLiteral("UNIX/in.txt"))), QByteArray("unix"));
+}
 
 // Two entries of one name are both listed; the first is restored and the second reported, not written
 // over it.

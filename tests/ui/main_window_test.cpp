@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -1018,6 +1019,57 @@ private Q_SLOTS:
     // An ordinary user's start-up run meets folders it may not read and files it may not remove: it still
     // ends by itself, and the log tells what stayed. The test runs without root's right to pass every
     // permission check, so the modes below apply.
+    // Another process holds the lock of disposing runs for a second. A start-up run waits for it without a
+    // box and says so in its log; a manual disposal asks whether to wait, and waits or leaves the files.
+    void disposingRunWaitsForTheOneInProgress_data() {
+        QTest::addColumn<bool>("startup");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("start-up run") << true << true;
+        QTest::newRow("manual, the user waits") << false << true;
+        QTest::newRow("manual, the user does not wait") << false << false;
+    }
+
+    void disposingRunWaitsForTheOneInProgress() {
+        QFETCH(bool, startup);
+        QFETCH(bool, answer);
+        Machine m;
+        m.prompts.answer = answer;
+        m.writeFile(QStringLiteral("junk/a.tmp"));
+        m.storeEntries({CleanupEntry{"C:\\junk", "*.tmp", " ", " ", "Yes", " ", "Delete", "Bootup & Manual"}});
+        const QString state = m.state.filePath(QStringLiteral("scrubline"));
+        QVERIFY(QDir().mkpath(state));
+        QVERIFY(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {state + QStringLiteral("/cleanup-run.lock"), QStringLiteral("-c"),
+                                               QStringLiteral("echo held; sleep 1")});
+        QVERIFY(holder.waitForReadyRead(10000));
+
+        auto w = m.window(startup ? QStringList{QStringLiteral("-a")} : QStringList{});
+        const QString wait = QStringLiteral("Another cleanup run is in progress. Wait for it to finish?");
+        const QString process = QStringLiteral("Process the selected file(s)?");
+        if (startup) {
+            w->show();
+            QTRY_VERIFY(w->MyGlobals.Activated);
+            QCoreApplication::processEvents();
+            QCOMPARE(m.prompts.questions, QStringList{process});
+            QVERIFY(!w->isVisible());
+            QFile log(m.state.filePath(QStringLiteral("scrubline/last-run.log")));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString logged = QString::fromUtf8(log.readAll());
+            QVERIFY2(logged.contains(QStringLiteral("another cleanup run is in progress; this run waited")),
+                     qPrintable(logged));
+        } else {
+            showAndWait(*w);
+            child<QToolButton>(*w, "EBStart")->click();
+            QCOMPARE(w->results().count(), 1);
+            w->results().setAllSelected(true);
+            w->DisposeFiles(QStringLiteral("PROCESS"));
+            QCOMPARE(m.prompts.questions, answer ? (QStringList{wait, process}) : QStringList{wait});
+        }
+        QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !answer);
+        holder.waitForFinished(10000);
+    }
+
     void startupRunEndsDespiteDenialsAndFailures() {
         Machine m;
         m.writeFile(QStringLiteral("junk/a.tmp"));
