@@ -1,6 +1,7 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/command_line.h"
 
 #include "common/drive_map.h"
 
@@ -18,7 +19,9 @@ const char* const kUsage =
     "       scrubline-cli drives unmap X: | \\\\SERVER\\SHARE\n"
     "Lists or changes the drive map kept in the machine hive.\n"
     "TYPE is one of removable, fixed, network, cdrom, ramdisk (default fixed).\n"
-    "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n";
+    "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n"
+    "\n"
+    "  -h, --help  print this help and exit\n";
 
 // "X:" in either case; anything else is not a drive.
 std::optional<QChar> driveLetter(const QString& text) {
@@ -111,7 +114,7 @@ int change(const CliReporter& report, CliEnvironment& environment, const QString
 int runDrives(CliContext& context) {
     const QStringList& args = context.args;
     const CliReporter report(context, "drives");
-    if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+    if (!args.isEmpty() && isHelpOption(args.first())) {
         context.out << kUsage;
         return ExitOk;
     }

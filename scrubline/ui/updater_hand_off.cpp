@@ -32,6 +32,13 @@ bool MessageBoxHandOffPrompts::closeAndCheck(QWidget* owner) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void MessageBoxHandOffPrompts::updatesFromPackageManager(QWidget* owner) {
+    QMessageBox box(QMessageBox::Information, kTitle,
+                    QStringLiteral("Updates to Scrubline come from the system's package manager."), QMessageBox::Ok,
+                    owner);
+    box.exec();
+}
+
 UpdaterHandOff::UpdaterHandOff(HandOffServices services) : m_services(std::move(services)) {}
 
 QString UpdaterHandOff::updaterProgram() const {
@@ -51,6 +58,10 @@ QString UpdaterHandOff::updaterProgram() const {
 }
 
 bool UpdaterHandOff::Renovo1Click(QWidget* owner) {
+    if (!m_services.updaterBuilt) {
+        m_services.prompts.updatesFromPackageManager(owner);
+        return false;
+    }
     const QString program = updaterProgram();
     if (program.isEmpty()) {
         m_services.prompts.notFound(owner);
@@ -59,7 +70,7 @@ bool UpdaterHandOff::Renovo1Click(QWidget* owner) {
     if (!m_services.prompts.closeAndCheck(owner))
         return false;
     // A failure to start is not reported; the cleaner closes all the same.
-    m_services.starter.startDetached(program, {QStringLiteral("Scrubline"), QStringLiteral("3.1")},
+    m_services.starter.startDetached(program, {QStringLiteral("Scrubline"), QString::fromLatin1(common::kCleanerVersion)},
                                      QFileInfo(program).absolutePath());
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/program_info.h"
 #include "common/program_starter.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     virtual void notFound(QWidget* owner) = 0;
     // "Close Scrubline and check for updates?"; true only for Yes.
     virtual bool closeAndCheck(QWidget* owner) = 0;
+    // "Updates to Scrubline come from the system's package manager.", OK. Shown by a build without the
+    // updater; prompts of a build with it never see the call.
+    virtual void updatesFromPackageManager(QWidget*) {}
 };
 
 // The real boxes: titled "Renovo!", without an icon.
@@ -31,6 +35,7 @@ class MessageBoxHandOffPrompts final : public HandOffPrompts {
 public:
     void notFound(QWidget* owner) override;
     bool closeAndCheck(QWidget* owner) override;
+    void updatesFromPackageManager(QWidget* owner) override;
 };
 
 struct HandOffServices {
@@ -40,6 +45,7 @@ struct HandOffServices {
     HandOffPrompts& prompts;
     std::function<void(const QUrl&)> openLink;  // the desktop's handler for mailto: and http(s): links
     QString ownFolder;                          // host folder of the cleaner's own program file
+    bool updaterBuilt = common::kWithUpdater;   // false where the system's package manager brings updates
 };
 
 // The Internet menu: mail to the maker's support, the maker's home page, and the hand-off to the
@@ -56,7 +62,8 @@ public:
     // file. Empty when there is none.
     QString updaterProgram() const;
 
-    // Asks, starts the updater in its folder with "Scrubline" "3.1"; true when the cleaner is to close.
+    // Asks, starts the updater in its folder with "Scrubline" and the version; true when the cleaner is to
+    // close. Without the updater in the build, says where updates come from.
     bool Renovo1Click(QWidget* owner);
     void EMailSupport1Click() const { m_services.openLink(supportAddress()); }
     void HomePage1Click() const { m_services.openLink(homePage()); }

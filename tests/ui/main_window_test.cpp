@@ -1018,7 +1018,7 @@ private Q_SLOTS:
         session.reset();
         Answers answers;
         Recorder recorder;
-        UpdaterHandOff handOff({m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) {}, QString()});
+        UpdaterHandOff handOff({m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) {}, QString(), true});
         auto w = m.window();
         w->setUpdaterHandOff(&handOff);
         showAndWait(*w);
