@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     scrubline::MessageBoxHandOffPrompts handOffPrompts;
     scrubline::UpdaterHandOff handOff({registry, fileSystem, starter, handOffPrompts,
                                        [](const QUrl& link) { QDesktopServices::openUrl(link); },
-                                       QApplication::applicationDirPath()});
+                                       QApplication::applicationDirPath(), common::kWithUpdater});
     window.setUpdaterHandOff(&handOff);
     window.show();
     return QApplication::exec();

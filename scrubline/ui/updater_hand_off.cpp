@@ -1,6 +1,7 @@
 #include "scrubline/ui/updater_hand_off.h"
 
 #include "common/file_system.h"
+#include "common/program_info.h"
 #include "common/program_starter.h"
 #include "common/registry.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/program_info.h"
 #include "common/program_starter.h"
 
 #include <QString>
@@ -45,7 +44,7 @@ struct HandOffServices {
     HandOffPrompts& prompts;
     std::function<void(const QUrl&)> openLink;  // the desktop's handler for mailto: and http(s): links
     QString ownFolder;                          // host folder of the cleaner's own program file
-    bool updaterBuilt = common::kWithUpdater;   // false where the system's package manager brings updates
+    bool updaterBuilt = true;                   // false where the system's package manager brings updates
 };
 
 // The Internet menu: mail to the maker's support, the maker's home page, and the hand-off to the
