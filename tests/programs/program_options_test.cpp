@@ -66,12 +66,15 @@ protected:
         env.insert(QStringLiteral("HOME"), m_config.path());
         // Qt takes out its own options before the program looks for unknown ones, so the window program
         // needs a platform to refuse one; offscreen shows nothing.
-        if (GetParam().answer == Answer::Unknown && GetParam().program == Program::Cleaner)
+        if (GetParam().answer == Answer::Unknown && GetParam().program == Program::Cleaner) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        }
         return env;
     }
 
     QTemporaryDir m_config;
+    QTemporaryDir m_runtime;  // private, as Qt wants it
 };
 
 TEST_P(ProgramOptionsTest, AnswersOnTheRightStreamWithTheRightStatus) {
@@ -147,6 +150,8 @@ TEST_P(StartupSwitchTest, RunsAndClosesTheWindow) {
     env.insert(QStringLiteral("HOME"), config.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), config.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_STATE_HOME"), config.filePath(QStringLiteral("state")));
+    QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     const CliResult result = runProcess(QStringLiteral(SCRUBLINE_PATH), {QLatin1String(GetParam())}, env, {});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_FALSE(result.err.contains(QLatin1String("unknown option"))) << result.err.toStdString();

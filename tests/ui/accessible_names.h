@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QSet>
 #include <QStringList>
 #include <QTabBar>
@@ -11,7 +12,8 @@
 
 // The interactive controls of a window, shown or not (a wizard's later steps, a hidden mode), that a screen
 // reader would announce without a name, each as "objectName (class)". Parts a control is made of (the
-// edit of a spin box, the scroll bars and header of a list) are announced with their control.
+// edit of a spin box, the scroll bars and header of a list, the menu bar's overflow button) are announced
+// with their control.
 inline QStringList unnamedControls(QWidget& window) {
     static const QSet<QAccessible::Role> interactive{
         QAccessible::PushButton,   QAccessible::CheckBox,  QAccessible::RadioButton,    QAccessible::ComboBox,
@@ -21,7 +23,8 @@ inline QStringList unnamedControls(QWidget& window) {
     const auto partOfAControl = [&window](const QWidget* widget) {
         for (const QWidget* above = widget->parentWidget(); above && above != &window; above = above->parentWidget()) {
             if (qobject_cast<const QAbstractSpinBox*>(above) || qobject_cast<const QComboBox*>(above) ||
-                qobject_cast<const QAbstractItemView*>(above) || qobject_cast<const QTabBar*>(above))
+                qobject_cast<const QAbstractItemView*>(above) || qobject_cast<const QTabBar*>(above) ||
+                qobject_cast<const QMenuBar*>(above))
                 return true;
         }
         return false;

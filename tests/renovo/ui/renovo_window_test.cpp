@@ -1,5 +1,5 @@
 #include "support/update_server.h"
-#include "ui/accessible_names.h"
+#include "tests/ui/accessible_names.h"
 
 #include "common/posix/hive_registry.h"
 #include "renovo/curl_http_client.h"
