@@ -1,5 +1,7 @@
 #include "renovo/command_line.h"
 
+#include "common/program_info.h"
+
 namespace renovo {
 
 namespace {
@@ -17,7 +19,7 @@ Invocation Invocation::fromArguments(const QStringList& arguments) {
     const QString version = unquoted(arguments.value(1));
     Invocation invocation{product + QLatin1Char(' ') + version, version};
     if (invocation.heading == QLatin1String(" ")) {
-        invocation.versionText = QStringLiteral("1.0");
+        invocation.versionText = QString::fromLatin1(common::kUpdaterVersion);
         invocation.heading = QStringLiteral("Renovo! ") + invocation.versionText;
     }
     return invocation;
@@ -62,15 +64,26 @@ std::optional<TerminalRequest> parseTerminalRequest(const QStringList& arguments
     return request;
 }
 
-QString terminalUsage() {
+QString helpText() {
     return QStringLiteral(
-        "usage: renovo [PRODUCT [VERSION]]                  the update window\n"
-        "       renovo --check [--install] [PRODUCT [VERSION]]\n"
-        "       renovo --set NAME VALUE                     NAME: Server, \"Public Key\" or \"Installer Size Limit\"\n"
-        "       renovo --settings                           prints the updater's settings\n"
-        "Checks the update server for a newer PRODUCT than VERSION (without them: for Renovo 1.0),\n"
-        "downloads and verifies its installer; --install also starts it.\n"
-        "Exit status: 0 up to date, installer ready or setting stored, 1 failed, 2 bad arguments.\n");
+        "Usage: renovo [PRODUCT [VERSION]]\n"
+        "  or:  renovo --check [--install] [PRODUCT [VERSION]]\n"
+        "  or:  renovo --set NAME VALUE\n"
+        "  or:  renovo --settings\n"
+        "Checks the update server for a newer PRODUCT than VERSION (without them: for Renovo %1), downloads\n"
+        "its installer and verifies its signature. Without options it does so in the update window.\n"
+        "\n"
+        "Options:\n"
+        "      --check     check in the terminal; the installer is downloaded and verified\n"
+        "      --install   check in the terminal and start the verified installer\n"
+        "      --set NAME VALUE\n"
+        "                  store a setting; NAME: Server, \"Public Key\" or \"Installer Size Limit\"\n"
+        "      --settings  print the updater's settings\n"
+        "  -h, --help      print this help and exit\n"
+        "      --version   print the version and exit\n"
+        "\n"
+        "Exit status: 0 up to date, installer ready or setting stored, 1 failed, 2 bad arguments.\n")
+        .arg(QLatin1String(common::kUpdaterVersion));
 }
 
 }  // namespace renovo

@@ -32,6 +32,7 @@ bool wantsTerminal(const QStringList& arguments);
 // The terminal request, or the message for bad arguments in error.
 std::optional<TerminalRequest> parseTerminalRequest(const QStringList& arguments, QString& error);
 
-QString terminalUsage();
+// What --help prints.
+QString helpText();
 
 }  // namespace renovo

@@ -1,4 +1,6 @@
 #include "common/posix/hive_registry.h"
+#include "common/program_info.h"
+#include "common/standard_options.h"
 #include "common/shown_text.h"
 #include "renovo/command_line.h"
 #include "renovo/curl_http_client.h"
@@ -41,13 +43,6 @@ renovo::UpdaterSettings loadSettings(common::Registry& registry) {
     }
 }
 
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 int setValue(common::Registry& registry, const QString& name, const QString& given) {
     // Blanks around a pasted value are not part of it.
     const QString value = given.trimmed();
@@ -69,8 +64,7 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
     QString problem;
     const auto request = renovo::parseTerminalRequest(arguments, problem);
     if (!request) {
-        std::fprintf(stderr, "renovo: %s\n%s", problem.toLocal8Bit().constData(),
-                     renovo::terminalUsage().toLocal8Bit().constData());
+        std::fprintf(stderr, "renovo: %s (see renovo --help)\n", common::shownText(problem).toLocal8Bit().constData());
         return 2;
     }
     QuietApplication<QCoreApplication> app(argc, argv);
@@ -97,7 +91,7 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
     QuietApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Renovo!"));
     QApplication::setApplicationDisplayName(QStringLiteral("Renovo!"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QString::fromLatin1(common::kUpdaterVersion));
     common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
@@ -113,11 +107,14 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QStringList arguments = argumentsOf(argc, argv);
-    if (arguments.value(0) == QLatin1String("--help")) {
-        std::fputs(renovo::terminalUsage().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
+    const QStringList arguments = common::argumentsOf(argc, argv);
+    // The product name never begins with "-": such a first argument is an option.
+    const common::StandardOptions options(QStringLiteral("renovo"), QStringLiteral("Renovo"),
+                                          QString::fromLatin1(common::kUpdaterVersion), renovo::helpText());
+    if (const std::optional<int> status =
+            options.answer(arguments, {QStringLiteral("--check"), QStringLiteral("--install"), QStringLiteral("--set"),
+                                       QStringLiteral("--settings")}))
+        return *status;
     if (renovo::wantsTerminal(arguments))
         return runTerminal(argc, argv, arguments);
     return runWindow(argc, argv, arguments);

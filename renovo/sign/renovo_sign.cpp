@@ -8,6 +8,8 @@
 //   renovo-sign public SECRET-KEY-FILE   prints the public key again
 #include "renovo/decimal_number.h"
 #include "renovo/release_statement.h"
+#include "common/program_info.h"
+#include "common/standard_options.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,11 +26,25 @@ int fail(const QString& text) {
     return 1;
 }
 
+const char* const kHelp =
+    "Usage: renovo-sign keygen SECRET-KEY-FILE\n"
+    "  or:  renovo-sign sign SECRET-KEY-FILE INSTALLER PRODUCT VERSION\n"
+    "  or:  renovo-sign public SECRET-KEY-FILE\n"
+    "Makes the publisher's key pair and signs installers for the updater Renovo.\n"
+    "\n"
+    "Commands:\n"
+    "  keygen    write a new secret key (owner-only) and print the public key for the updater's\n"
+    "            setting \"Public Key\"\n"
+    "  sign      write INSTALLER.sig: the release statement (product, version, the installer's\n"
+    "            SHA-512) with its Ed25519 signature, which the updater checks\n"
+    "  public    print the public key of a secret key again\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
+
 int usage() {
-    std::fputs("usage: renovo-sign keygen SECRET-KEY-FILE\n"
-               "       renovo-sign sign SECRET-KEY-FILE INSTALLER PRODUCT VERSION\n"
-               "       renovo-sign public SECRET-KEY-FILE\n",
-               stderr);
+    std::fputs("renovo-sign: bad arguments (see renovo-sign --help)\n", stderr);
     return 2;
 }
 
@@ -106,6 +122,10 @@ int sign(const QString& keyPath, const QString& installerPath, const QString& pr
 }  // namespace
 
 int main(int argc, char** argv) {
+    const common::StandardOptions options(QStringLiteral("renovo-sign"), QStringLiteral("Renovo"),
+                                          QString::fromLatin1(common::kUpdaterVersion), QString::fromLatin1(kHelp));
+    if (const std::optional<int> status = options.answer(common::argumentsOf(argc, argv), {}))
+        return *status;
     if (sodium_init() < 0)
         return fail(QStringLiteral("libsodium cannot start"));
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

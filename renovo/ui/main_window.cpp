@@ -184,6 +184,7 @@ void TForm1::build() {
     // The memo lies over the steps and covers the first one until it hides.
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("About Renovo!"));
     Memo1->setReadOnly(true);
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
@@ -207,6 +208,7 @@ void TForm1::build() {
     // The boxes are as wide as the default proxy address and the largest port need.
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Proxy"));
     const int proxyWidth = fittedWidth(Edit1, UpdaterSettings().proxy, 89);
     Edit1->setGeometry(248, 216, proxyWidth, 21);
     ColonLabel = new QLabel(QStringLiteral(":"), this);
@@ -215,6 +217,7 @@ void TForm1::build() {
     ColonLabel->setGeometry(248 + proxyWidth + 3, 216, 6, 21);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setAccessibleName(QStringLiteral("Proxy port"));
     Edit2->setGeometry(248 + proxyWidth + 11, 216, fittedWidth(Edit2, QStringLiteral("65535"), 37), 21);
 
     auto* bevel = new QFrame(this);

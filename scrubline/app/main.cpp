@@ -11,6 +11,8 @@
 #include "common/posix/systemd_user_timer.h"
 #include "common/posix/xdg_autostart.h"
 #include "common/private_state_file.h"
+#include "common/program_info.h"
+#include "common/standard_options.h"
 #include "common/time_zone.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/model/reach_guard.h"
@@ -49,11 +51,33 @@ public:
     }
 };
 
+const char* const kHelp =
+    "Usage: scrubline [-a]\n"
+    "Finds junk files by an ordered list of cleanup entries (folder, wildcard, age and size conditions, action)\n"
+    "and deletes them, moves them to the Trash or archives them in dated zip files, in a window.\n"
+    "\n"
+    "Options:\n"
+    "  -a, -A, /a, /A  start-up run: search with the entries that run at start-up, process every file found\n"
+    "                  and close the window (the login autostart entry starts the cleaner so)\n"
+    "  -h, --help      print this help and exit\n"
+    "      --version   print the version and exit\n"
+    "\n"
+    "scrubline-cli is the same cleaner for terminals, scripts and timers.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     common::readTimeZoneOnce();
+    const common::StandardOptions options(QStringLiteral("scrubline"), QStringLiteral("Scrubline"),
+                                          QString::fromLatin1(common::kCleanerVersion), QString::fromLatin1(kHelp));
+    // Answered before the application object exists, so that no display is needed.
+    if (const std::optional<int> status = options.answerHelpOrVersion(common::argumentsOf(argc, argv)))
+        return *status;
     ScrublineApplication app(argc, argv);
+    // Qt has taken out its own options (-platform, -style...) by now.
+    if (const std::optional<int> status =
+            options.refuseUnknownOption(QApplication::arguments().mid(1), {QStringLiteral("-a"), QStringLiteral("-A")}))
+        return *status;
     scrubline::setUpApplication();
 
     scrubline::MessageBoxPrompts prompts;
@@ -99,7 +123,7 @@ int main(int argc, char** argv) {
                                            return common::hasDesktopHandler(link.scheme()) &&
                                                   QDesktopServices::openUrl(link);
                                        },
-                                       QApplication::applicationDirPath()});
+                                       QApplication::applicationDirPath(), common::kWithUpdater});
     window.setUpdaterHandOff(&handOff);
     window.show();
     return QApplication::exec();

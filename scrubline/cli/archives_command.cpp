@@ -141,7 +141,7 @@ int runArchives(CliContext& context) {
         "moves it to the Trash. NAME is the archive as the list shows it (06-19-98_1 for SL06-19-98_1.zip); a "
         "STORED-PATH is a file as 'show' gives it, Path followed by Name (TEMP\\SUB\\X.TMP).\n\n") +
                                     QString::fromLatin1(kUsage));
-    parser.addHelpOption();
+    addHelpOptions(parser);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("show, extract, delete or recycle"));
     parser.addOption({QStringLiteral("format"), QStringLiteral("show: text, tsv or json."), QStringLiteral("FORMAT"),
                       QStringLiteral("text")});

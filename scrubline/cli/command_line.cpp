@@ -20,10 +20,23 @@ QString helpFor(const QCommandLineParser& parser, const char* command) {
 
 }  // namespace
 
+void addHelpOptions(QCommandLineParser& parser) {
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("print this help and exit")));
+    QCommandLineOption all(QStringLiteral("help-all"));
+    all.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(all);
+}
+
+bool isHelpOption(const QString& argument) {
+    return argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+           argument == QLatin1String("--help-all");
+}
+
 std::optional<int> parseCommandLine(QCommandLineParser& parser, CliContext& context, const char* command) {
     if (!parser.parse(QStringList{QStringLiteral("scrubline-cli %1").arg(QLatin1String(command))} + context.args))
         return CliReporter(context, command).usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         context.out << helpFor(parser, command);
         return ExitOk;
     }

@@ -1,6 +1,7 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/command_line.h"
 
 #include "common/drive_map.h"
 
@@ -20,7 +21,10 @@ const char* const kUsage =
     "TYPE is one of removable, fixed, network, cdrom, ramdisk (default fixed).\n"
     "C: is / (fixed) unless mapped elsewhere; unmapping C: restores that.\n"
     "HOSTFOLDER must exist; with --allow-missing a missing one (removable media not inserted) is mapped\n"
-    "with a warning.\n";
+    "with a warning.\n"
+    "\n"
+    "  -h, --help           print this help and exit\n"
+    "      --allow-missing  map a HOSTFOLDER that does not exist yet\n";
 
 // "X:" in either case; anything else is not a drive.
 std::optional<QChar> driveLetter(const QString& text) {
@@ -120,7 +124,7 @@ int runDrives(CliContext& context) {
     QStringList args = context.args;
     const bool allowMissing = args.removeAll(QStringLiteral("--allow-missing")) > 0;
     const CliReporter report(context, "drives");
-    if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+    if (!args.isEmpty() && isHelpOption(args.first())) {
         context.out << kUsage;
         return ExitOk;
     }

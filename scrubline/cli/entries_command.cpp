@@ -160,7 +160,7 @@ int runEntries(CliContext& context) {
         "  entries edit N [options]     rewrites entry N; options not given keep their values\n"
         "  entries remove N...          removes entries\n"
         "Entries are written in the texts the entry wizard writes."));
-    parser.addHelpOption();
+    addHelpOptions(parser);
     addEntryOptions(parser);
     const CliReporter report(context, "entries");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("add, edit or remove"),

@@ -49,7 +49,7 @@ int runOptions(CliContext& context) {
         "                               unattended run)\n"
         "  options boot on|off          registers the cleaner (the program 'scrubline' beside this one) to run\n"
         "                               its start-up entries at login, or removes the registration"));
-    parser.addHelpOption();
+    addHelpOptions(parser);
     const CliReporter report(context, "options");
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set or boot"),
                                  QStringLiteral("[set NAME on|off | boot on|off]"));

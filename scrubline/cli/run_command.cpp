@@ -190,7 +190,7 @@ int runRun(CliContext& context) {
         "Runs the stored cleanup entries of a manual run (or of a start-up run with --boot) and prints the files "
         "found. Without --process it changes no file. Ctrl+C stops the run and still prints what was found before; "
         "a stopped run disposes of nothing."));
-    parser.addHelpOption();
+    addHelpOptions(parser);
     parser.addOption({QStringLiteral("boot"), QStringLiteral("Run the entries of a start-up run.")});
     parser.addOption({QStringLiteral("format"), QStringLiteral("Output format: text, tsv or json."),
                       QStringLiteral("FORMAT"), QStringLiteral("text")});

@@ -2,6 +2,7 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/command_line.h"
 #include "scrubline/cli/condition_option.h"
 
 #include "common/posix/host_file_system.h"
@@ -27,7 +28,8 @@ const char* const kUsage =
     "  --case             TEXT is compared case-sensitively\n"
     "  --show-size        append the size to each line\n"
     "  --show-date        append the date and time to each line\n"
-    "  --show-attr        append the attribute letters to each line\n";
+    "  --show-attr        append the attribute letters to each line\n"
+    "  -h, --help         print this help and exit\n";
 
 // A drive (T: or T:\Temp) or a share (\\server\share) names one folder; a path without either, such as
 // \Temp, names the same folder on every drive.
@@ -82,13 +84,13 @@ int runScan(CliContext& context) {
     const QCommandLineOption showSize(QStringLiteral("show-size"));
     const QCommandLineOption showDate(QStringLiteral("show-date"));
     const QCommandLineOption showAttr(QStringLiteral("show-attr"));
-    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    parser.addOptions({spec, noSubdirs, age, size, types, contains, caseSense, showSize, showDate, showAttr, help});
+    parser.addOptions({spec, noSubdirs, age, size, types, contains, caseSense, showSize, showDate, showAttr});
+    addHelpOptions(parser);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const CliReporter report(context, "scan");
     if (!parser.parse(QStringList{QStringLiteral("scan")} + context.args))
         return report.usageError(parser.errorText(), kUsage);
-    if (parser.isSet(help)) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         context.out << kUsage;
         return ExitOk;
     }

@@ -1,6 +1,7 @@
 #include "scrubline/cli/cli_commands.h"
 #include "scrubline/cli/cli_environment.h"
 #include "scrubline/cli/cli_reporter.h"
+#include "scrubline/cli/command_line.h"
 
 #include "scrubline/disposal/statistics.h"
 #include "scrubline/model/settings_store.h"
@@ -14,7 +15,9 @@ namespace {
 const char* const kUsage =
     "Usage: scrubline-cli stats [--reset]\n"
     "Prints the totals of deleted, recycled and archived files and bytes since their start date.\n"
-    "--reset starts a new period today with every total at zero, as the statistics window's Reset.\n";
+    "\n"
+    "  --reset     start a new period today with every total at zero, as the statistics window's Reset\n"
+    "  -h, --help  print this help and exit\n";
 
 void print(CliContext& context, const scrubline::Statistics& stats) {
     const QStringList counts = stats.countTexts();
@@ -41,7 +44,7 @@ int runStats(CliContext& context) {
     const CliReporter report(context, "stats");
     bool reset = false;
     for (const QString& arg : context.args) {
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        if (isHelpOption(arg)) {
             context.out << kUsage;
             return ExitOk;
         }

@@ -1,5 +1,7 @@
 #include "scrubline/ui/about_box.h"
 
+#include "common/program_info.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,7 +14,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("<b>Scrubline</b>"), this);
     title->setObjectName(QStringLiteral("ProductName"));
-    auto* version = new QLabel(QStringLiteral("Version 3.1"), this);
+    auto* version = new QLabel(QStringLiteral("Version %1").arg(QLatin1String(common::kCleanerVersion)), this);
     version->setObjectName(QStringLiteral("Version"));
     auto* maker = new QLabel(QStringLiteral("Velloran Software"), this);
     maker->setObjectName(QStringLiteral("Maker"));

@@ -1,5 +1,7 @@
 #include "scrubline/ui/application_setup.h"
 
+#include "common/program_info.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -13,10 +15,10 @@ void initResources() { initScrublineResources(); }
 void setUpApplication() {
     initResources();
     QCoreApplication::setApplicationName(QStringLiteral("Scrubline"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(common::kCleanerVersion));
     // No display name: on X11 and Wayland Qt appends it to every window caption ("Searching for... —
     // Scrubline"); message boxes take the application name instead.
-    QGuiApplication::setDesktopFileName(QStringLiteral("scrubline"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(common::kApplicationId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/scrubline.svg")));
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("Adwaita"));

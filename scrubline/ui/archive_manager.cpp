@@ -41,6 +41,8 @@ ArchiveManager::ArchiveManager(ZipTableModel& model, const SmartCompare& compare
     ListBox1->setSortingEnabled(true);
     ZipView = new TEnhListView(model, compare, this);
     ZipView->setObjectName(QStringLiteral("ZipView"));
+    ListBox1->setAccessibleName(QStringLiteral("Archives"));
+    ZipView->setListName(QStringLiteral("Archive contents"));
     QWidget* left = titled(QStringLiteral("Archive:"), ListBox1, Splitter2);
     QWidget* right = titled(QStringLiteral(" Contents:"), ZipView, Splitter2);
     Splitter2->addWidget(left);

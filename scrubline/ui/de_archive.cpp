@@ -46,6 +46,8 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     DirTree1 = new QTreeWidget(this);
     DirTree1->setObjectName(QStringLiteral("DirTree1"));
     DirTree1->setHeaderHidden(true);
+    EditDir->setAccessibleName(QStringLiteral("Extract into Folder"));
+    DirTree1->setAccessibleName(QStringLiteral("Folders"));
     auto* label4 = new QLabel(QStringLiteral("Action:"), this);
     label4->setObjectName(QStringLiteral("Label4"));
     CBAction = new QComboBox(this);

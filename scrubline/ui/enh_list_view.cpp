@@ -113,6 +113,11 @@ void TEnhListView::adopt(QAbstractItemView* view) {
             [this, view](const QPoint& pos) { Q_EMIT contextMenuRequested(view->viewport()->mapToGlobal(pos)); });
 }
 
+void TEnhListView::setListName(const QString& name) {
+    m_report->setAccessibleName(name);
+    m_icons->setAccessibleName(name);
+}
+
 QItemSelectionModel* TEnhListView::selectionModel() const { return m_report->selectionModel(); }
 
 QAbstractItemView* TEnhListView::currentView() const {

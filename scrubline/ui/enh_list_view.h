@@ -33,6 +33,9 @@ public:
     // The view now in front.
     QAbstractItemView* currentView() const;
 
+    // The name a screen reader announces for the list, in each of its views.
+    void setListName(const QString& name);
+
     ViewStyle viewStyle() const { return m_style; }
     void setViewStyle(ViewStyle style);
 

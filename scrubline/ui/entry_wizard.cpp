@@ -198,6 +198,15 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     HelpBtn->setEnabled(false);
     BackBtn->setEnabled(false);
 
+    // What a screen reader announces for controls without a caption of their own.
+    Memo1->setAccessibleName(QStringLiteral("Instructions"));
+    EditFile->setAccessibleName(QStringLiteral("File or File Specification"));
+    ExplorerButton1->setAccessibleName(QStringLiteral("Browse for file"));
+    EditLoc->setAccessibleName(QStringLiteral("Location"));
+    ExplorerButton2->setAccessibleName(QStringLiteral("Browse for location"));
+    EditAge->setAccessibleName(QStringLiteral("File age"));
+    EditSize->setAccessibleName(QStringLiteral("File size"));
+
     QWidget* order[] = {EditFile,     ExplorerButton1, LnkCB,       EditLoc,     ExplorerButton2, CBIncSubDir,
                         CBAge,        EditAge,         CBSize,      EditSize,    CBByte,          RecycleRadio,
                         DeleteRadio,  ArchiveRadio,    BootupRadio, ManualRadio, BootManRadio,    NoneRadio,

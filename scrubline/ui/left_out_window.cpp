@@ -20,6 +20,7 @@ LeftOutWindow::LeftOutWindow(QWidget* parent) : QDialog(parent) {
     m_list = new QPlainTextEdit(this);
     m_list->setObjectName(QStringLiteral("LeftOutList"));
     m_list->setReadOnly(true);
+    m_list->setAccessibleName(QStringLiteral("Left out"));
     m_list->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);

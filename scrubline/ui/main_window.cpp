@@ -181,6 +181,7 @@ QToolButton* TForm1::addButton(const QString& name, const QString& hint, const Q
     if (!icon.isEmpty())
         button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
     if (!hint.isEmpty()) {
+        button->setAccessibleName(shortHint(hint));
         button->setToolTip(shortHint(hint));
         button->setStatusTip(longHint(hint));
         button->setWhatsThis(helpNumber == 0 ? longHint(hint)
@@ -260,6 +261,7 @@ void TForm1::buildToolbar() {
                         QStringLiteral("statistics"), 3110);
     EBExit = addButton(QStringLiteral("EBExit"), QStringLiteral("Exit|Exit Scrubline"), QStringLiteral("exit"), 18000);
     HelpButton = addButton(QStringLiteral("HelpButton"), QString(), QStringLiteral("whats-this"), 0);
+    HelpButton->setAccessibleName(QStringLiteral("What's This?"));
     HelpButton->setCheckable(true);
     row->addStretch(1);
 
@@ -313,6 +315,8 @@ void TForm1::buildLists() {
     LVSetup->setObjectName(QStringLiteral("LVSetup"));
     ListView = new TEnhListView(*m_resultModel, m_compare, Splitter1);
     ListView->setObjectName(QStringLiteral("ListView"));
+    LVSetup->setListName(QStringLiteral("Cleanup entries"));
+    ListView->setListName(QStringLiteral("Files found"));
     Splitter1->addWidget(LVSetup);
     Splitter1->addWidget(ListView);
     Splitter1->setStretchFactor(0, 1);

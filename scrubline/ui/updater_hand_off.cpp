@@ -1,6 +1,7 @@
 #include "scrubline/ui/updater_hand_off.h"
 
 #include "common/file_system.h"
+#include "common/program_info.h"
 #include "common/program_starter.h"
 #include "common/registry.h"
 #include "scrubline/ui/plain_message_box.h"
@@ -35,8 +36,15 @@ bool MessageBoxHandOffPrompts::closeAndCheck(QWidget* owner) {
 }
 
 void MessageBoxHandOffPrompts::linkNotOpened(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
+    PlainMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        owner);
+    box.exec();
+}
+
+void MessageBoxHandOffPrompts::updatesFromPackageManager(QWidget* owner) {
+    PlainMessageBox box(QMessageBox::Information, kTitle,
+                        QStringLiteral("Updates to Scrubline come from the system's package manager."),
+                        QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -74,6 +82,10 @@ void UpdaterHandOff::HomePage1Click(QWidget* owner) const {
 }
 
 bool UpdaterHandOff::Renovo1Click(QWidget* owner) {
+    if (!m_services.updaterBuilt) {
+        m_services.prompts.updatesFromPackageManager(owner);
+        return false;
+    }
     const QString program = updaterProgram();
     if (program.isEmpty()) {
         m_services.prompts.notFound(owner);
@@ -82,7 +94,7 @@ bool UpdaterHandOff::Renovo1Click(QWidget* owner) {
     if (!m_services.prompts.closeAndCheck(owner))
         return false;
     // A failure to start is not reported; the cleaner closes all the same.
-    m_services.starter.startDetached(program, {QStringLiteral("Scrubline"), QStringLiteral("3.1")},
+    m_services.starter.startDetached(program, {QStringLiteral("Scrubline"), QString::fromLatin1(common::kCleanerVersion)},
                                      QFileInfo(program).absolutePath());
     return true;
 }

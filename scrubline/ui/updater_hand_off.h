@@ -26,6 +26,9 @@ public:
     virtual bool closeAndCheck(QWidget* owner) = 0;
     // A link the desktop could not open, with what to do instead; OK.
     virtual void linkNotOpened(QWidget* owner, const QString& text) = 0;
+    // "Updates to Scrubline come from the system's package manager.", OK. Shown by a build without the
+    // updater; prompts of a build with it never see the call.
+    virtual void updatesFromPackageManager(QWidget*) {}
 };
 
 // The real boxes: titled "Renovo!", without an icon.
@@ -34,6 +37,7 @@ public:
     void notFound(QWidget* owner) override;
     bool closeAndCheck(QWidget* owner) override;
     void linkNotOpened(QWidget* owner, const QString& text) override;
+    void updatesFromPackageManager(QWidget* owner) override;
 };
 
 struct HandOffServices {
@@ -44,6 +48,7 @@ struct HandOffServices {
     // Hands a mailto: or http(s): link to the desktop's handler; false when none took it.
     std::function<bool(const QUrl&)> openLink;
     QString ownFolder;                          // host folder of the cleaner's own program file
+    bool updaterBuilt = true;                   // false where the system's package manager brings updates
 };
 
 // The Internet menu: mail to the maker's support, the maker's home page, and the hand-off to the
@@ -60,7 +65,8 @@ public:
     // file. Empty when there is none.
     QString updaterProgram() const;
 
-    // Asks, starts the updater in its folder with "Scrubline" "3.1"; true when the cleaner is to close.
+    // Asks, starts the updater in its folder with "Scrubline" and the version; true when the cleaner is to
+    // close. Without the updater in the build, says where updates come from.
     bool Renovo1Click(QWidget* owner);
     // Open the link with the desktop's handler; where none is set up, a box says so and what to do.
     void EMailSupport1Click(QWidget* owner) const;

@@ -7,6 +7,9 @@
 #include <cctype>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Runs scrubline-cli with its registry files in a temporary folder, and drive T: mapped to another.
@@ -182,14 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("T:\\other")},
                       QStringList{QStringLiteral("--spec")}));
 
-TEST_F(ScanCommandTest, HelpNamesTheCommandAndExitsWithZero) {
-    for (const char* command : {"scan", "drives", "entries", "options", "run", "stats"}) {
-        const CliResult result = run({QString::fromLatin1(command), QStringLiteral("--help")});
-        EXPECT_EQ(result.exitCode, 0) << command;
-        EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: scrubline-cli %1").arg(QLatin1String(command))))
-            << result.out.toStdString();
-        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
-    }
+// One help style for every command: -h, --help and Qt's --help-all print the command's help on standard
+// output; the help lists the short and long forms and no Qt option.
+struct HelpCase {
+    const char* command;
+    const char* option;
+};
+
+class CommandHelpTest : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(CommandHelpTest, NamesTheCommandAndExitsWithZero) {
+    QTemporaryDir config;
+    const QString command = QLatin1String(GetParam().command);
+    const CliResult result = runCli(config.path(), {command, QLatin1String(GetParam().option)});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: scrubline-cli %1").arg(command))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QLatin1String("-h, --help"))) << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains(QLatin1String("--help-all"))) << result.out.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
 }
 
 // A link under a junk name is never read for --contains: neither a file it leads to nor one whose reads
@@ -217,5 +230,20 @@ TEST_F(ScanCommandTest, ContainsReadsNoLinkAndNoMoreThanTheSizeSeen) {
     EXPECT_FALSE(lines.contains(QStringLiteral("T:\\sub\\link.tmp"))) << result.out.toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("T:\\sub\\endless.tmp"))) << result.out.toStdString();
 }
+
+std::vector<HelpCase> helpCases() {
+    std::vector<HelpCase> cases;
+    for (const char* command : {"scan", "drives", "entries", "options", "run", "archives", "stats"})
+        for (const char* option : {"--help", "-h", "--help-all"})
+            cases.push_back({command, option});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandHelpTest, ::testing::ValuesIn(helpCases()),
+                         [](const ::testing::TestParamInfo<HelpCase>& info) {
+                             std::string option = info.param.option;
+                             std::replace(option.begin(), option.end(), '-', '_');
+                             return std::string(info.param.command) + option;
+                         });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/archive_machine.h"
 #include "support/outside_zip_readers.h"
 #include "support/qt_printers.h"
+#include "support/test_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,8 @@ TEST(ZipArchiveWriterTest, ReportsANewFileThenOneStepPer32KiB) {
 
 // Files of 4 GiB and more need zip64; their true size must come back from both outside readers.
 TEST(ZipArchiveWriterTest, FileOfMoreThan4GiBIsStoredWithZip64) {
+    if (sampledRun())
+        GTEST_SKIP() << "writing and reading back 4 GiB runs in the normal build";
     ArchiveMachine machine;
     const QString path = QStringLiteral("C:\\J\\huge.bin");
     machine.writeFile(path, "start");

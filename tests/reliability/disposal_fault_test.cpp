@@ -121,7 +121,7 @@ protected:
         done(clean);
         if (HasFailure())
             return;
-        for (int n = 1; n <= calls; ++n) {
+        for (const int n : faultPoints(calls)) {
             SCOPED_TRACE(QStringLiteral("call %1 of %2 %3")
                              .arg(n)
                              .arg(calls)
@@ -131,7 +131,7 @@ protected:
             const CliResult result = operation(faultEnvironment(plan(n)));
             check(result);
         }
-        std::printf("%d faults injected\n", calls);
+        std::printf("%zu faults injected of %d calls\n", faultPoints(calls).size(), calls);
     }
 
     QTemporaryDir m_config, m_drive, m_home;

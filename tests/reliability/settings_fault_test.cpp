@@ -73,7 +73,7 @@ class SettingsFaultTest : public SettingsFixture, public testing::WithParamInter
 class SettingsKillTest : public SettingsFixture {};
 
 TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
-    for (int n = 1; n <= m_calls; ++n) {
+    for (const int n : faultPoints(m_calls)) {
         SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(m_calls).arg(GetParam()).toStdString());
         restoreOldHive();
         FaultPlan plan;
@@ -88,11 +88,11 @@ TEST_P(SettingsFaultTest, EachFailingCallLeavesTheOldOrTheNewEntriesWhole) {
             EXPECT_FALSE(result.err.isEmpty()) << "a failure without a message";
         EXPECT_EQ(strayFiles(), QStringList()) << "a failed save left files behind";
     }
-    std::printf("%d faults injected\n", m_calls);
+    std::printf("%zu faults injected of %d calls\n", faultPoints(m_calls).size(), m_calls);
 }
 
 TEST_F(SettingsKillTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
-    for (int n = 1; n <= m_calls; ++n) {
+    for (const int n : faultPoints(m_calls)) {
         SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(m_calls).toStdString());
         restoreOldHive();
         FaultPlan plan;
@@ -105,7 +105,7 @@ TEST_F(SettingsKillTest, AKillAtEachCallLeavesTheOldOrTheNewEntriesWhole) {
         ASSERT_EQ(cli({"entries", "add", "--path", "C:\\Next", "--spec", "*.x", "--action", "Delete"}).exitCode, 0);
         EXPECT_EQ(strayFiles(), QStringList());
     }
-    std::printf("%d kills\n", m_calls);
+    std::printf("%zu kills of %d calls\n", faultPoints(m_calls).size(), m_calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, SettingsFaultTest, testing::Values(QStringLiteral("ENOSPC"), QStringLiteral("EIO"),

@@ -328,7 +328,9 @@ TEST(RenovoTerminal, BadArgumentsExitWithTwo) {
                                          QStringList{"--check", "Scrubline", "--bogus"}}) {
         const RenovoRun run = server.run(arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("usage:")) << run.err.toStdString();
+        // One line that names the fault and where the help is.
+        EXPECT_TRUE(run.err.endsWith("(see renovo --help)\n")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.lines.isEmpty());
     }
 }

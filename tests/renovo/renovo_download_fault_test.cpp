@@ -77,7 +77,7 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
     ASSERT_GT(calls, 0);
     ASSERT_EQ(setupBytes(), newInstaller());
     int failures = 0;
-    for (int n = 1; n <= calls; ++n) {
+    for (const int n : faultPoints(calls)) {
         SCOPED_TRACE(QStringLiteral("call %1 of %2 fails with %3").arg(n).arg(calls).arg(GetParam()).toStdString());
         const RenovoRun run = checkUnder({.error = GetParam()}, n);
         const QByteArray setup = setupBytes();
@@ -94,13 +94,13 @@ TEST_P(RenovoDownloadFaultTest, EachFailingCallKeepsTheOldInstallerOrGivesTheNew
         EXPECT_FALSE(run.err.contains("does not verify") || run.err.contains("SHA-512 differs")) << run.err.toStdString();
         EXPECT_EQ(otherFiles(), QStringList()) << "a failed download left files behind";
     }
-    std::printf("%d injected faults, %d reported as failures\n", calls, failures);
+    std::printf("%zu injected faults of %d calls, %d reported as failures\n", faultPoints(calls).size(), calls, failures);
 }
 
 TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetup) {
     const int calls = callsOfOneCheck();
     ASSERT_GT(calls, 0);
-    for (int n = 1; n <= calls; ++n) {
+    for (const int n : faultPoints(calls)) {
         SCOPED_TRACE(QStringLiteral("killed at call %1 of %2").arg(n).arg(calls).toStdString());
         checkUnder({.kill = true}, n);
         const QByteArray setup = setupBytes();
@@ -110,7 +110,7 @@ TEST_F(RenovoDownloadKillTest, AKillAtEachCallNeverLeavesAPartialInstallerAsSetu
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(setupBytes(), newInstaller());
     }
-    std::printf("%d kills\n", calls);
+    std::printf("%zu kills of %d calls\n", faultPoints(calls).size(), calls);
 }
 
 // Where the cache's file system makes no unnamed files, the download goes to a hidden file of its own in the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_sample.h"
+
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>

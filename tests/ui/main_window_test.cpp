@@ -1169,7 +1169,7 @@ private Q_SLOTS:
         Answers answers;
         Recorder recorder;
         UpdaterHandOff handOff(
-            {m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) { return true; }, QString()});
+            {m.registry, *m.fileSystem, recorder, answers, [](const QUrl&) { return true; }, QString(), true});
         auto w = m.window();
         w->setUpdaterHandOff(&handOff);
         showAndWait(*w);

@@ -19,6 +19,7 @@ namespace {
 class AnsweringPrompts final : public HandOffPrompts {
 public:
     void notFound(QWidget*) override { shown << QStringLiteral("not found"); }
+    void updatesFromPackageManager(QWidget*) override { shown << QStringLiteral("package manager"); }
     bool closeAndCheck(QWidget*) override {
         shown << QStringLiteral("close and check");
         return answer;
@@ -31,7 +32,8 @@ public:
 
 // A machine with its own registry, C: on a temporary tree, and the cleaner's program folder in it.
 struct Machine {
-    Machine() : registry(config.path()) {
+    // updaterBuilt: as a build with the updater, or as one for a distribution without it.
+    explicit Machine(bool updaterBuilt = true) : registry(config.path()) {
         drives.mapLetter(QLatin1Char('C'), common::DriveMapping{tree.path(), common::DriveType::Fixed});
         fileSystem = std::make_unique<common::HostFileSystem>(drives);
         handOff = std::make_unique<UpdaterHandOff>(HandOffServices{
@@ -40,7 +42,7 @@ struct Machine {
                 links << link;
                 return desktopTakesLinks;
             },
-            tree.filePath(QStringLiteral("cleaner"))});
+            tree.filePath(QStringLiteral("cleaner")), updaterBuilt});
     }
 
     // A stand-in updater in the tree's folder that writes its working folder and arguments to "started".
@@ -132,6 +134,17 @@ private Q_SLOTS:
         QCOMPARE(machine.prompts.shown, QStringList{QStringLiteral("close and check")});
         QTRY_VERIFY_WITH_TIMEOUT(machine.started().endsWith(QLatin1Char('|')), 10000);
         QCOMPARE(machine.started(), QDir(machine.tree.filePath(placedIn)).canonicalPath() + QStringLiteral("|Scrubline|3.1|"));
+    }
+
+    // A distribution's build leaves the updater out: the command names the package manager and starts
+    // nothing, even with an updater in place.
+    void withoutTheUpdaterUpdatesComeFromThePackageManager() {
+        Machine machine(false);
+        machine.placeUpdater(QStringLiteral("cleaner"));
+        QVERIFY(!machine.handOff->Renovo1Click(nullptr));
+        QCOMPARE(machine.prompts.shown, QStringList{QStringLiteral("package manager")});
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(machine.startedPath()));
     }
 
     void mailAndHomePageGoToTheDesktop() {

@@ -1,4 +1,5 @@
 #include "support/update_server.h"
+#include "tests/ui/accessible_names.h"
 
 #include "common/posix/hive_registry.h"
 #include "renovo/curl_http_client.h"
@@ -68,6 +69,15 @@ class RenovoWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A screen reader can announce every control: the proxy's edits have no caption of their own.
+    void everyControlHasAnAccessibleName() {
+        UpdateServer server;
+        server.configure();
+        Updater updater(server);
+        const QStringList unnamed = unnamedControls(*updater.window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("without a name: ") + unnamed.join(QStringLiteral(", "))));
+    }
+
     void readyShowsTheWelcome() {
         UpdateServer server;
         server.configure();
