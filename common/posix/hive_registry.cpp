@@ -131,12 +131,8 @@ void refuseForeignHive(const QString& hivePath, const char* why) {
                             .arg(hivePath, QString::fromLatin1(why)));
 }
 
-// The hive's owner and mode, refused as loadHive refuses them; looked at before the lock is made, so that
-// a refused hive leaves nothing behind in its folder.
-void refuseForeignHive(int folder, const QString& hivePath) {
-    struct stat st {};
-    if (folder < 0 || ::fstatat(folder, fileNameOf(hivePath).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
+// A hive that is a link, not a plain file, another user's or writable by others is refused.
+void refuseForeignHive(const struct stat& st, const QString& hivePath) {
     if (S_ISLNK(st.st_mode))
         refuseForeignHive(hivePath, "it is a symbolic link");
     if (!S_ISREG(st.st_mode))
@@ -145,6 +141,15 @@ void refuseForeignHive(int folder, const QString& hivePath) {
         refuseForeignHive(hivePath, "it belongs to another user");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         refuseForeignHive(hivePath, "other users may write to it");
+}
+
+// The hive's owner and mode, refused as loadHive refuses them; looked at before the lock is made, so that
+// a refused hive leaves nothing behind in its folder.
+void refuseForeignHive(int folder, const QString& hivePath) {
+    struct stat st {};
+    if (folder < 0 || ::fstatat(folder, fileNameOf(hivePath).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    refuseForeignHive(st, hivePath);
 }
 
 LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
@@ -158,12 +163,7 @@ LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), systemText(errno));
-    if (!S_ISREG(st.st_mode))
-        refuseForeignHive(hivePath, "it is not a plain file");
-    if (st.st_uid != ::geteuid())
-        refuseForeignHive(hivePath, "it belongs to another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        refuseForeignHive(hivePath, "other users may write to it");
+    refuseForeignHive(st, hivePath);
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());

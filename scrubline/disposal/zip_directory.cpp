@@ -18,6 +18,18 @@ constexpr zip_uint32_t kUnixTypeMask = 0170000;
 constexpr zip_uint32_t kUnixLink = 0120000;
 constexpr zip_uint32_t kUnixFolder = 0040000;
 constexpr zip_uint32_t kDosFolder = 0x10;
+
+// Opens the archive that source reads, or says why not; takes the source, and error, which it ends.
+std::variant<zip_t*, QString> openFromSource(zip_source_t* source, int flags, zip_error_t& error) {
+    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (!archive && source)
+        zip_source_free(source);
+    const QString why = archive ? QString() : QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (archive)
+        return archive;
+    return why;
+}
 }  // namespace
 
 std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath, Check check) {
@@ -35,30 +47,15 @@ std::variant<zip_t*, QString> ZipDirectory::open(const QString& hostPath, Check 
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(path.constData(), zip_uint64_t(layout->start()), -1, &error);
-    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
-    if (!archive && source)
-        zip_source_free(source);
-    const QString why = archive ? QString() : QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    if (archive)
-        return archive;
-    return why;
+    return openFromSource(zip_source_file_create(path.constData(), zip_uint64_t(layout->start()), -1, &error), flags,
+                          error);
 }
 
 std::variant<zip_t*, QString> ZipDirectory::open(int fd, Check check) {
     zip_error_t error;
     zip_error_init(&error);
     const int flags = ZIP_RDONLY | (check == Check::Consistency ? ZIP_CHECKCONS : 0);
-    zip_source_t* source = ZipFileSource::create(fd, ZipFileSource::Mode::ReadOnly, &error);
-    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
-    if (!archive && source)
-        zip_source_free(source);
-    const QString why = archive ? QString() : QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    if (archive)
-        return archive;
-    return why;
+    return openFromSource(ZipFileSource::create(fd, ZipFileSource::Mode::ReadOnly, &error), flags, error);
 }
 
 QString libzipErrorText(int code) {

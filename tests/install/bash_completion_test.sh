@@ -48,7 +48,7 @@ contains() {
   [[ " $got " == *" $2 "* ]] || fail "'$1' completes to '$got', without '$2'"
 }
 
-for command in archives drives entries options run scan stats; do
+for command in archives drives entries options run scan schedule stats; do
   contains 'scrubline-cli ' "$command"
 done
 expect 'scrubline-cli st' 'stats'
@@ -62,4 +62,9 @@ contains 'scrubline-cli run --' '--help'
 expect 'scrubline-cli drives map D: media/' 'media/usb'
 expect 'scrubline-cli drives map D: media/usb rem' 'removable'
 expect 'scrubline-cli options set Con' 'Confirm'
+expect 'scrubline-cli options set No' 'Notify'
+expect 'scrubline-cli schedule ' 'daily monthly off status weekly'
+contains 'scrubline-cli run --' '--unattended'
+contains 'scrubline-cli run --' '--no-wait'
+contains 'scrubline-cli entries add --' '--force'
 echo "bash completion test: commands, options and values complete"
