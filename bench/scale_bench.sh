@@ -90,7 +90,7 @@ make_chain() {
 action=Delete
 [ "$WHAT" = recycle ] && action=Recycle
 [ "$WHAT" = archive ] && action=Archive
-"$CLI" drives map T: "$TREE" > /dev/null
+"$CLI" drives map T: "$TREE" --allow-missing > /dev/null
 "$CLI" entries add --path 'T:\' --spec '*.tmp' --subdirs --action "$action" --run-time 'Bootup & Manual' > /dev/null
 "$CLI" entries remove 1 2 3 > /dev/null
 
