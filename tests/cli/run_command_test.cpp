@@ -317,8 +317,11 @@ TEST_F(RunCommandTest, ADisposingRunWaitsForTheOneInProgress) {
     ASSERT_TRUE(QDir().mkpath(state));
     ASSERT_TRUE(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner));
+    // The holder lets go only a while after the waiting run has started, however slow the build is.
+    const QString go = m_home.filePath("go");
     QProcess holder;
-    holder.start("flock", {state + "/cleanup-run.lock", "-c", "echo held; sleep 2"});
+    holder.start("flock", {state + "/cleanup-run.lock", "-c",
+                           "echo held; while [ ! -e '" + go + "' ]; do sleep 0.05; done; sleep 3"});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
 
     const CliResult listing = cli({"run", "--format", "tsv"});
@@ -329,6 +332,7 @@ TEST_F(RunCommandTest, ADisposingRunWaitsForTheOneInProgress) {
     EXPECT_EQ(refused.err, "scrubline-cli run: another cleanup run is in progress\n");
     EXPECT_TRUE(onDrive("Temp/a.tmp"));
 
+    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
     const CliResult waited = cli({"run", "--process", "--yes"});
     EXPECT_EQ(waited.exitCode, 0) << waited.err.toStdString();
     EXPECT_TRUE(waited.err.startsWith(
