@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian package and the project agree: debian/control's Build-Depends name exactly the packages that
-# scripts/packages.txt marks "package build" (the CI machine installs only that list), and the package's
+# scripts/packages.txt lists under "Debian package build" (the CI machine installs only that list), and the package's
 # version in debian/changelog is the project's version in CMakeLists.txt.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -8,7 +8,8 @@ ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 fail() { echo "debian build-depends test: $*" >&2; exit 1; }
 
-grep 'package build' scripts/packages.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep . | sort -u > "$ROOT/list"
+sed -n '/^# Debian package build:/,/^# Further/p' scripts/packages.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep . |
+  sort -u > "$ROOT/list"
 # Build-Depends with its continuation lines, one name a line, without versions, and without debhelper's
 # compatibility level, which is not a package of the list.
 sed -n '/^Build-Depends:/,/^[^ ]/p' debian/control | sed '$!b; /^[^ ]/d' | sed 's/^Build-Depends://' |
