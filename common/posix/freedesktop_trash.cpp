@@ -71,9 +71,9 @@ bool isSystemMount(const QByteArray& mountPoint) {
     return system;
 }
 
-// The files/ and info/ folders of one Trash, held open.
 }  // namespace
 
+// The files/ and info/ folders of one Trash, held open.
 struct TrashFolders {
     Descriptor files;
     Descriptor info;
