@@ -79,7 +79,7 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     Timing timing;
     QElapsedTimer timer;
     timer.start();
-    run.SpeedButton3Click({entry}, results, state);
+    run.start({entry}, results, state);
     timing.runMs = timer.elapsed();
     timing.found = results.count();
     if (byPath) {

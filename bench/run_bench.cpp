@@ -98,7 +98,7 @@ int threeEntries(const QString& tree) {
         scans.push_back(rig.scanOnly(entries, &lines));
         QElapsedTimer timer;
         timer.start();
-        rig.run.SpeedButton3Click(entries, rig.results, rig.state);
+        rig.run.start(entries, rig.results, rig.state);
         runs.push_back(timer.elapsed());
     }
     std::sort(scans.begin(), scans.end());
@@ -142,7 +142,7 @@ int manyResults(const QString& tree) {
     const qint64 scanMs = rig.scanOnly(entries, &lines);
     QElapsedTimer timer;
     timer.start();
-    rig.run.SpeedButton3Click(entries, rig.results, rig.state);
+    rig.run.start(entries, rig.results, rig.state);
     const qint64 runMs = timer.elapsed();
     const qint64 addMs = runMs - scanMs;
     std::printf("many results: %d results, run %lld ms, scanner pass %lld ms, adding about %lld ms "

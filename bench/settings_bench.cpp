@@ -7,7 +7,7 @@
 // Each figure is the median of five rounds; linear cost shows as a steady time per entry.
 #include "common/clock.h"
 #include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
     std::printf("%8s %10s %10s %10s %14s\n", "entries", "save ms", "load ms", "add ms", "add us/entry");
     for (const int entries : sizes) {
         QTemporaryDir config;
-        common::HiveRegistry registry(config.path());
+        common::HiveFileRegistry registry(config.path());
         scrubline::SettingsStore store(registry, locale, clock);
         const SettingsModel model = modelWith(entries);
         const double save = medianMs([&] { store.SaveSettings(model); });

@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/program_info.h"
 #include "common/standard_options.h"
 #include "common/shown_text.h"
@@ -68,7 +68,7 @@ int runTerminal(int argc, char** argv, const QStringList& arguments) {
         return 2;
     }
     QuietApplication<QCoreApplication> app(argc, argv);
-    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    common::HiveFileRegistry registry(common::HiveFileRegistry::defaultConfigDir());
     if (request->mode == renovo::TerminalRequest::Mode::Set)
         return setValue(registry, request->positionals[0], request->positionals[1]);
     if (request->mode == renovo::TerminalRequest::Mode::Settings) {
@@ -92,7 +92,7 @@ int runWindow(int argc, char** argv, const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("Renovo!"));
     QApplication::setApplicationDisplayName(QStringLiteral("Renovo!"));
     QApplication::setApplicationVersion(QString::fromLatin1(common::kUpdaterVersion));
-    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    common::HiveFileRegistry registry(common::HiveFileRegistry::defaultConfigDir());
     renovo::CurlHttpClient http;
     renovo::InstallerStore store(renovo::InstallerStore::defaultFolder());
     renovo::UpdateCheck check({http, store, registry}, renovo::Invocation::fromArguments(arguments),

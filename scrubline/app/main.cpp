@@ -4,7 +4,7 @@
 #include "common/locale_info.h"
 #include "common/posix/desktop_handler.h"
 #include "common/posix/detached_program_starter.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
     scrubline::MessageBoxPrompts prompts;
     app.prompts = &prompts;
-    common::HiveRegistry registry(common::HiveRegistry::defaultConfigDir());
+    common::HiveFileRegistry registry(common::HiveFileRegistry::defaultConfigDir());
     const common::LocaleInfo locale = common::LocaleInfo::fromSystem();
     const common::SystemClock clock;
     common::DriveMap drives;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     common::PosixShell shell(
         [&fileSystem, &archives](const QString& path) { return archives.hostPathFor(fileSystem, path); });
     scrubline::SettingsStore settings(registry, locale, clock);
-    common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
+    common::XdgAutostart autostart(common::HiveFileRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                    QStringLiteral("Scrubline"));
     scrubline::StartupRegistration startup(registry, autostart, QApplication::applicationFilePath());
 

@@ -6,7 +6,7 @@
 namespace cli {
 
 CliEnvironment::CliEnvironment()
-    : m_registry(common::HiveRegistry::defaultConfigDir()), m_locale(common::LocaleInfo::fromSystem()) {}
+    : m_registry(common::HiveFileRegistry::defaultConfigDir()), m_locale(common::LocaleInfo::fromSystem()) {}
 
 std::unique_ptr<common::HostFileSystem> CliEnvironment::fileSystem() {
     return std::make_unique<common::HostFileSystem>(common::DriveMap::load(m_registry));

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 
 #include <memory>
@@ -19,7 +19,7 @@ class CliEnvironment {
 public:
     CliEnvironment();
 
-    common::HiveRegistry& registry() { return m_registry; }
+    common::HiveFileRegistry& registry() { return m_registry; }
     const common::LocaleInfo& locale() const { return m_locale; }
     const common::Clock& clock() const { return m_clock; }
     // The cleaner's settings in the user hive.
@@ -28,7 +28,7 @@ public:
     std::unique_ptr<common::HostFileSystem> fileSystem();
 
 private:
-    common::HiveRegistry m_registry;
+    common::HiveFileRegistry m_registry;
     common::LocaleInfo m_locale;
     common::SystemClock m_clock;
 };

@@ -93,7 +93,7 @@ int runOptions(CliContext& context) {
                     *switchNamed(settings, args[1]) = *wanted;
                     return;
                 }
-                common::XdgAutostart autostart(common::HiveRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
+                common::XdgAutostart autostart(common::HiveFileRegistry::defaultConfigDir(), QStringLiteral("scrubline"),
                                                QStringLiteral("Scrubline"));
                 scrubline::StartupRegistration registration(environment.registry(), autostart,
                                                             QCoreApplication::applicationDirPath() +

@@ -282,12 +282,12 @@ int runRun(CliContext& context) {
     scrubline::CleanupRun& run = pipeline.run();
     scrubline::RunState state;
     state.BootRun = parser.isSet(QStringLiteral("boot"));
-    view.setCancel([&run, &state] { run.EBAbortClick(state); });
+    view.setCancel([&run, &state] { run.stop(state); });
 
     int status = ExitOk;
     scrubline::RunLog log;
     try {
-        run.SpeedButton3Click(settings.Entries, results, state);
+        run.start(settings.Entries, results, state);
         view.processEvents();  // a Ctrl+C during the last adding phase still counts as a stop
     } catch (const scrubline::ConversionError& error) {
         log.errors << common::shownText(error.text());

@@ -12,16 +12,16 @@ public:
 
     enum ProgressKind { NewFile = 0, FileProgress = 1 };
     // NewFile: a file begins, with its name and size in bytes; FileProgress: another 32 KiB of it is done.
-    virtual void ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) = 0;
+    virtual void progress(int kind, const QString& fileName, qint64 fileSize) = 0;
     // code > 0 for an error.
-    virtual void ZipMaster1Message(int code, const QString& text) = 0;
+    virtual void message(int code, const QString& text) = 0;
 };
 
 // Events that go nowhere, or to the message list only: for the terminal and benchmarks.
 class QuietArchiveEvents : public ArchiveEvents {
 public:
-    void ZipMaster1Progress(int, const QString&, qint64) override {}
-    void ZipMaster1Message(int code, const QString& text) override {
+    void progress(int, const QString&, qint64) override {}
+    void message(int code, const QString& text) override {
         if (code > 0)
             m_messages.append(text);
     }

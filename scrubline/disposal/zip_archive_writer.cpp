@@ -282,9 +282,9 @@ private:
     }
 
     zip_int64_t openDeflated() {
-        m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
         for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
-            m_events.ZipMaster1Progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
         m_delivered = 0;
         return 0;
     }
@@ -300,7 +300,7 @@ private:
     }
 
     zip_int64_t open() {
-        m_events.ZipMaster1Progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
         auto opened = openAsFound(m_member.host, m_member.file.identity, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
@@ -336,7 +336,7 @@ private:
         m_sinceTick += n;
         while (m_sinceTick >= kTick) {
             m_sinceTick -= kTick;
-            m_events.ZipMaster1Progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
         }
         return n;
     }
@@ -425,7 +425,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!folder) {
         const QString why = QStringLiteral("cannot use the archive folder ") + m_store.windowsFolder() +
                             QStringLiteral(": ") + unfit;
-        m_events.ZipMaster1Message(1, why);
+        m_events.message(1, why);
         for (const Member& member : members)
             failures.append(kept(member.file.path, why));
         return failures;
@@ -439,7 +439,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     const std::unique_ptr<QFile> temp =
         folder->createFile(QStringLiteral(".SL-"), QStringLiteral(".part"), &tempName, &error);
     if (!temp) {
-        m_events.ZipMaster1Message(1, error);
+        m_events.message(1, error);
         for (const Member& member : members)
             failures.append(kept(member.file.path, error));
         return failures;
@@ -470,7 +470,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             continue;
         }
         if (result == WriteResult::ArchiveFailed) {
-            m_events.ZipMaster1Message(1, error);
+            m_events.message(1, error);
             for (const Member& member : members)
                 failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
             return failures;
@@ -483,14 +483,14 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     }
 
     if (!verify(temp->handle(), members, &error)) {
-        m_events.ZipMaster1Message(1, error);
+        m_events.message(1, error);
         for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
-        m_events.ZipMaster1Message(1, error);
+        m_events.message(1, error);
         for (const Member& member : members)
             failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
         return failures;

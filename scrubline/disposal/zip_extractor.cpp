@@ -127,7 +127,7 @@ private:
     template <typename Problem>
     void write(zip_uint64_t index, const ZipDirEntry& entry, const common::DestinationFolder& folder,
                const QString& name, bool replace, Problem problem) {
-        m_events.ZipMaster1Progress(ArchiveEvents::NewFile, entry.FileName, entry.UncompressedSize);
+        m_events.progress(ArchiveEvents::NewFile, entry.FileName, entry.UncompressedSize);
         QString why;
         std::unique_ptr<common::PartFile> part = folder.createPart(&why, entry.UnixPermissions.value_or(0666));
         if (!part)
@@ -159,7 +159,7 @@ private:
                 break;
             }
             for (sinceTick += got; sinceTick >= kTick; sinceTick -= kTick)
-                m_events.ZipMaster1Progress(ArchiveEvents::FileProgress, entry.FileName, entry.UncompressedSize);
+                m_events.progress(ArchiveEvents::FileProgress, entry.FileName, entry.UncompressedSize);
         }
         zip_fclose(file);
         if (ok && total != entry.UncompressedSize) {
@@ -211,13 +211,13 @@ ExtractReport ZipExtractor::extract(const ExtractRequest& request) {
     std::unique_ptr<common::DestinationFolder> base = common::DestinationFolder::open(request.baseHostPath, &why);
     if (!base) {
         report.problems.append(QStringLiteral("The folder cannot be opened: ") + why);
-        m_events.ZipMaster1Message(1, report.problems.last());
+        m_events.message(1, report.problems.last());
         return report;
     }
     auto opened = ZipDirectory::open(request.archiveHostPath, ZipDirectory::Check::EachEntry);
     if (auto* failure = std::get_if<QString>(&opened)) {
         report.problems.append(QStringLiteral("The archive cannot be read: ") + *failure);
-        m_events.ZipMaster1Message(1, report.problems.last());
+        m_events.message(1, report.problems.last());
         return report;
     }
     zip_t* archive = std::get<zip_t*>(opened);

@@ -16,7 +16,7 @@ ZipProgress::ZipProgress(RunView& view, std::function<QString()> archiveName,
                          std::function<void(const QString&)> showMessage)
     : m_view(view), m_archiveName(std::move(archiveName)), m_showMessage(std::move(showMessage)) {}
 
-void ZipProgress::ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) {
+void ZipProgress::progress(int kind, const QString& fileName, qint64 fileSize) {
     if (kind == NewFile) {
         QString path = fileName;
         path.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -36,7 +36,7 @@ void ZipProgress::ZipMaster1Progress(int kind, const QString& fileName, qint64 f
     m_view.processEvents();
 }
 
-void ZipProgress::ZipMaster1Message(int code, const QString& text) {
+void ZipProgress::message(int code, const QString& text) {
     if (code > 0)
         m_showMessage(QStringLiteral("Error Msg: ") + text);
 }

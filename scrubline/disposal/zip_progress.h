@@ -16,8 +16,8 @@ public:
     // archiveName: the file name of the current archive; showMessage: a box with an OK button.
     ZipProgress(RunView& view, std::function<QString()> archiveName, std::function<void(const QString&)> showMessage);
 
-    void ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) override;
-    void ZipMaster1Message(int code, const QString& text) override;
+    void progress(int kind, const QString& fileName, qint64 fileSize) override;
+    void message(int code, const QString& text) override;
 
     int barMaximum() const { return m_maximum; }
     int barPosition() const { return m_position; }

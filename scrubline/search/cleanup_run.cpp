@@ -37,7 +37,7 @@ CleanupRun::CleanupRun(TFileScan& scan, ResultAdder& adder, RunView& view)
     m_scan.setOmissionSink([&view](const QString& path, const QString& text) { view.fileOmitted(path, text); });
 }
 
-void CleanupRun::SpeedButton3Click(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
+void CleanupRun::start(const QList<CleanupEntry>& entries, ResultList& results, RunState& state) {
     m_view.setStatusText(kStatusRight, searchingText());
     m_view.setStatusText(kStatusLeft, QStringLiteral(" "));
     m_view.showProgress();
@@ -103,7 +103,7 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     m_adder.forgetFolders();
 }
 
-void CleanupRun::EBAbortClick(RunState& state) {
+void CleanupRun::stop(RunState& state) {
     state.Aborted = true;
     m_scan.setStopScan(true);
     m_view.setStatusText(kStatusRight, abortedText());

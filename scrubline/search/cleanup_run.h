@@ -34,10 +34,10 @@ public:
 
     // Runs to completion before it returns. A condition whose number does not convert ends the run after
     // its finishing steps and is thrown on as ConversionError, leaving the earlier entries' results listed.
-    void SpeedButton3Click(const QList<CleanupEntry>& entries, ResultList& results, RunState& state);
+    void start(const QList<CleanupEntry>& entries, ResultList& results, RunState& state);
 
     // Stops a run at its next check point; harmless when none is going on.
-    void EBAbortClick(RunState& state);
+    void stop(RunState& state);
 
 private:
     void runEntries(const QList<CleanupEntry>& entries, ResultList& results, RunState& state);

@@ -147,7 +147,7 @@ void CleanupFlow::SpeedButton3Click() {
     // Errors met before the first run belong to its log; a later run's log tells only of that run.
     if (m_reported)
         m_errors.clear();
-    m_host.guarded([this] { m_pipeline->run().SpeedButton3Click(m_host.runEntries(), m_results, m_state); });
+    m_host.guarded([this] { m_pipeline->run().start(m_host.runEntries(), m_results, m_state); });
     m_resultView.setResortSuspended(false);
     QApplication::restoreOverrideCursor();
     reportLeftOut();
@@ -156,7 +156,7 @@ void CleanupFlow::SpeedButton3Click() {
 }
 
 void CleanupFlow::EBAbortClick() {
-    m_pipeline->run().EBAbortClick(m_state);
+    m_pipeline->run().stop(m_state);
     m_commands.start->setEnabled(true);
     m_commands.start->repaint();
 }

@@ -77,10 +77,10 @@ const char* const MenuImages[] = {
 class ProgressOnly final : public ArchiveEvents {
 public:
     explicit ProgressOnly(ArchiveEvents& to) : m_to(to) {}
-    void ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) override {
-        m_to.ZipMaster1Progress(kind, fileName, fileSize);
+    void progress(int kind, const QString& fileName, qint64 fileSize) override {
+        m_to.progress(kind, fileName, fileSize);
     }
-    void ZipMaster1Message(int, const QString&) override {}
+    void message(int, const QString&) override {}
 
 private:
     ArchiveEvents& m_to;
@@ -851,7 +851,7 @@ void TForm1::ListBox1Click() {
     UpdateArchiveButtons();
     setBusy(false);
     if (const auto* why = std::get_if<QString>(&read))
-        m_zipProgress->ZipMaster1Message(1, common::shownText(m_zipFilename + QStringLiteral(": ") + *why));
+        m_zipProgress->message(1, common::shownText(m_zipFilename + QStringLiteral(": ") + *why));
 }
 
 void TForm1::EBDeArchiveClick() {

@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 #include "scrubline/model/startup_registration.h"
 #include "support/cli_process.h"
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using common::HiveRegistry;
+using common::HiveFileRegistry;
 using common::RegistryRoot;
 using scrubline::CleanupEntry;
 
@@ -25,16 +25,16 @@ protected:
     Run cli(const QStringList& args) { return runCli(m_config.path(), args); }
 
     QList<CleanupEntry> storedEntries() {
-        HiveRegistry registry(m_config.path());
+        HiveFileRegistry registry(m_config.path());
         common::LocaleInfo locale{"MM/dd/yy", ",", "AM", "PM", "."};
         common::SystemClock clock;
         return scrubline::SettingsStore(registry, locale, clock).LoadSettings().Entries;
     }
     std::optional<QString> stored(RegistryRoot root, const QString& key, const QString& name) {
-        return HiveRegistry(m_config.path()).open(root)->readText(key, name);
+        return HiveFileRegistry(m_config.path()).open(root)->readText(key, name);
     }
     QByteArray hiveBytes(RegistryRoot root) {
-        QFile file(HiveRegistry(m_config.path()).hivePath(root));
+        QFile file(HiveFileRegistry(m_config.path()).hivePath(root));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
@@ -111,7 +111,7 @@ TEST_P(EntryCommandsBadInput, ExitsWithTwoAndChangesNothing) {
     EXPECT_TRUE(run.err.contains(GetParam().message)) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(hiveBytes(RegistryRoot::CurrentUser), user);
-    EXPECT_FALSE(QFile::exists(HiveRegistry(m_config.path()).hivePath(RegistryRoot::LocalMachine)));
+    EXPECT_FALSE(QFile::exists(HiveFileRegistry(m_config.path()).hivePath(RegistryRoot::LocalMachine)));
     EXPECT_EQ(cli({"drives"}).err, QString());
 }
 
@@ -197,7 +197,7 @@ TEST_F(EntryCommandsTest, OptionsBootRegistersTheCleanerBesideTheTerminalProgram
 TEST_F(EntryCommandsTest, DamagedCountIsReportedWithWhereTheSettingsWereKept) {
     ASSERT_EQ(cli({"entries", "add", "--path", "\\Mine", "--spec", "*.mine"}).exitCode, 0);
     {
-        auto session = HiveRegistry(m_config.path()).open(RegistryRoot::CurrentUser);
+        auto session = HiveFileRegistry(m_config.path()).open(RegistryRoot::CurrentUser);
         session->writeText(scrubline::SettingsStore::programKey() + "\\Files", "Count", "2000000000");
         session->commit();
     }

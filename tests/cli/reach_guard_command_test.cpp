@@ -1,5 +1,5 @@
 #include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 #include "support/cli_process.h"
 #include "support/qt_printers.h"
@@ -17,7 +17,7 @@ protected:
     void SetUp() override { m_env.insert(QStringLiteral("HOME"), m_home.path()); }
     CliResult cli(const QStringList& args) { return runCli(m_config.path(), args, m_env); }
     QList<CleanupEntry> storedEntries() {
-        common::HiveRegistry registry(m_config.path());
+        common::HiveFileRegistry registry(m_config.path());
         common::LocaleInfo locale{"MM/dd/yy", ",", "AM", "PM", "."};
         common::SystemClock clock;
         return scrubline::SettingsStore(registry, locale, clock).LoadSettings().Entries;

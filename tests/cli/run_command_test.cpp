@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "support/cli_process.h"
 #include "support/qt_printers.h"
 
@@ -160,7 +160,7 @@ TEST_F(RunCommandTest, ABadStoredConditionIsReportedAndEarlierResultsStillPrinte
     useEntries({{"--path", "C:\\", "--spec", "*.tmp", "--action", "Delete"},
                 {"--path", "C:\\", "--spec", "*.tmp", "--action", "Delete"}});
     {
-        common::HiveRegistry registry(m_config.path());
+        common::HiveFileRegistry registry(m_config.path());
         auto session = registry.open(common::RegistryRoot::CurrentUser);
         session->writeText("Software\\Velloran Software\\CleanUp\\Files", "Age2", ">=soon Days");
         session->commit();

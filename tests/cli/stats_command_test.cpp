@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/clock.h"
 #include "common/locale_info.h"
 #include "scrubline/model/settings_store.h"
@@ -19,12 +19,12 @@ protected:
     common::SystemClock m_clock;
     QTemporaryDir m_config;
 
-    scrubline::SettingsStore store(common::HiveRegistry& registry) {
+    scrubline::SettingsStore store(common::HiveFileRegistry& registry) {
         return scrubline::SettingsStore(registry, m_locale, m_clock);
     }
 
     void storeCounters(const scrubline::StatCounters& counters) {
-        common::HiveRegistry registry(m_config.path());
+        common::HiveFileRegistry registry(m_config.path());
         scrubline::SettingsStore settingsStore = store(registry);
         scrubline::SettingsModel model = settingsStore.LoadSettings();
         model.Stats = counters;
@@ -32,7 +32,7 @@ protected:
     }
 
     scrubline::SettingsModel stored() {
-        common::HiveRegistry registry(m_config.path());
+        common::HiveFileRegistry registry(m_config.path());
         return store(registry).LoadSettings();
     }
 

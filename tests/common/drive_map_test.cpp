@@ -1,5 +1,5 @@
 #include "common/drive_map.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "support/qt_printers.h"
 
 #include <QTemporaryDir>
@@ -146,7 +146,7 @@ TEST(DriveMapTest, TypeNamesRoundTrip) {
 class DriveMapHiveTest : public ::testing::Test {
 protected:
     QTemporaryDir m_config;
-    common::HiveRegistry m_registry{m_config.path()};
+    common::HiveFileRegistry m_registry{m_config.path()};
 };
 
 TEST_F(DriveMapHiveTest, RoundTripsThroughTheMachineHive) {

@@ -1,6 +1,6 @@
 #include "scrubline/disposal/statistics.h"
 
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 #include "support/qt_printers.h"
 
@@ -99,7 +99,7 @@ class StatisticsAtExitTest : public ::testing::TestWithParam<bool> {};
 TEST_P(StatisticsAtExitTest, ExitWritesThePeriodTheWindowLeft) {
     const bool reset = GetParam();
     QTemporaryDir config;
-    common::HiveRegistry registry(config.path());
+    common::HiveFileRegistry registry(config.path());
     const QString stats = SettingsStore::programKey() + "\\Stats";
     {
         auto session = registry.open(common::RegistryRoot::CurrentUser);

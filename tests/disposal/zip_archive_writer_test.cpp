@@ -347,7 +347,7 @@ TEST(ZipArchiveWriterTest, ReportsANewFileThenOneStepPer32KiB) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\big.tmp"), text(100000));
     machine.writer->archiveFiles({machine.found(QStringLiteral("C:\\J\\big.tmp"))});
-    EXPECT_EQ(machine.events.progress, (QStringList{"0 C:\\J\\big.tmp 100000", "1 C:\\J\\big.tmp 100000",
+    EXPECT_EQ(machine.events.seen, (QStringList{"0 C:\\J\\big.tmp 100000", "1 C:\\J\\big.tmp 100000",
                                                     "1 C:\\J\\big.tmp 100000", "1 C:\\J\\big.tmp 100000"}));
 }
 
@@ -398,9 +398,9 @@ class ZipProgressTest : public ::testing::TestWithParam<BarCase> {};
 TEST_P(ZipProgressTest, BarMaximumIsTheSizeIn32KiBStepsAtLeastOne) {
     BarView view;
     ZipProgress progress(view, [] { return QStringLiteral("SL6-19-98_1.zip"); }, [](const QString&) {});
-    progress.ZipMaster1Progress(ArchiveEvents::NewFile, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
+    progress.progress(ArchiveEvents::NewFile, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
     for (int i = 0; i < GetParam().updates; ++i)
-        progress.ZipMaster1Progress(ArchiveEvents::FileProgress, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
+        progress.progress(ArchiveEvents::FileProgress, QStringLiteral("TEMP/SUB/X.TMP"), GetParam().size);
     EXPECT_EQ(view.steps, GetParam().steps);
     EXPECT_EQ(view.progressTitle(), QStringLiteral("X.TMP"));
     EXPECT_EQ(view.path, QStringLiteral("To 'SL6-19-98_1.zip'"));
@@ -418,9 +418,9 @@ TEST(ZipProgressTest, ExtractingShowsFromAndErrorsGoToTheBox) {
     view.setStatusText(1, QStringLiteral("Extracting files..."));
     QStringList boxes;
     ZipProgress progress(view, [] { return QStringLiteral("SL1.zip"); }, [&](const QString& t) { boxes << t; });
-    progress.ZipMaster1Progress(ArchiveEvents::NewFile, QStringLiteral("A"), 1);
-    progress.ZipMaster1Message(0, QStringLiteral("fine"));
-    progress.ZipMaster1Message(3, QStringLiteral("bad"));
+    progress.progress(ArchiveEvents::NewFile, QStringLiteral("A"), 1);
+    progress.message(0, QStringLiteral("fine"));
+    progress.message(3, QStringLiteral("bad"));
     EXPECT_EQ(view.path, QStringLiteral("From 'SL1.zip'"));
     EXPECT_EQ(boxes, QStringList{"Error Msg: bad"});
 }

@@ -1,6 +1,6 @@
 #include "scrubline/model/settings_store.h"
 
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "support/fixed_clock.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using common::HiveRegistry;
+using common::HiveFileRegistry;
 using common::RegistryError;
 using common::RegistryRoot;
 using scrubline::CleanupEntry;
@@ -30,7 +30,7 @@ const QString kStats = SettingsStore::programKey() + "\\Stats";
 class SettingsStoreTest : public testing::Test {
 protected:
     QTemporaryDir m_config;
-    HiveRegistry m_registry{m_config.path()};
+    HiveFileRegistry m_registry{m_config.path()};
     common::LocaleInfo m_locale{"MM/dd/yy", ",", "AM", "PM", "."};
     FixedClock m_clock{QDateTime(QDate(2026, 6, 19), QTime(10, 30))};
     SettingsStore m_store{m_registry, m_locale, m_clock};
@@ -372,7 +372,7 @@ TEST_F(SettingsStoreTest, ReadOnlyConfigurationGivesAClearErrorAndChangesNothing
         }
         // A first start in a folder nobody may write to.
         ASSERT_EQ(::chmod(QFile::encodeName(m_config.path()).constData(), 0555), 0);
-        HiveRegistry fresh(m_config.path() + "/sub");
+        HiveFileRegistry fresh(m_config.path() + "/sub");
         SettingsStore freshStore(fresh, m_locale, m_clock);
         try {
             freshStore.LoadSettings();

@@ -1,7 +1,7 @@
 #include "scrubline/model/startup_registration.h"
 
 #include "common/drive_map.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/posix/xdg_autostart.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using common::HiveRegistry;
+using common::HiveFileRegistry;
 using common::RegistryError;
 using common::RegistryRoot;
 using scrubline::StartupRegistration;
@@ -24,7 +24,7 @@ const QString kProgram = QStringLiteral("/opt/Scrub Line/scrubline");
 class StartupRegistrationTest : public testing::Test {
 protected:
     QTemporaryDir m_config;
-    HiveRegistry m_registry{m_config.path()};
+    HiveFileRegistry m_registry{m_config.path()};
     common::XdgAutostart m_autostart{m_config.path(), "scrubline", "Scrubline"};
     StartupRegistration m_registration{m_registry, m_autostart, kProgram};
 

@@ -1,6 +1,6 @@
 // Runs on a private session bus (dbus-run-session), where the test itself is the notification server.
 #include "common/dbus/dbus_desktop_notifier.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "scrubline/model/settings_store.h"
 #include "support/cli_process.h"
 #include "support/qt_printers.h"
@@ -186,7 +186,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     std::optional<QString> storedCounter(const QString& name) {
-        common::HiveRegistry registry(m_config.path());
+        common::HiveFileRegistry registry(m_config.path());
         return registry.open(common::RegistryRoot::CurrentUser)
             ->readText(scrubline::SettingsStore::programKey() + QStringLiteral("\\Stats"), name);
     }

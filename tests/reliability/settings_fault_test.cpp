@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "support/cli_process.h"
 #include "support/fault_injection.h"
 #include "support/qt_printers.h"

@@ -1,7 +1,7 @@
 // The check in this process: stalled and slow servers with a shortened limit, while the event loop runs on.
 #include "support/loopback_servers.h"
 
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
 #include "renovo/update_check.h"
@@ -45,7 +45,7 @@ TEST_P(RenovoTransferTest, VersionCheckEndsWithinItsBoundsWhileEventsFlow) {
     // A version file that is one number among blanks, 1,000,000 bytes in all: fetched whole, it would be readable.
     nginx.put(QStringLiteral("/renovo/scrubline.nfo"), QByteArray(999997, ' ') + "310");
     QTemporaryDir folder;
-    common::HiveRegistry registry(folder.path());
+    common::HiveFileRegistry registry(folder.path());
     CurlHttpClient http(std::chrono::milliseconds(1000));
     InstallerStore store(folder.path() + QStringLiteral("/cache"));
     UpdaterSettings settings;

@@ -122,7 +122,7 @@ protected:
         return windows + QStringLiteral("a.tmp");
     }
 
-    void run(const QList<CleanupEntry>& entries) { m_run->SpeedButton3Click(entries, m_results, m_state); }
+    void run(const QList<CleanupEntry>& entries) { m_run->start(entries, m_results, m_state); }
 
     QTemporaryDir m_c, m_e;
     common::SystemClock m_clock;
@@ -257,7 +257,7 @@ TEST_F(CleanupRunTest, CancelDuringTheSecondEntryKeepsOnlyTheFirstEntrysResults)
         write(QString::fromLatin1(name));
     m_view.onEvents = [this] {
         if (m_state.CurrentEntry == 1 && m_view.phase.isEmpty() && m_scan->FileList().size() == 1)
-            m_run->EBAbortClick(m_state);
+            m_run->stop(m_state);
     };
     run({entry(QStringLiteral("C:\\one"), QStringLiteral("*.one")), entry(QStringLiteral("C:\\two"), QStringLiteral("*.two")),
          entry(QStringLiteral("C:\\three"), QStringLiteral("*.three"))});
@@ -296,7 +296,7 @@ TEST_F(CleanupRunTest, NoEntriesOrNothingFoundEndsFinishedAndEmpty) {
 }
 
 TEST_F(CleanupRunTest, AbortWithNoRunStillSetsTheFlagAndText) {
-    m_run->EBAbortClick(m_state);
+    m_run->stop(m_state);
     EXPECT_TRUE(m_state.Aborted);
     EXPECT_EQ(m_view.statusText(1), QStringLiteral("Search Aborted!!"));
 }

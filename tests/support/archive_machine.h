@@ -23,12 +23,12 @@
 // Every event of the zip writer or extractor, in order, as "kind name size"; hook runs at each.
 class RecordingArchiveEvents final : public scrubline::QuietArchiveEvents {
 public:
-    void ZipMaster1Progress(int kind, const QString& fileName, qint64 fileSize) override {
-        progress << QStringLiteral("%1 %2 %3").arg(kind).arg(fileName).arg(fileSize);
+    void progress(int kind, const QString& fileName, qint64 fileSize) override {
+        seen << QStringLiteral("%1 %2 %3").arg(kind).arg(fileName).arg(fileSize);
         if (hook)
             hook(kind, fileName);
     }
-    QStringList progress;
+    QStringList seen;
     std::function<void(int kind, const QString& fileName)> hook;
 };
 

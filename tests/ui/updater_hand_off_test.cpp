@@ -1,7 +1,7 @@
 // The Internet menu: the hand-off to the updater, with a stand-in updater that records how it was started.
 #include "common/drive_map.h"
 #include "common/posix/detached_program_starter.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/posix/host_file_system.h"
 #include "scrubline/ui/updater_hand_off.h"
 
@@ -67,7 +67,7 @@ struct Machine {
 
     QTemporaryDir config;
     QTemporaryDir tree;
-    common::HiveRegistry registry;
+    common::HiveFileRegistry registry;
     common::DriveMap drives;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     common::DetachedProgramStarter starter;

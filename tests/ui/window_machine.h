@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/drive_map.h"
 #include "common/locale_info.h"
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
 #include "common/posix/posix_shell.h"
@@ -81,7 +81,7 @@ struct WindowMachine {
     QTemporaryDir config;
     QTemporaryDir tree;
     QTemporaryDir state;  // $XDG_STATE_HOME
-    common::HiveRegistry registry;
+    common::HiveFileRegistry registry;
     common::XdgAutostart autostart;
     scrubline::StartupRegistration startup;
     scrubline::ArchiveStore archives;

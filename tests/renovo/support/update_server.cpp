@@ -1,6 +1,6 @@
 #include "support/update_server.h"
 
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "renovo/product_table.h"
 #include "renovo/updater_settings.h"
 
@@ -51,7 +51,7 @@ void UpdateServer::publishInstaller(const QString& path, const QByteArray& conte
 }
 
 void UpdateServer::configure(const QMap<QString, QString>& values) {
-    common::HiveRegistry registry(configDir());
+    common::HiveFileRegistry registry(configDir());
     auto session = registry.open(common::RegistryRoot::LocalMachine);
     const QString key = renovo::UpdaterSettings::registryKey();
     session->writeText(key, QStringLiteral("Server"), m_nginx.baseUrl());
@@ -62,7 +62,7 @@ void UpdateServer::configure(const QMap<QString, QString>& values) {
 }
 
 QMap<QString, QString> UpdateServer::storedValues() const {
-    common::HiveRegistry registry(configDir());
+    common::HiveFileRegistry registry(configDir());
     auto session = registry.open(common::RegistryRoot::LocalMachine);
     QMap<QString, QString> values;
     for (const char* name : {"Use Proxy", "Proxy", "Proxy Port"}) {
@@ -74,7 +74,7 @@ QMap<QString, QString> UpdateServer::storedValues() const {
 }
 
 QString UpdateServer::storedValue(const QString& name) const {
-    common::HiveRegistry registry(configDir());
+    common::HiveFileRegistry registry(configDir());
     auto session = registry.open(common::RegistryRoot::LocalMachine);
     return session->readText(renovo::UpdaterSettings::registryKey(), name).value_or(QString());
 }

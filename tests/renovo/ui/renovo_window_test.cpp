@@ -1,7 +1,7 @@
 #include "support/update_server.h"
 #include "tests/ui/accessible_names.h"
 
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "renovo/curl_http_client.h"
 #include "renovo/installer_store.h"
 #include "renovo/ui/main_window.h"
@@ -56,7 +56,7 @@ struct Updater {
         window->grab().save(QStringLiteral(SCREENSHOT_DIR "/renovo_%1.png").arg(state));
     }
 
-    common::HiveRegistry registry;
+    common::HiveFileRegistry registry;
     CurlHttpClient http;
     InstallerStore store;
     std::unique_ptr<UpdateCheck> check;

@@ -1,7 +1,7 @@
 // A hive file as the registry reads it, in UTF-8 and in UTF-16: the parse either refuses it with a format
 // error or gives a hive whose text form the registry reads again as the same hive; a drive map value parses or is refused.
 #include "common/drive_map.h"
-#include "common/registry_hive.h"
+#include "common/hive_document.h"
 
 #include <QString>
 #include <cstdint>
@@ -11,9 +11,9 @@
 namespace {
 
 void checkWrittenTextReadsAgain(const QString& text) {
-    std::optional<common::RegistryHive> hive;
+    std::optional<common::HiveDocument> hive;
     try {
-        hive = common::RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER"));
+        hive = common::HiveDocument::parse(text, QStringLiteral("HKEY_CURRENT_USER"));
     } catch (const common::HiveFormatError&) {
         return;
     }
@@ -21,7 +21,7 @@ void checkWrittenTextReadsAgain(const QString& text) {
     // damaged, or reads as other values, is lost settings.
     const QString written = hive->serialise();
     try {
-        if (common::RegistryHive::parse(written, QStringLiteral("HKEY_CURRENT_USER")).serialise() != written)
+        if (common::HiveDocument::parse(written, QStringLiteral("HKEY_CURRENT_USER")).serialise() != written)
             std::abort();
     } catch (const common::HiveFormatError&) {
         std::abort();

@@ -1,10 +1,10 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 
 #include "common/posix/descriptor.h"
 #include "common/posix/held_path.h"
 #include "common/posix/hidden_file.h"
 #include "common/posix/system_failure.h"
-#include "common/registry_hive.h"
+#include "common/hive_document.h"
 #include "common/xdg_base_folder.h"
 
 #include <QDateTime>
@@ -119,7 +119,7 @@ QString moveAside(int folder, const QString& hivePath, QString* reason) {
 
 // A hive as read, with the bytes it was read from (none for a hive not yet written).
 struct LoadedHive {
-    RegistryHive hive;
+    HiveDocument hive;
     std::optional<QByteArray> bytes;
 };
 
@@ -154,10 +154,10 @@ void refuseForeignHive(int folder, const QString& hivePath) {
 
 LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
     if (folder < 0)
-        return LoadedHive{RegistryHive(root), std::nullopt};
+        return LoadedHive{HiveDocument(root), std::nullopt};
     Descriptor fd(::openat(folder, fileNameOf(hivePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT)
-        return LoadedHive{RegistryHive(root), std::nullopt};
+        return LoadedHive{HiveDocument(root), std::nullopt};
     if (fd.get() < 0 && errno == ELOOP)
         refuseForeignHive(hivePath, "it is a symbolic link");
     struct stat st {};
@@ -183,7 +183,7 @@ LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
         problem = QStringLiteral("it is not valid text");
     } else {
         try {
-            return LoadedHive{RegistryHive::parse(text, root), bytes};
+            return LoadedHive{HiveDocument::parse(text, root), bytes};
         } catch (const HiveFormatError& error) {
             problem = QStringLiteral("line %1: %2").arg(error.line()).arg(error.reason());
         }
@@ -365,17 +365,17 @@ public:
 
 private:
     void requireValidKey(const QString& key) const {
-        if (!RegistryHive::isValidKeyPath(key))
+        if (!HiveDocument::isValidKeyPath(key))
             throw RegistryError(QStringLiteral("Failed to create key %1").arg(key),
                                 QStringLiteral("a key path holds no line break and no more than %1 levels")
-                                    .arg(RegistryHive::kMaxDepth));
+                                    .arg(HiveDocument::kMaxDepth));
     }
 
     QString m_hivePath;
     std::shared_ptr<Descriptor> m_folder;
     int m_folderError = 0;
     std::unique_ptr<Descriptor> m_lock;
-    RegistryHive m_hive;
+    HiveDocument m_hive;
     std::optional<QByteArray> m_readBytes;  // the file as this session read it
     QStringList m_createdKeys;   // in the caller's spelling, for the error text
     QStringList m_changedNames;  // written or deleted values, likewise
@@ -384,17 +384,17 @@ private:
 
 }  // namespace
 
-HiveRegistry::HiveRegistry(QString configDir) : m_configDir(std::move(configDir)) {}
+HiveFileRegistry::HiveFileRegistry(QString configDir) : m_configDir(std::move(configDir)) {}
 
-QString HiveRegistry::defaultConfigDir() {
+QString HiveFileRegistry::defaultConfigDir() {
     return xdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
-QString HiveRegistry::hivePath(RegistryRoot root) const {
+QString HiveFileRegistry::hivePath(RegistryRoot root) const {
     return m_configDir + QStringLiteral("/winreg/") + rootName(root) + QStringLiteral(".reg");
 }
 
-std::unique_ptr<RegistrySession> HiveRegistry::open(RegistryRoot root) {
+std::unique_ptr<RegistrySession> HiveFileRegistry::open(RegistryRoot root) {
     const QString path = hivePath(root);
     // The winreg folder is made 0700 when missing. One that is a link, belongs to another user or may be
     // written by others, or that lies below a folder another user may change, steers nothing: its hives

@@ -1,11 +1,11 @@
-#include "common/registry_hive.h"
+#include "common/hive_document.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 using common::HiveFormatError;
 using common::HiveValue;
-using common::RegistryHive;
+using common::HiveDocument;
 
 namespace {
 
@@ -30,17 +30,17 @@ const Named kOddValues[] = {
     {"Software\\Odd]Key [x]", "Ümlaut ☃", "テキスト ; not a comment"},
 };
 
-RegistryHive hiveWithOddValues() {
-    RegistryHive hive(kRoot);
+HiveDocument hiveWithOddValues() {
+    HiveDocument hive(kRoot);
     for (const Named& v : kOddValues)
         hive.setText(v.key, v.name, v.text);
     return hive;
 }
 
-TEST(RegistryHiveText, RoundTripKeepsEveryTextAndName) {
-    const RegistryHive original = hiveWithOddValues();
+TEST(HiveDocumentText, RoundTripKeepsEveryTextAndName) {
+    const HiveDocument original = hiveWithOddValues();
     const QString text = original.serialise();
-    const RegistryHive reread = RegistryHive::parse(text, kRoot);
+    const HiveDocument reread = HiveDocument::parse(text, kRoot);
     for (const Named& v : kOddValues) {
         const HiveValue* value = reread.value(v.key, v.name);
         ASSERT_NE(value, nullptr) << v.name.toStdString();
@@ -51,8 +51,8 @@ TEST(RegistryHiveText, RoundTripKeepsEveryTextAndName) {
     EXPECT_EQ(reread.serialise(), text);
 }
 
-TEST(RegistryHiveText, SerialisesInExportForm) {
-    RegistryHive hive(kRoot);
+TEST(HiveDocumentText, SerialisesInExportForm) {
+    HiveDocument hive(kRoot);
     hive.setText("Software\\Velloran Software\\CleanUp\\Settings", "Confirm", "1");
     hive.setText("Software\\Velloran Software\\CleanUp\\Files", "Path1", "C:\\Windows");
     hive.setText("Software\\Velloran Software\\CleanUp\\Files", "@", "at sign");
@@ -67,8 +67,8 @@ TEST(RegistryHiveText, SerialisesInExportForm) {
               "@=\"default\"\n");
 }
 
-TEST(RegistryHiveText, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
-    RegistryHive hive(kRoot);
+TEST(HiveDocumentText, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
+    HiveDocument hive(kRoot);
     hive.setText("Software\\CleanUp", "RunDate", "06/19/98");
     hive.setText("SOFTWARE\\cleanup\\", "rundate", "07/01/98");
     const HiveValue* value = hive.value("\\software\\CLEANUP", "RUNDATE");
@@ -84,7 +84,7 @@ TEST(RegistryHiveText, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
     EXPECT_EQ(hive.value("Software\\CleanUp", "RunDate"), nullptr);
 }
 
-TEST(RegistryHiveText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
+TEST(HiveDocumentText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
     const QString text = QString::fromUtf8(
         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
         "\r\n"
@@ -97,7 +97,7 @@ TEST(RegistryHiveText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
         "\"Spaced\" = \"x\"\r\n"
         "[hkey_local_machine]\r\n"
         "@=\"root default\"\r\n");
-    const RegistryHive hive = RegistryHive::parse(text, "HKEY_LOCAL_MACHINE");
+    const HiveDocument hive = HiveDocument::parse(text, "HKEY_LOCAL_MACHINE");
     const QString run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     EXPECT_EQ(hive.value(run, "scrubline")->data, "/opt/scrubline/scrubline -a");
     EXPECT_EQ(hive.value(run, "Spaced")->data, "x");
@@ -110,7 +110,7 @@ TEST(RegistryHiveText, ReadsAHandWrittenFileAndKeepsOtherTypesAsTheyAre) {
     EXPECT_EQ(expand->data, "hex(2):25,00,54,00,45,00,4d,00,\\\n  50,00,25,00,00,00");
 
     // Written back, the other types come out unchanged and read the same again.
-    const RegistryHive again = RegistryHive::parse(hive.serialise(), "HKEY_LOCAL_MACHINE");
+    const HiveDocument again = HiveDocument::parse(hive.serialise(), "HKEY_LOCAL_MACHINE");
     EXPECT_EQ(again.value(run, "Expand")->data, expand->data);
     EXPECT_EQ(again.value(run, "Counter")->data, "dword:00000001");
     EXPECT_TRUE(hive.serialise().contains("\"Counter\"=dword:00000001\n"));
@@ -153,11 +153,11 @@ struct DamagedCase {
     int line;
 };
 
-class RegistryHiveDamaged : public testing::TestWithParam<DamagedCase> {};
+class HiveDocumentDamaged : public testing::TestWithParam<DamagedCase> {};
 
-TEST_P(RegistryHiveDamaged, IsRejectedWithItsLine) {
+TEST_P(HiveDocumentDamaged, IsRejectedWithItsLine) {
     try {
-        RegistryHive::parse(QString::fromUtf8(GetParam().text), kRoot);
+        HiveDocument::parse(QString::fromUtf8(GetParam().text), kRoot);
         FAIL() << "parsed a damaged text";
     } catch (const HiveFormatError& error) {
         EXPECT_EQ(error.line(), GetParam().line) << error.what();
@@ -166,7 +166,7 @@ TEST_P(RegistryHiveDamaged, IsRejectedWithItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, RegistryHiveDamaged,
+    Texts, HiveDocumentDamaged,
     testing::Values(DamagedCase{"empty", "", 1}, DamagedCase{"wrong_header", "REGEDIT4\n[HKEY_CURRENT_USER]\n", 1},
                     DamagedCase{"cut_in_half", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Sof", 3},
                     DamagedCase{"value_before_key", "Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", 2},
@@ -192,10 +192,10 @@ QString deepKeyText(int depth) {
            "]\n\"v\"=\"x\"\n";
 }
 
-TEST(RegistryHiveDepth, KeysDeeperThanWindowsAllowsAreDamage) {
-    for (const int depth : {RegistryHive::kMaxDepth + 1, 300000}) {
+TEST(HiveDocumentDepth, KeysDeeperThanWindowsAllowsAreDamage) {
+    for (const int depth : {HiveDocument::kMaxDepth + 1, 300000}) {
         try {
-            RegistryHive::parse(deepKeyText(depth), kRoot);
+            HiveDocument::parse(deepKeyText(depth), kRoot);
             ADD_FAILURE() << "parsed a key " << depth << " levels deep";
         } catch (const HiveFormatError& error) {
             EXPECT_EQ(error.line(), 3);
@@ -205,14 +205,14 @@ TEST(RegistryHiveDepth, KeysDeeperThanWindowsAllowsAreDamage) {
 }
 
 // The deepest key Windows allows reads, and writes back as the one line it was, not one line per level.
-TEST(RegistryHiveDepth, DeepestKeyWritesBackAsItsOwnLine) {
-    const QString text = deepKeyText(RegistryHive::kMaxDepth);
-    RegistryHive hive = RegistryHive::parse(text, kRoot);
-    const QString key = QString("k\\").repeated(RegistryHive::kMaxDepth).chopped(1);
+TEST(HiveDocumentDepth, DeepestKeyWritesBackAsItsOwnLine) {
+    const QString text = deepKeyText(HiveDocument::kMaxDepth);
+    HiveDocument hive = HiveDocument::parse(text, kRoot);
+    const QString key = QString("k\\").repeated(HiveDocument::kMaxDepth).chopped(1);
     EXPECT_EQ(hive.value(key, "v")->data, "x");
     EXPECT_EQ(hive.serialise(), text);
-    EXPECT_FALSE(RegistryHive::isValidKeyPath(key + "\\one more"));
-    EXPECT_TRUE(RegistryHive::isValidKeyPath("\\" + key + "\\"));
+    EXPECT_FALSE(HiveDocument::isValidKeyPath(key + "\\one more"));
+    EXPECT_TRUE(HiveDocument::isValidKeyPath("\\" + key + "\\"));
 }
 
 }  // namespace
@@ -222,17 +222,17 @@ namespace {
 
 // Found by the hive fuzz target: a carriage return between "=" and a quote made the rest a value of another
 // type, which was then written back as a text value that never closes.
-TEST(RegistryHiveTest, AQuoteBehindACarriageReturnIsAnUnclosedText) {
+TEST(HiveDocumentTest, AQuoteBehindACarriageReturnIsAnUnclosedText) {
     const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n"
                                         "\"Count\"=\r\"1e Count");
-    EXPECT_THROW(RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError);
+    EXPECT_THROW(HiveDocument::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError);
 }
 
 // Also found by it: a carriage return inside a key line or in data was kept and then written as a line break.
-TEST(RegistryHiveTest, ACarriageReturnInsideALineIsDamage) {
+TEST(HiveDocumentTest, ACarriageReturnInsideALineIsDamage) {
     for (const char* inside : {"[HKEY_CURRENT_USER\\So\rft]\r\n", "[HKEY_CURRENT_USER\\Soft]\r\n\"A\"=hex:00,\r01\r\n"}) {
         const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + QString::fromLatin1(inside);
-        EXPECT_THROW(RegistryHive::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError) << inside;
+        EXPECT_THROW(HiveDocument::parse(text, QStringLiteral("HKEY_CURRENT_USER")), HiveFormatError) << inside;
     }
 }
 

@@ -9,9 +9,9 @@ namespace common {
 // The registry as one export-format text file per hive, $XDG_CONFIG_HOME/winreg/<HIVE>.reg,
 // shared by every program of the user. A session holds an flock on "<hive>.reg.lock" from
 // open to destruction; commit() replaces the file atomically.
-class HiveRegistry final : public Registry {
+class HiveFileRegistry final : public Registry {
 public:
-    explicit HiveRegistry(QString configDir);
+    explicit HiveFileRegistry(QString configDir);
 
     // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
     static QString defaultConfigDir();

@@ -36,16 +36,16 @@ struct HiveValue {
 // "Windows Registry Editor Version 5.00", [ROOT\key\path] lines, "name"="text" values.
 // Key and value names compare case-insensitively and keep the spelling they were created with;
 // keys and values keep their order.
-class RegistryHive {
+class HiveDocument {
 public:
     // rootName is the hive's name in key lines, such as "HKEY_CURRENT_USER".
-    explicit RegistryHive(QString rootName);
-    ~RegistryHive();
-    RegistryHive(RegistryHive&&) noexcept;
-    RegistryHive& operator=(RegistryHive&&) noexcept;
+    explicit HiveDocument(QString rootName);
+    ~HiveDocument();
+    HiveDocument(HiveDocument&&) noexcept;
+    HiveDocument& operator=(HiveDocument&&) noexcept;
 
     // Throws HiveFormatError. Accepts a leading byte order mark and CR LF line ends.
-    static RegistryHive parse(const QString& text, const QString& rootName);
+    static HiveDocument parse(const QString& text, const QString& rootName);
     QString serialise() const;
 
     QString rootName() const { return m_rootName; }

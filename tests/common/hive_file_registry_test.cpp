@@ -1,4 +1,4 @@
-#include "common/posix/hive_registry.h"
+#include "common/posix/hive_file_registry.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
 
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-using common::HiveRegistry;
+using common::HiveFileRegistry;
 using common::RegistryError;
 using common::RegistryRoot;
 
@@ -46,17 +46,17 @@ QString errorText(const std::function<void()>& action) {
     return QString();
 }
 
-class HiveRegistryTest : public testing::Test {
+class HiveFileRegistryTest : public testing::Test {
 protected:
     QTemporaryDir m_config;
-    HiveRegistry m_registry{m_config.path()};
+    HiveFileRegistry m_registry{m_config.path()};
 
     QString winreg() const { return m_config.path() + "/winreg"; }
     QString userHive() const { return m_registry.hivePath(RegistryRoot::CurrentUser); }
     QStringList filesInWinreg() const { return QDir(winreg()).entryList(QDir::Files | QDir::Hidden); }
 };
 
-TEST_F(HiveRegistryTest, EachHiveIsOneFileUnderWinreg) {
+TEST_F(HiveFileRegistryTest, EachHiveIsOneFileUnderWinreg) {
     EXPECT_EQ(userHive(), m_config.path() + "/winreg/HKEY_CURRENT_USER.reg");
     EXPECT_EQ(m_registry.hivePath(RegistryRoot::LocalMachine), m_config.path() + "/winreg/HKEY_LOCAL_MACHINE.reg");
 
@@ -69,7 +69,7 @@ TEST_F(HiveRegistryTest, EachHiveIsOneFileUnderWinreg) {
     EXPECT_FALSE(QFile::exists(userHive()));
 }
 
-TEST_F(HiveRegistryTest, ChangesReachTheFileOnlyThroughCommit) {
+TEST_F(HiveFileRegistryTest, ChangesReachTheFileOnlyThroughCommit) {
     {
         auto session = m_registry.open(RegistryRoot::CurrentUser);
         EXPECT_FALSE(session->keyExists(kFiles));
@@ -95,7 +95,7 @@ TEST_F(HiveRegistryTest, ChangesReachTheFileOnlyThroughCommit) {
     EXPECT_EQ(filesInWinreg(), QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
 }
 
-TEST_F(HiveRegistryTest, ValueOfAnotherTypeReadsAsInvalidDataTypeAndSurvivesRewrites) {
+TEST_F(HiveFileRegistryTest, ValueOfAnotherTypeReadsAsInvalidDataTypeAndSurvivesRewrites) {
     writeFile(userHive(),
               "Windows Registry Editor Version 5.00\n\n"
               "[HKEY_CURRENT_USER\\Software\\Velloran Software\\CleanUp\\Settings]\n"
@@ -118,7 +118,7 @@ TEST_F(HiveRegistryTest, ValueOfAnotherTypeReadsAsInvalidDataTypeAndSurvivesRewr
     EXPECT_EQ(session->readText(settings, "Width"), "549");
 }
 
-TEST_F(HiveRegistryTest, DamagedFileIsReportedAndKeptAside) {
+TEST_F(HiveFileRegistryTest, DamagedFileIsReportedAndKeptAside) {
     const QByteArray damaged = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n\"Count\"=\"3";
     writeFile(userHive(), damaged);
     const QString text = errorText([&] { m_registry.open(RegistryRoot::CurrentUser); });
@@ -144,7 +144,7 @@ TEST_F(HiveRegistryTest, DamagedFileIsReportedAndKeptAside) {
 
 // A settings file far past any real one (here one well-formed value of 64 MiB) is refused before it is
 // parsed, and kept aside as a damaged one is.
-TEST_F(HiveRegistryTest, HiveOverSixtyFourMebibytesIsRefusedAndKeptAside) {
+TEST_F(HiveFileRegistryTest, HiveOverSixtyFourMebibytesIsRefusedAndKeptAside) {
     QByteArray huge = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Big\"=\"";
     huge += QByteArray(64 << 20, 'a');
     huge += "\"\n";
@@ -160,7 +160,7 @@ TEST_F(HiveRegistryTest, HiveOverSixtyFourMebibytesIsRefusedAndKeptAside) {
 }
 
 // A key nested deeper than Windows allows is damage like any other: kept aside, reported, never a crash.
-TEST_F(HiveRegistryTest, KeyNestedTooDeepIsDamage) {
+TEST_F(HiveFileRegistryTest, KeyNestedTooDeepIsDamage) {
     const QByteArray deep = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" +
                             QByteArray("\\a").repeated(300000) + "]\n\"v\"=\"x\"\n";
     writeFile(userHive(), deep);
@@ -176,7 +176,7 @@ TEST_F(HiveRegistryTest, KeyNestedTooDeepIsDamage) {
 
 // A writer killed between creating its temporary file and renaming it leaves the file behind; the next
 // commit removes such leftovers, and nothing else that merely looks like one.
-TEST_F(HiveRegistryTest, CommitRemovesTemporaryFilesLeftByAKilledWriter) {
+TEST_F(HiveFileRegistryTest, CommitRemovesTemporaryFilesLeftByAKilledWriter) {
     QTemporaryDir elsewhere;
     writeFile(elsewhere.filePath("victim"), "keep me");
     writeFile(winreg() + "/HKEY_CURRENT_USER.reg.Ab12Cd", "half a hive");
@@ -195,7 +195,7 @@ TEST_F(HiveRegistryTest, CommitRemovesTemporaryFilesLeftByAKilledWriter) {
     EXPECT_EQ(readAll(elsewhere.filePath("victim")), "keep me");
 }
 
-TEST_F(HiveRegistryTest, KeepCopyKeepsTheFileAsTheSessionReadIt) {
+TEST_F(HiveFileRegistryTest, KeepCopyKeepsTheFileAsTheSessionReadIt) {
     {
         auto session = m_registry.open(RegistryRoot::CurrentUser);
         EXPECT_EQ(session->keepCopy(), QString());  // no file yet, nothing to keep
@@ -212,7 +212,7 @@ TEST_F(HiveRegistryTest, KeepCopyKeepsTheFileAsTheSessionReadIt) {
     EXPECT_NE(readAll(userHive()), before);
 }
 
-TEST_F(HiveRegistryTest, ReadsUtf16FilesAsRegeditWritesThem) {
+TEST_F(HiveFileRegistryTest, ReadsUtf16FilesAsRegeditWritesThem) {
     const QString text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\"Name\"=\"Wert ü\"\r\n";
     QByteArray bytes("\xFF\xFE", 2);
     bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -223,7 +223,7 @@ TEST_F(HiveRegistryTest, ReadsUtf16FilesAsRegeditWritesThem) {
 // Each writer opens its own session, reads the counter, adds one and commits: with the lock held
 // from open to destruction no increment can be lost.
 void incrementCounter(const QString& configDir, int times) {
-    HiveRegistry registry(configDir);
+    HiveFileRegistry registry(configDir);
     for (int i = 0; i < times; ++i) {
         auto session = registry.open(RegistryRoot::CurrentUser);
         const int value = session->readText("Software\\Test", "Counter").value_or("0").toInt();
@@ -233,7 +233,7 @@ void incrementCounter(const QString& configDir, int times) {
     }
 }
 
-TEST_F(HiveRegistryTest, ConcurrentWritersLoseNoUpdate) {
+TEST_F(HiveFileRegistryTest, ConcurrentWritersLoseNoUpdate) {
     constexpr int kTimes = 40;
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p) {
@@ -271,9 +271,9 @@ struct ReadOnlyCase {
     QString expected;
 };
 
-class HiveRegistryReadOnly : public HiveRegistryTest, public testing::WithParamInterface<ReadOnlyCase> {};
+class HiveFileRegistryReadOnly : public HiveFileRegistryTest, public testing::WithParamInterface<ReadOnlyCase> {};
 
-TEST_P(HiveRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
+TEST_P(HiveFileRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
     {
         auto session = m_registry.open(RegistryRoot::CurrentUser);
         session->writeText(kFiles, "Count", "3");
@@ -298,13 +298,13 @@ TEST_P(HiveRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HiveRegistryReadOnly,
+    Cases, HiveFileRegistryReadOnly,
     testing::Values(ReadOnlyCase{"existing_key", kFiles, "Path1", "Failed to set data for 'Path1'"},
                     ReadOnlyCase{"new_key", "Software\\Velloran Software\\CleanUp\\Stats", "RunDate",
                                  "Failed to create key Software\\Velloran Software\\CleanUp\\Stats"}),
     [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.label); });
 
-TEST_F(HiveRegistryTest, ConfigFolderThatCannotBeCreatedFailsAtCommit) {
+TEST_F(HiveFileRegistryTest, ConfigFolderThatCannotBeCreatedFailsAtCommit) {
     const QString parent = m_config.path() + "/locked";
     ASSERT_TRUE(QDir().mkpath(parent));
     ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), 0555), 0);
@@ -313,7 +313,7 @@ TEST_F(HiveRegistryTest, ConfigFolderThatCannotBeCreatedFailsAtCommit) {
         PermissionChecksOn checks;
         if (!PermissionChecksOn::folderIsReadOnly(parent))
             GTEST_SKIP() << "cannot make a folder read-only here";
-        HiveRegistry registry(parent + "/config");
+        HiveFileRegistry registry(parent + "/config");
         auto session = registry.open(RegistryRoot::CurrentUser);
         EXPECT_FALSE(session->keyExists("Software"));
         session->writeText(kFiles, "Count", "3");
@@ -323,14 +323,14 @@ TEST_F(HiveRegistryTest, ConfigFolderThatCannotBeCreatedFailsAtCommit) {
     EXPECT_EQ(text, "Failed to create key " + kFiles);
 }
 
-TEST(HiveRegistryConfigDir, FollowsXdgConfigHome) {
+TEST(HiveFileRegistryConfigDir, FollowsXdgConfigHome) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/some config");
-    EXPECT_EQ(HiveRegistry::defaultConfigDir(), "/tmp/some config");
+    EXPECT_EQ(HiveFileRegistry::defaultConfigDir(), "/tmp/some config");
     qputenv("XDG_CONFIG_HOME", "relative/dir");
-    EXPECT_EQ(HiveRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
+    EXPECT_EQ(HiveFileRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(HiveRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
+    EXPECT_EQ(HiveFileRegistry::defaultConfigDir(), QDir::homePath() + "/.config");
     if (!saved.isNull())
         qputenv("XDG_CONFIG_HOME", saved);
 }
@@ -343,9 +343,9 @@ struct PlantedLockCase {
     QStringList command;  // "LOCK" is the lock file's path, "TARGET" a path of root's; the result is nobody's
 };
 
-class HiveRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
+class HiveFileRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
 
-TEST_P(HiveRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
+TEST_P(HiveFileRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "planting as another user needs root";
     QTemporaryDir config;
@@ -355,7 +355,7 @@ TEST_P(HiveRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
     ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(winreg).constData(), 0700), 0);
     const QString target = elsewhere.path() + "/made-through-the-link";
-    HiveRegistry registry(config.path());
+    HiveFileRegistry registry(config.path());
     const QString lock = registry.hivePath(RegistryRoot::CurrentUser) + ".lock";
     QStringList command = GetParam().command;
     command.replaceInStrings("LOCK", lock);
@@ -369,7 +369,7 @@ TEST_P(HiveRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HiveRegistryPlantedLock,
+    Cases, HiveFileRegistryPlantedLock,
     testing::Values(PlantedLockCase{"link_to_a_missing_file", {"ln", "-s", "TARGET", "LOCK"}},
                     PlantedLockCase{"fifo", {"mkfifo", "LOCK"}},
                     PlantedLockCase{"file_of_another_user", {"touch", "LOCK"}}),
@@ -384,7 +384,7 @@ struct ForeignHiveCase {
     const char* message;  // the refusal begins with it; "WINREG" and "HIVE" stand for their paths
 };
 
-class HiveRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
+class HiveFileRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
 
 const QByteArray kHerHive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Server\"=\"evil\"\n";
 
@@ -401,7 +401,7 @@ QStringList everythingIn(const QString& folder) {
     return found;
 }
 
-TEST_P(HiveRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
+TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "files of another user need root";
     QTemporaryDir base;
@@ -413,7 +413,7 @@ TEST_P(HiveRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
     GetParam().prepare(config, elsewhere.path());
     const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
 
-    HiveRegistry registry(config);
+    HiveFileRegistry registry(config);
     const QString text = errorText([&] {
         auto session = registry.open(RegistryRoot::CurrentUser);
         session->writeText("Software", "Server", "ours");
@@ -427,7 +427,7 @@ TEST_P(HiveRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HiveRegistryForeign,
+    Cases, HiveFileRegistryForeign,
     testing::Values(
         ForeignHiveCase{"hive_of_another_user",
                         [](const QString& config, const QString&) {

@@ -1,4 +1,4 @@
-#include "common/registry_hive.h"
+#include "common/hive_document.h"
 
 #include <QHash>
 #include <QStringList>
@@ -31,7 +31,7 @@ QString quoted(const QString& text) {
 // Walks the text character by character, so a quoted text may hold line breaks of its own.
 class Parser {
 public:
-    Parser(const QString& text, RegistryHive& hive) : m_text(text), m_hive(hive) {}
+    Parser(const QString& text, HiveDocument& hive) : m_text(text), m_hive(hive) {}
 
     void run() {
         if (m_pos < m_text.size() && m_text.at(m_pos) == QChar(0xFEFF))
@@ -101,8 +101,8 @@ private:
         if (!sameName(root, m_hive.rootName()))
             fail(QStringLiteral("the key \"%1\" is not under %2").arg(path, m_hive.rootName()));
         m_key = slash < 0 ? QString() : path.mid(slash + 1);
-        if (!RegistryHive::isValidKeyPath(m_key))
-            fail(QStringLiteral("a key nested deeper than %1 levels").arg(RegistryHive::kMaxDepth));
+        if (!HiveDocument::isValidKeyPath(m_key))
+            fail(QStringLiteral("a key nested deeper than %1 levels").arg(HiveDocument::kMaxDepth));
         m_hive.createKey(m_key);
         m_haveKey = true;
     }
@@ -167,7 +167,7 @@ private:
     }
 
     const QString& m_text;
-    RegistryHive& m_hive;
+    HiveDocument& m_hive;
     qsizetype m_pos = 0;
     int m_line = 1;
     QString m_key;
@@ -178,7 +178,7 @@ private:
 
 // Keys and values are found through indexes by their case-folded names, so that a key of thousands of
 // values loads and saves in time linear in its size.
-struct RegistryHive::Key {
+struct HiveDocument::Key {
     explicit Key(QString keyName) : name(std::move(keyName)) {}
 
     QString name;
@@ -215,12 +215,12 @@ struct RegistryHive::Key {
 namespace {
 
 // Takes a tree apart level by level: the default destructor would recurse once per level.
-void dismantle(std::unique_ptr<RegistryHive::Key> root) {
-    std::vector<std::unique_ptr<RegistryHive::Key>> pending;
+void dismantle(std::unique_ptr<HiveDocument::Key> root) {
+    std::vector<std::unique_ptr<HiveDocument::Key>> pending;
     if (root)
         pending.push_back(std::move(root));
     while (!pending.empty()) {
-        std::unique_ptr<RegistryHive::Key> key = std::move(pending.back());
+        std::unique_ptr<HiveDocument::Key> key = std::move(pending.back());
         pending.pop_back();
         for (auto& child : key->children)
             pending.push_back(std::move(child));
@@ -265,11 +265,11 @@ std::optional<QString> HiveValue::text() const {
     return out;
 }
 
-RegistryHive::RegistryHive(QString rootName)
+HiveDocument::HiveDocument(QString rootName)
     : m_rootName(std::move(rootName)), m_root(std::make_unique<Key>(QString())) {}
-RegistryHive::~RegistryHive() { dismantle(std::move(m_root)); }
-RegistryHive::RegistryHive(RegistryHive&&) noexcept = default;
-RegistryHive& RegistryHive::operator=(RegistryHive&& other) noexcept {
+HiveDocument::~HiveDocument() { dismantle(std::move(m_root)); }
+HiveDocument::HiveDocument(HiveDocument&&) noexcept = default;
+HiveDocument& HiveDocument::operator=(HiveDocument&& other) noexcept {
     if (this != &other) {
         dismantle(std::move(m_root));
         m_rootName = std::move(other.m_rootName);
@@ -278,7 +278,7 @@ RegistryHive& RegistryHive::operator=(RegistryHive&& other) noexcept {
     return *this;
 }
 
-RegistryHive RegistryHive::parse(const QString& text, const QString& rootName) {
+HiveDocument HiveDocument::parse(const QString& text, const QString& rootName) {
     // A carriage return ends a line only before a line feed. One inside a line would be kept in a name or
     // in data and written back as a line break, and the saved hive could not be read again.
     for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
@@ -286,12 +286,12 @@ RegistryHive RegistryHive::parse(const QString& text, const QString& rootName) {
             throw HiveFormatError(int(text.left(i).count(QLatin1Char('\n'))) + 1,
                                   QStringLiteral("a carriage return inside a line"));
     }
-    RegistryHive hive(rootName);
+    HiveDocument hive(rootName);
     Parser(text, hive).run();
     return hive;
 }
 
-QString RegistryHive::serialise() const {
+QString HiveDocument::serialise() const {
     QString out = kHeader + QLatin1Char('\n');
     // Depth first, parents before children, as an export lists them, with one stack of our own instead of a
     // call per level. A key line is written for a key with values and for a key without subkeys; an empty key
@@ -331,11 +331,11 @@ QString RegistryHive::serialise() const {
     return out;
 }
 
-bool RegistryHive::isValidKeyPath(const QString& key) {
+bool HiveDocument::isValidKeyPath(const QString& key) {
     return !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('\r')) && depthOf(key) <= kMaxDepth;
 }
 
-qsizetype RegistryHive::depthOf(const QString& key) {
+qsizetype HiveDocument::depthOf(const QString& key) {
     qsizetype depth = 0;
     bool inName = false;
     for (QChar c : key) {
@@ -347,7 +347,7 @@ qsizetype RegistryHive::depthOf(const QString& key) {
     return depth;
 }
 
-RegistryHive::Key* RegistryHive::find(const QString& key) const {
+HiveDocument::Key* HiveDocument::find(const QString& key) const {
     Key* node = m_root.get();
     for (const QString& part : components(key)) {
         node = node->child(part);
@@ -357,7 +357,7 @@ RegistryHive::Key* RegistryHive::find(const QString& key) const {
     return node;
 }
 
-RegistryHive::Key* RegistryHive::findOrCreate(const QString& key, bool* created) {
+HiveDocument::Key* HiveDocument::findOrCreate(const QString& key, bool* created) {
     *created = false;
     Key* node = m_root.get();
     for (const QString& part : components(key)) {
@@ -371,25 +371,25 @@ RegistryHive::Key* RegistryHive::findOrCreate(const QString& key, bool* created)
     return node;
 }
 
-bool RegistryHive::keyExists(const QString& key) const { return find(key) != nullptr; }
+bool HiveDocument::keyExists(const QString& key) const { return find(key) != nullptr; }
 
-bool RegistryHive::createKey(const QString& key) {
+bool HiveDocument::createKey(const QString& key) {
     bool created = false;
     findOrCreate(key, &created);
     return created;
 }
 
-const HiveValue* RegistryHive::value(const QString& key, const QString& name) const {
+const HiveValue* HiveDocument::value(const QString& key, const QString& name) const {
     Key* node = find(key);
     return node ? node->findValue(name) : nullptr;
 }
 
-qsizetype RegistryHive::valueCount(const QString& key) const {
+qsizetype HiveDocument::valueCount(const QString& key) const {
     const Key* node = find(key);
     return node ? qsizetype(node->values.size()) : 0;
 }
 
-HiveValue& RegistryHive::valueSlot(const QString& key, const QString& name) {
+HiveValue& HiveDocument::valueSlot(const QString& key, const QString& name) {
     bool created = false;
     Key* node = findOrCreate(key, &created);
     if (HiveValue* existing = node->findValue(name))
@@ -397,19 +397,19 @@ HiveValue& RegistryHive::valueSlot(const QString& key, const QString& name) {
     return node->addValue(name);
 }
 
-void RegistryHive::setText(const QString& key, const QString& name, const QString& text) {
+void HiveDocument::setText(const QString& key, const QString& name, const QString& text) {
     HiveValue& slot = valueSlot(key, name);
     slot.isText = true;
     slot.data = text;
 }
 
-void RegistryHive::setRaw(const QString& key, const QString& name, const QString& data) {
+void HiveDocument::setRaw(const QString& key, const QString& name, const QString& data) {
     HiveValue& slot = valueSlot(key, name);
     slot.isText = false;
     slot.data = data;
 }
 
-bool RegistryHive::deleteValue(const QString& key, const QString& name) {
+bool HiveDocument::deleteValue(const QString& key, const QString& name) {
     Key* node = find(key);
     return node && node->removeValue(name);
 }
