@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
@@ -50,7 +51,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 // otherwise be cut off at the label's edge.
 QFont fittedFont(QFont font, const QString& text, int width) {
     qreal size = font.pointSizeF();
-    while (size > 5 && QFontMetrics(font).horizontalAdvance(text) > width) {
+    while (size > 4 && QFontMetrics(font).horizontalAdvance(text) > width) {
         size -= 0.5;
         font.setPointSizeF(size);
     }
@@ -142,10 +143,10 @@ TForm4::TForm4(Statistics& statistics, const QRect& mainFrame, QWidget* parent)
 
     auto* series = new QBarSeries();
     series->setObjectName(QStringLiteral("Series1"));
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsPrecision(18);  // whole numbers, never in exponent form
-    series->setBarWidth(0.9);
+    // The values are written above the bars by the window itself, exactly as the numbers beside the chart
+    // read: the series' own labels know no thousands separator but the chart's QLocale.
+    series->setLabelsVisible(false);
+    series->setBarWidth(kBarWidth);
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis();
     x->append(QStringLiteral(" "));
@@ -162,6 +163,8 @@ TForm4::TForm4(Statistics& statistics, const QRect& mainFrame, QWidget* parent)
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setFrameShape(QFrame::NoFrame);
     Chart1->setGeometry(248, 0, 219, 209);
+
+    connect(chart, &QChart::plotAreaChanged, this, &TForm4::placeValueTexts);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm4::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm4::SpeedButton2Click);
@@ -196,29 +199,53 @@ void TForm4::showNumbers() {
     }
 }
 
-void TForm4::SpeedButton1Click() { showChart(m_statistics.filesChart()); }
+void TForm4::SpeedButton1Click() { showChart(m_statistics.filesChart(), m_statistics.countTexts()); }
 
-void TForm4::SpeedButton2Click() { showChart(m_statistics.bytesChart()); }
+void TForm4::SpeedButton2Click() { showChart(m_statistics.bytesChart(), m_statistics.byteTexts()); }
 
-void TForm4::showChart(const QList<StatBar>& bars) {
-    auto* series = static_cast<QBarSeries*>(Chart1->chart()->series().constFirst());
+void TForm4::showChart(const QList<StatBar>& bars, const QStringList& texts) {
+    QChart* chart = Chart1->chart();
+    auto* series = static_cast<QBarSeries*>(chart->series().constFirst());
     series->clear();
+    qDeleteAll(m_valueTexts);
+    m_valueTexts.clear();
     qint64 highest = 0;
     // Each value is written centred over its bar and must stay inside the bar's share of the chart.
     const int slotWidth = (Chart1->width() - 24) / int(qMax(qsizetype(1), bars.size()));
-    for (const StatBar& bar : bars) {
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const StatBar& bar = bars[i];
         auto* set = new QBarSet(bar.label);
         set->append(double(bar.value));
         set->setColor(fromWindowsColour(bar.colour));
         set->setBorderColor(Qt::black);
-        set->setLabelColor(Qt::black);
-        set->setLabelFont(fittedFont(set->labelFont(), QString::number(bar.value), slotWidth));
         series->append(set);
         highest = std::max(highest, bar.value);
+        // The bars come in the order of the rows beside the chart.
+        auto* text = new QGraphicsSimpleTextItem(texts.value(i), chart);
+        text->setBrush(Qt::black);
+        text->setFont(fittedFont(set->labelFont(), text->text(), slotWidth));
+        text->setZValue(1);
+        m_valueTexts << text;
     }
     // Head room above the tallest bar for its value; a chart of zeros keeps a scale.
-    auto* y = static_cast<QValueAxis*>(Chart1->chart()->axes(Qt::Vertical).constFirst());
+    auto* y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).constFirst());
     y->setRange(0, highest > 0 ? double(highest) * 1.2 : 1.0);
+    placeValueTexts();
+}
+
+void TForm4::placeValueTexts() {
+    QChart* chart = Chart1->chart();
+    QAbstractSeries* series = chart->series().constFirst();
+    const qsizetype count = m_valueTexts.size();
+    // The bars of the one category share kBarWidth around its centre at 0, left to right in set order.
+    for (qsizetype i = 0; i < count; ++i) {
+        auto* set = static_cast<QBarSeries*>(series)->barSets().at(i);
+        const qreal centre = -kBarWidth / 2 + kBarWidth * (qreal(i) + 0.5) / qreal(count);
+        const QPointF top = chart->mapToPosition(QPointF(centre, set->at(0)), series);
+        QGraphicsSimpleTextItem* text = m_valueTexts[i];
+        const QRectF bounds = text->boundingRect();
+        text->setPos(top.x() - bounds.width() / 2, top.y() - bounds.height() - 1);
+    }
 }
 
 void TForm4::Button2Click() {

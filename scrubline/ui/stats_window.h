@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QRect>
+#include <QStringList>
 
 #include <array>
 
 class QChart;
 class QChartView;
 class QFrame;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -35,7 +38,11 @@ private:
     void SpeedButton2Click();  // chart of the byte totals
     void Button2Click();       // Reset
     void showNumbers();
-    void showChart(const QList<StatBar>& bars);
+    // texts: the values as the rows beside the chart write them, in bar order.
+    void showChart(const QList<StatBar>& bars, const QStringList& texts);
+    void placeValueTexts();
+
+    static constexpr qreal kBarWidth = 0.9;  // share of the category the three bars take together
 
     Statistics& m_statistics;
     QRect m_mainFrame;
@@ -47,6 +54,7 @@ private:
     QChartView* Chart1;
     QPushButton* Button2;
     QPushButton* Button1;
+    QList<QGraphicsSimpleTextItem*> m_valueTexts;  // one above each bar, owned by the chart
 };
 
 }  // namespace scrubline

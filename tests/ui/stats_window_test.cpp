@@ -6,10 +6,13 @@
 #include <QChartView>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 using scrubline::StatCounters;
 using scrubline::Statistics;
@@ -46,6 +49,26 @@ QStringList bars(const QWidget& form)
     QStringList out;
     for (const QBarSet* set : series->barSets())
         out << set->label() + QLatin1Char('=') + QString::number(qint64(set->at(0)));
+    return out;
+}
+
+// The values written above the bars, left to right.
+QList<const QGraphicsSimpleTextItem*> valueTexts(const QWidget& form)
+{
+    const auto* view = form.findChild<QChartView*>(QStringLiteral("Chart1"));
+    QList<const QGraphicsSimpleTextItem*> out;
+    for (const QGraphicsItem* item : view->chart()->childItems())
+        if (const auto* text = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            out << text;
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->scenePos().x() < b->scenePos().x(); });
+    return out;
+}
+
+QStringList valueStrings(const QWidget& form)
+{
+    QStringList out;
+    for (const QGraphicsSimpleTextItem* text : valueTexts(form))
+        out << text->text();
     return out;
 }
 
@@ -111,13 +134,56 @@ private Q_SLOTS:
             QTest::mouseClick(form.findChild<QToolButton*>(chart == 0 ? QStringLiteral("SpeedButton1")
                                                                       : QStringLiteral("SpeedButton2")),
                               Qt::LeftButton);
-            const auto* series = qobject_cast<QBarSeries*>(view->chart()->series().constFirst());
-            for (const QBarSet* set : series->barSets()) {
-                const QString value = QString::number(set->at(0), 'f', 0);
-                QVERIFY2(QFontMetrics(set->labelFont()).horizontalAdvance(value) <= share,
-                         qPrintable(set->label() + ": " + value));
-            }
+            const QList<const QGraphicsSimpleTextItem*> values = valueTexts(form);
+            QCOMPARE(values.size(), 3);
+            for (const QGraphicsSimpleTextItem* value : values)
+                QVERIFY2(QFontMetrics(value->font()).horizontalAdvance(value->text()) <= share,
+                         qPrintable(value->text()));
         }
+    }
+
+    void barValuesReadAsTheNumbersBesideTheChart_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QStringList>("bytes");
+        QTest::newRow("comma") << QStringLiteral(",") << QStringList({"2,500,000", "1,500,000", "1,234,567"});
+        QTest::newRow("full stop") << QStringLiteral(".") << QStringList({"2.500.000", "1.500.000", "1.234.567"});
+        QTest::newRow("no-break space") << QStringLiteral("\u00a0")
+                                        << QStringList({"2\u00a0500\u00a0000", "1\u00a0500\u00a0000",
+                                                        "1\u00a0234\u00a0567"});
+    }
+
+    // The values on the bars are written as the numbers beside the chart: byte totals grouped with the
+    // locale's separator, counts plain; each stands just above its own bar.
+    void barValuesReadAsTheNumbersBesideTheChart()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QStringList, bytes);
+        const common::LocaleInfo locale(QStringLiteral("MM/dd/yy"), separator, QStringLiteral("AM"),
+                                        QStringLiteral("PM"), QStringLiteral("."));
+        StatCounters counters{"03/05/24", 1500, 1000, 1234, 2500000, 1500000, 1234567};
+        Statistics statistics(counters, locale, m_clock);
+        TForm4 form(statistics, QRect(100, 80, 640, 480));
+        QVERIFY(showAndWait(form));
+        QCOMPARE(valueStrings(form), bytes);
+        QCOMPARE(texts(form, kBytes).mid(0, 3), bytes);
+
+        // Just below each value the chart shows the colour of its own bar.
+        auto* view = form.findChild<QChartView*>(QStringLiteral("Chart1"));
+        const QImage shown = view->grab().toImage();
+        const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)};
+        const QList<const QGraphicsSimpleTextItem*> values = valueTexts(form);
+        QCOMPARE(values.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QRectF box = values[i]->sceneBoundingRect();
+            QVERIFY(view->chart()->plotArea().contains(box.center()));
+            const QPoint below = view->mapFromScene(QPointF(box.center().x(), box.bottom() + 6));
+            QCOMPARE(shown.pixelColor(below), colours[i]);
+        }
+
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QCOMPARE(valueStrings(form), QStringList({"1500", "1000", "1234"}));
+        QCOMPARE(texts(form, kCounts).mid(0, 3), valueStrings(form));
     }
 
     void barsCarryTheirColours()
