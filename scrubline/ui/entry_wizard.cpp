@@ -5,6 +5,7 @@
 #include "common/shown_text.h"
 #include "scrubline/model/reach_guard.h"
 #include "scrubline/model/wizard_pages.h"
+#include "scrubline/ui/greyed_icon_engine.h"
 #include "scrubline/ui/number_box.h"
 #include "scrubline/ui/setup_table_model.h"
 #include "scrubline/ui/wizard_dialogs.h"
@@ -106,7 +107,7 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     EditFile = named(new QLineEdit(QStringLiteral("*.tmp"), Panel1), QStringLiteral("EditFile"), {4, 20, 256, 21});
     EditFile->setToolTip(QStringLiteral("File Spec is *.*, *.~*, *.dat, etc..."));
     ExplorerButton1 = named(new QToolButton(Panel1), QStringLiteral("ExplorerButton1"), {266, 19, 23, 23});
-    ExplorerButton1->setIcon(QIcon(QStringLiteral(":/icons/open.svg")));
+    ExplorerButton1->setIcon(GreyedIconEngine::fromFile(QStringLiteral(":/icons/open.svg")));
     ExplorerButton1->setToolTip(QStringLiteral("Browse"));
     ExplorerButton1->setStatusTip(QStringLiteral("Browse for file"));
     LnkCB = named(new QCheckBox(QStringLiteral("Ignore shortcuts to removable drives"), Panel1), QStringLiteral("LnkCB"),
@@ -119,7 +120,7 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     named(new QLabel(QStringLiteral("Location:"), Panel2), QStringLiteral("Label2"), {4, 2, 280, 16});
     EditLoc = named(new QLineEdit(QStringLiteral("C:\\"), Panel2), QStringLiteral("EditLoc"), {4, 20, 256, 21});
     ExplorerButton2 = named(new QToolButton(Panel2), QStringLiteral("ExplorerButton2"), {266, 19, 23, 23});
-    ExplorerButton2->setIcon(QIcon(QStringLiteral(":/icons/folder.svg")));
+    ExplorerButton2->setIcon(GreyedIconEngine::fromFile(QStringLiteral(":/icons/folder.svg")));
     ExplorerButton2->setToolTip(QStringLiteral("Browse"));
     ExplorerButton2->setStatusTip(QStringLiteral("Browse for location"));
     CBIncSubDir = named(new QCheckBox(QStringLiteral("Include Subfolders"), Panel2), QStringLiteral("CBIncSubDir"),

@@ -23,6 +23,7 @@
 #include "scrubline/ui/entry_wizard.h"
 #include "scrubline/ui/file_label.h"
 #include "scrubline/ui/frame_bounds.h"
+#include "scrubline/ui/greyed_icon_engine.h"
 #include "scrubline/ui/help_window.h"
 #include "scrubline/ui/progress_window.h"
 #include "scrubline/ui/result_selection_sync.h"
@@ -96,7 +97,7 @@ QString longHint(const QString& hint) {
 QIcon menuBitmap(int index) {
     if (index < 0 || index >= int(std::size(MenuImages)))
         return {};
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(MenuImages[index])));
+    return GreyedIconEngine::fromFile(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(MenuImages[index])));
 }
 
 TForm1::TForm1(MainWindowServices services, QWidget* parent)
@@ -179,7 +180,7 @@ QToolButton* TForm1::addButton(const QString& name, const QString& hint, const Q
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::NoFocus);
     if (!icon.isEmpty())
-        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+        button->setIcon(GreyedIconEngine::fromFile(QStringLiteral(":/icons/%1.svg").arg(icon)));
     if (!hint.isEmpty()) {
         button->setAccessibleName(shortHint(hint));
         button->setToolTip(shortHint(hint));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -1291,6 +1292,63 @@ private Q_SLOTS:
         QVERIFY(!progress->isVisible());
         QVERIFY(child<QWidget>(*w, "Panel1")->isEnabled());
         QVERIFY(child<QToolButton>(*w, "EBStart")->isEnabled());
+    }
+
+    // While a run works, every toolbar button is disabled and its icon drawn in the colour of disabled text;
+    // afterwards the buttons the run leaves enabled show their icons in their own dark colour again.
+    void toolbarIconsAreGreyedDuringARun() {
+        Machine m;
+        for (int folder = 0; folder < 5; ++folder) {
+            const QString dir = m.tree.filePath(QStringLiteral("big/d%1").arg(folder));
+            QVERIFY(QDir().mkpath(dir));
+            for (int file = 0; file < 200; ++file)
+                QVERIFY(QFile(dir + QStringLiteral("/f%1.tmp").arg(file)).open(QIODevice::WriteOnly));
+        }
+        m.storeEntries({CleanupEntry{"C:\\big", "*.tmp", " ", " ", "Yes", " ", "Delete", "Manual Only"}});
+        auto w = m.window();
+        showAndWait(*w);
+        const QStringList names{"EBStart", "EBStats", "EBSetup", "EBBackup", "EBExit", "EBDetails"};
+        // The darkest grey among the pixels of the button's icon.
+        const auto darkestOfIcon = [&](const char* name) {
+            auto* button = child<QToolButton>(*w, name);
+            const QImage image = button->grab().toImage();
+            QRect icon(QPoint(0, 0), button->iconSize());
+            icon.moveCenter(button->rect().center());
+            int darkest = 255;
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                for (int x = icon.left(); x <= icon.right(); ++x)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            return darkest;
+        };
+        QMap<QString, int> before, during, after;
+        for (const QString& name : names)
+            before[name] = darkestOfIcon(qPrintable(name));
+
+        TForm3* progress = w->progressWindow();
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!progress->isVisible() || !during.isEmpty())
+                return;
+            for (const QString& name : names) {
+                QVERIFY2(!child<QToolButton>(*w, qPrintable(name))->isEnabled(), qPrintable(name));
+                during[name] = darkestOfIcon(qPrintable(name));
+            }
+        });
+        watch.start();
+        child<QToolButton>(*w, "EBStart")->click();
+        watch.stop();
+        QVERIFY2(!during.isEmpty(), "the run never let the toolbar be seen");
+        for (const QString& name : names)
+            after[name] = darkestOfIcon(qPrintable(name));
+
+        const int greyed = qGray(w->palette().color(QPalette::Disabled, QPalette::ButtonText).rgb());
+        for (const QString& name : names) {
+            QVERIFY2(before[name] < greyed - 60, qPrintable(name + QStringLiteral(" before: %1").arg(before[name])));
+            QVERIFY2(std::abs(during[name] - greyed) <= 8,
+                     qPrintable(name + QStringLiteral(" during: %1, disabled text %2").arg(during[name]).arg(greyed)));
+            QCOMPARE(after[name], before[name]);
+        }
     }
 
     void errorsShowWithFullStopRule_data() {
