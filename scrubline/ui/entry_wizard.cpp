@@ -67,6 +67,8 @@ TForm2::TForm2(EntryWizardHost host, QWidget* parent) : QDialog(parent), m_host(
     // A fixed dialog frame without minimise and maximise buttons, above the other windows. Asked for with a
     // title bar alone, Qt names only the window's functions, and window managers that go by its decorations
     // drew every button; with a close box, decorations and functions are both named. Closing cancels.
+    // Some managers (openbox) keep minimising for every dialog whatever the hints say; the dialog is then
+    // minimised together with the main window it belongs to, and comes back with it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(433, 293);

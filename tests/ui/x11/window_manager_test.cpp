@@ -1,7 +1,17 @@
 // The main window under a real window manager: openbox on a virtual X server, where frames are drawn
 // after the window is mapped and placed by the manager's rules. Run under xvfb-run with the xcb platform.
+#include "common/clock.h"
+#include "common/locale_info.h"
+#include "scrubline/disposal/extract_folders.h"
+#include "scrubline/disposal/statistics.h"
+#include "scrubline/ui/de_archive.h"
+#include "scrubline/ui/entry_wizard.h"
+#include "scrubline/ui/file_icon_provider.h"
 #include "scrubline/ui/main_window_controls.h"
 #include "scrubline/ui/progress_window.h"
+#include "scrubline/ui/setup_table_model.h"
+#include "scrubline/ui/stats_window.h"
+#include "scrubline/ui/wizard_dialogs.h"
 #include "ui/window_machine.h"
 
 #include <QApplication>
@@ -52,6 +62,16 @@ bool showFramed(QWidget& window) {
         return false;
     QTest::qWait(300);
     return true;
+}
+
+QString xProperty(const QWidget& window, const QString& name) {
+    return xprop({QStringLiteral("-id"), QString::number(window.winId()), name});
+}
+
+// ICCCM's WM_STATE as the window manager keeps it: "Normal" or "Iconic".
+QString wmState(const QWidget& window) {
+    const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    return state.match(xProperty(window, QStringLiteral("WM_STATE"))).captured(1);
 }
 
 // The X windows of the top-level windows in stacking order, bottom first.
@@ -143,6 +163,79 @@ private Q_SLOTS:
         QVERIFY(order.contains(progress.winId()));
         QVERIFY(order.indexOf(box->winId()) > order.indexOf(progress.winId()));
         box->close();
+    }
+
+    // The entry wizard, the progress, statistics and extract windows over the main window, made as the main
+    // window makes them. The window manager takes each for a dialog of the main window: it offers neither
+    // maximising nor resizing and refuses a request to maximise. Openbox keeps minimising for every dialog
+    // and minimises a dialog with the window it belongs to; then the main window is never left on the screen,
+    // blocked by a dialog out of sight, and both come back together.
+    void dialogsBelongToTheMainWindow_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("entry wizard") << QStringLiteral("wizard");
+        QTest::newRow("progress window") << QStringLiteral("progress");
+        QTest::newRow("statistics window") << QStringLiteral("statistics");
+        QTest::newRow("extract dialog") << QStringLiteral("extract");
+    }
+
+    void dialogsBelongToTheMainWindow() {
+        QFETCH(QString, dialog);
+        WindowMachine m;
+        auto main = m.window();
+        QVERIFY(showFramed(*main));
+
+        scrubline::FileIconProvider icons;
+        scrubline::SetupTableModel entries(icons, nullptr);
+        scrubline::SystemWizardDialogs dialogs;
+        scrubline::StatCounters counters{QStringLiteral("03/05/24")};
+        scrubline::Statistics statistics(counters, m.locale, m.clock);
+        const scrubline::ExtractFolders folders(*m.fileSystem);
+        std::unique_ptr<QDialog> owned;
+        QDialog* window = nullptr;
+        if (dialog == QLatin1String("wizard"))
+            window = (owned = std::make_unique<scrubline::TForm2>(
+                          scrubline::EntryWizardHost{entries, std::nullopt, true, main->frameGeometry(), true,
+                                                     *m.fileSystem, dialogs, {}},
+                          main.get()))
+                         .get();
+        else if (dialog == QLatin1String("progress"))
+            window = main->progressWindow();
+        else if (dialog == QLatin1String("statistics"))
+            window = (owned = std::make_unique<scrubline::TForm4>(statistics, main->frameGeometry(), main.get())).get();
+        else
+            window = (owned = std::make_unique<scrubline::TDeArchive>(
+                          QStringLiteral("SL1.zip"), QString(), folders, [](int, const QString&) {},
+                          [](const QString&) {}, main->frameGeometry(), main.get()))
+                         .get();
+        QVERIFY(showFramed(*window));
+
+        QVERIFY2(xProperty(*window, QStringLiteral("_NET_WM_WINDOW_TYPE"))
+                     .contains(QLatin1String("= _NET_WM_WINDOW_TYPE_DIALOG")),
+                 qPrintable(xProperty(*window, QStringLiteral("_NET_WM_WINDOW_TYPE"))));
+        const QString owner = xProperty(*window, QStringLiteral("WM_TRANSIENT_FOR"));
+        QVERIFY2(owner.section(QLatin1Char('#'), 1).trimmed().toULongLong(nullptr, 16) == main->winId(),
+                 qPrintable(owner));
+        const QString allowed = xProperty(*window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+        QVERIFY2(allowed.contains(QLatin1String("_NET_WM_ACTION_CLOSE")), qPrintable(allowed));
+        QVERIFY2(!allowed.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE")), qPrintable(allowed));
+        QVERIFY2(!allowed.contains(QLatin1String("_NET_WM_ACTION_RESIZE")), qPrintable(allowed));
+
+        const QRect frame = window->frameGeometry();
+        window->showMaximized();
+        QTest::qWait(500);
+        QCOMPARE(window->frameGeometry(), frame);
+        QVERIFY(!xProperty(*window, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("MAXIMIZED")));
+
+        window->showMinimized();
+        QTRY_COMPARE(wmState(*window), QStringLiteral("Iconic"));
+        QTRY_COMPARE(wmState(*main), QStringLiteral("Iconic"));
+        QTRY_VERIFY(main->isMinimized());
+        // Maps the main window again, as a task bar's click on it does.
+        main->showNormal();
+        QTRY_COMPARE(wmState(*main), QStringLiteral("Normal"));
+        QTRY_COMPARE(wmState(*window), QStringLiteral("Normal"));
+        QVERIFY(window->isVisible());
+        window->hide();
     }
 
 private:
