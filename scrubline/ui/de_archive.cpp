@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,10 @@ TDeArchive::TDeArchive(const QString& archiveFileName, const QString& extrBaseDi
     DirTree1 = new QTreeWidget(this);
     DirTree1->setObjectName(QStringLiteral("DirTree1"));
     DirTree1->setHeaderHidden(true);
+    // The tree is narrow: its one column grows with the names shown and the tree scrolls sideways, so deep
+    // folders and names that start alike are read whole instead of cut to the same beginning.
+    DirTree1->header()->setStretchLastSection(false);
+    DirTree1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     EditDir->setAccessibleName(QStringLiteral("Extract into Folder"));
     DirTree1->setAccessibleName(QStringLiteral("Folders"));
     auto* label4 = new QLabel(QStringLiteral("Action:"), this);

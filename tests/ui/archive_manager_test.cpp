@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -374,6 +375,35 @@ private Q_SLOTS:
         QTest::mouseClick(d.dirTree1()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           d.dirTree1()->visualItemRect(sub).center());
         QCOMPARE(d.editDir()->text(), QStringLiteral("C:\\Sub"));
+    }
+
+    // The folder tree is narrow: a deep folder, and folders whose names start alike, are shown with their whole
+    // names, the tree scrolling sideways as a tree view does, never cut to the same "qt_t...".
+    void extractTreeShowsDeepFolderNamesWhole() {
+        Machine m;
+        const QString deep = QStringLiteral("Projects/archive_restore_target/qt_test_results_2024");
+        QDir().mkpath(m.tree.filePath(deep));
+        QDir().mkpath(m.tree.filePath(QStringLiteral("Projects/archive_restore_target/qt_test_results_2025")));
+        const ExtractFolders folders(*m.fileSystem);
+        TDeArchive d(QStringLiteral("SL1.zip"), QStringLiteral("C:\\Projects\\archive_restore_target"), folders,
+                     [](int, const QString&) {}, [](const QString&) {}, QRect(100, 100, 600, 400), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTreeWidget* tree = d.dirTree1();
+        QTreeWidgetItem* target = tree->currentItem();
+        QVERIFY(target);
+        QCOMPARE(target->text(0), QStringLiteral("archive_restore_target"));
+        target->setExpanded(true);
+        QCOMPARE(target->childCount(), 2);
+        QApplication::processEvents();
+        for (QTreeWidgetItem* item : {target, target->child(0), target->child(1)}) {
+            const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+            QVERIFY2(tree->visualItemRect(item).width() >= needed,
+                     qPrintable(item->text(0) + QStringLiteral(": %1 of %2 pixels")
+                                                    .arg(tree->visualItemRect(item).width())
+                                                    .arg(needed)));
+        }
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
     }
 
     // The status bar and a box say how many files came back and why the rest did not; "Only extract if
