@@ -130,8 +130,9 @@ private:
         m_events.progress(ArchiveEvents::NewFile, entry.FileName, entry.UncompressedSize);
         QString why;
         std::unique_ptr<common::PartFile> part = folder.createPart(&why, entry.UnixPermissions.value_or(0666));
+        // The line starts with the stored path; say that the failure is the destination's.
         if (!part)
-            return problem(why);
+            return problem(QStringLiteral("cannot be written into the destination folder: ") + why);
         zip_file_t* file = zip_fopen_index(m_archive, index, 0);
         if (!file)
             return problem(QString::fromLocal8Bit(zip_strerror(m_archive)));
@@ -176,7 +177,7 @@ private:
             ++m_report.skipped;
             return;
         case common::PartFile::Commit::Failed:
-            return problem(why);
+            return problem(QStringLiteral("cannot be written into the destination folder: ") + why);
         }
     }
 

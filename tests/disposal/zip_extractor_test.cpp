@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace scrubline {
@@ -492,6 +495,48 @@ TEST(ZipExtractorTest, NameTooLongIsReportedInTheSystemsWords) {
     const ExtractReport report = extractor.extract({archive, work.path(), {}, ExtrOverWrite});
     EXPECT_EQ(report.written, 0);
     EXPECT_EQ(report.problems, QStringList{QString(300, QLatin1Char('n')) + QStringLiteral(".txt: File name too long; not restored")});
+}
+
+// A user restoring into a folder she may not write is told that the destination refused the file, not
+// only the stored path and the system's words, which read as if the archive were at fault.
+TEST(ZipExtractorTest, AFolderTheUserMayNotWriteIsNamedAsTheDestination) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    QTemporaryDir work;
+    ASSERT_EQ(chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+    const QString archive = zipByInfoZip(work);
+    ASSERT_EQ(chmod(QFile::encodeName(archive).constData(), 0644), 0);
+    const QString dest = work.filePath(QStringLiteral("dest"));
+    ASSERT_TRUE(QDir().mkpath(dest));
+    ASSERT_EQ(chmod(QFile::encodeName(dest).constData(), 0755), 0);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        QuietArchiveEvents events;
+        ZipExtractor extractor(events);
+        const QByteArray lines =
+            extractor.extract({archive, dest, {QStringLiteral("TEMP\\Y.TMP")}, ExtrOverWrite}).problems.join('\n').toUtf8();
+        const bool sent = write(pipeEnds[1], lines.constData(), size_t(lines.size())) == lines.size();
+        _exit(sent ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, qsizetype(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(QString::fromUtf8(got),
+              QStringLiteral("TEMP\\Y.TMP: cannot be written into the destination folder: Permission denied"));
+    EXPECT_TRUE(tree(dest).isEmpty());
 }
 
 TEST(ZipExtractorTest, LinksAlreadyInTheFolderAreNotFollowed) {
