@@ -229,7 +229,7 @@ int runRun(CliContext& context) {
         return report.usageError(QStringLiteral(
             "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     scrubline::SettingsModel settings;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {

@@ -426,6 +426,32 @@ TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
     EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
 }
 
+// Its reader runs on defaults: the refused session reads as an empty hive and says why it is refused.
+TEST_P(HiveFileRegistryForeign, ReadsAsEmptyAndSaysWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    chmodTo(base.path(), 0755);
+    const QString config = base.path() + "/config";
+    ASSERT_TRUE(QDir().mkpath(config + "/winreg"));
+    chmodTo(config + "/winreg", 0700);
+    GetParam().prepare(config, elsewhere.path());
+    const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
+
+    HiveFileRegistry registry(config);
+    auto session = registry.open(RegistryRoot::CurrentUser);
+
+    QString message = QString::fromLatin1(GetParam().message);
+    message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    EXPECT_TRUE(session->refusal().startsWith(message)) << session->refusal().toStdString();
+    EXPECT_FALSE(session->keyExists("Software"));
+    EXPECT_FALSE(session->readText("Software", "Server").has_value());
+    EXPECT_EQ(session->keepCopy(), QString());
+    session.reset();
+    EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HiveFileRegistryForeign,
     testing::Values(
