@@ -454,7 +454,7 @@ TEST_P(ProcessCountTest, CountsEachRowThisRunArchived) {
                       [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
     RunState state;
     StatCounters counters;
-    disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
+    disposal.DisposeFiles({DisposalMode::Process, false, false, {}}, results, state, counters);
     EXPECT_EQ(counters.ArchivedCount, GetParam().count);
     EXPECT_EQ(counters.ArchivedSize, GetParam().bytes);
     EXPECT_EQ(results.count(), 0);

@@ -1063,7 +1063,7 @@ private Q_SLOTS:
             child<QToolButton>(*w, "EBStart")->click();
             QCOMPARE(w->results().count(), 1);
             w->results().setAllSelected(true);
-            w->DisposeFiles(QStringLiteral("PROCESS"));
+            w->DisposeFiles(DisposalMode::Process);
             QCOMPARE(m.prompts.questions, answer ? (QStringList{wait, process}) : QStringList{wait});
         }
         QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !answer);
