@@ -271,6 +271,8 @@ struct ReadOnlyCase {
     QString expected;
 };
 
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveFileRegistryReadOnly : public HiveFileRegistryTest, public testing::WithParamInterface<ReadOnlyCase> {};
 
 TEST_P(HiveFileRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
@@ -343,6 +345,8 @@ struct PlantedLockCase {
     QStringList command;  // "LOCK" is the lock file's path, "TARGET" a path of root's; the result is nobody's
 };
 
+void PrintTo(const PlantedLockCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveFileRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
 
 TEST_P(HiveFileRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
@@ -383,6 +387,8 @@ struct ForeignHiveCase {
     std::function<void(const QString& config, const QString& elsewhere)> prepare;
     const char* message;  // the refusal begins with it; "WINREG" and "HIVE" stand for their paths
 };
+
+void PrintTo(const ForeignHiveCase& c, std::ostream* out) { *out << c.label; }
 
 class HiveFileRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
 

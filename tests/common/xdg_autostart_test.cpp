@@ -20,6 +20,8 @@ struct ExecCase {
     QString expected;  // as it stands after "Exec=" in the file
 };
 
+void PrintTo(const ExecCase& c, std::ostream* out) { *out << c.label; }
+
 class XdgAutostartExec : public testing::TestWithParam<ExecCase> {};
 
 TEST_P(XdgAutostartExec, QuotesWhereTheFormatRequires) {

@@ -5,6 +5,7 @@
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
+#include "support/case_names.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
 #include "support/temporary_trash.h"
@@ -161,6 +162,8 @@ struct ConfirmCase {
     bool disposed;
     bool aborted;
 };
+
+void PrintTo(const ConfirmCase& c, std::ostream* out) { *out << c.label; }
 
 class ConfirmTest : public DisposalTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -387,6 +390,8 @@ struct ManagerCase {
     const char* question; // asked with confirmation on
 };
 
+void PrintTo(const ManagerCase& c, std::ostream* out) { *out << c.label; }
+
 class ArchiveManagerTest : public DisposalTest, public ::testing::WithParamInterface<ManagerCase> {};
 
 TEST_P(ArchiveManagerTest, ActsOnTheChosenArchiveOnly) {
@@ -428,6 +433,10 @@ struct SizeCase {
     qint64 bytes;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << '"' << c.size << "\" with separator '" << c.separator << '\'';
+}
+
 class SizeTextTest : public DisposalTest, public ::testing::WithParamInterface<SizeCase> {};
 
 // The Size column is read back with the separator of the locale it was written in.
@@ -445,7 +454,10 @@ TEST_P(SizeTextTest, CountsTheBytesShown) {
 INSTANTIATE_TEST_SUITE_P(Cases, SizeTextTest,
                          ::testing::Values(SizeCase{",", "1,234,567", 1234567}, SizeCase{".", "1.234.567", 1234567},
                                            SizeCase{"\xC2\xA0", "12\xC2\xA0" "345", 12345}, SizeCase{",", "0", 0},
-                                           SizeCase{",", "3,000,000,000", 3000000000LL}));
+                                           SizeCase{",", "3,000,000,000", 3000000000LL}),
+    [](const testing::TestParamInfo<SizeCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 }  // namespace
 }  // namespace scrubline

@@ -90,6 +90,8 @@ struct NamingCase {
     QStringList expected;
 };
 
+void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
+
 class ArchiveNamingTest : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(ArchiveNamingTest, TakesTheSmallestFreeNumberOfTheDay) {
@@ -285,6 +287,8 @@ struct OutsideReaderCase {
     const char* extract;  // with ARCHIVE and OUT replaced
 };
 
+void PrintTo(const OutsideReaderCase& c, std::ostream* out) { *out << c.name; }
+
 class ArchiveOutsideReaderTest : public ::testing::TestWithParam<OutsideReaderCase> {};
 
 QByteArray incompressible(int size, quint32 seed) {
@@ -393,6 +397,8 @@ struct BarCase {
     QStringList steps;
 };
 
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
+
 class ZipProgressTest : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(ZipProgressTest, BarMaximumIsTheSizeIn32KiBStepsAtLeastOne) {
@@ -431,6 +437,8 @@ struct ProcessCountCase {
     int count;
     qint64 bytes;
 };
+
+void PrintTo(const ProcessCountCase& c, std::ostream* out) { *out << c.label; }
 
 class ProcessCountTest : public ::testing::TestWithParam<ProcessCountCase> {};
 
@@ -500,6 +508,8 @@ struct LeftOutCase {
     qint64 length;     // made by extending the file, so that the disk holds none of it
     QString reason;    // empty: archived
 };
+
+void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.label; }
 
 class ZipArchiveWriterLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
 
