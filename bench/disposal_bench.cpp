@@ -103,7 +103,7 @@ Timing runAndDispose(const QString& folder, bool byPath) {
         shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); }, locale, view);
     StatCounters counters;
     timer.restart();
-    disposal.DisposeFiles({QStringLiteral("DELETE"), false, false, {}}, results, state, counters);
+    disposal.DisposeFiles({DisposalMode::Delete, false, false, {}}, results, state, counters);
     timing.disposeMs = timer.elapsed();
     timing.left = results.count();
     return timing;

@@ -3,7 +3,7 @@
 //   result_list_bench [ROWS]
 //
 // "append" offers every row as the cleanup run does: IsListed first, then one append each.
-// "remove scattered" drops every second row in one call. "sweep" runs DisposeFiles("DELETE") with
+// "remove scattered" drops every second row in one call. "sweep" runs DisposeFiles(Delete) with
 // nothing selected over rows whose files do not exist, so every row is dropped and counted.
 #include "common/locale_info.h"
 #include "common/shell.h"
@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     RunState state;
     StatCounters counters;
     timer.restart();
-    disposal.DisposeFiles(DisposalRequest{QStringLiteral("DELETE"), false, false, QString()}, sweepList, state,
+    disposal.DisposeFiles(DisposalRequest{DisposalMode::Delete, false, false, QString()}, sweepList, state,
                           counters);
     std::printf("sweep %d vanished rows: %lld ms, %lld counted, %lld bytes\n", rows, timer.elapsed(),
                 counters.DeletedCount, counters.DeletedSize);

@@ -41,6 +41,7 @@ DriveMap DriveMap::load(Registry& registry) {
 }
 
 void DriveMap::readFrom(const RegistrySession& session) {
+    m_refusal = session.refusal();
     const QString key = registryKey();
     for (int i = 0; i < 26; ++i) {
         const std::optional<QString> text = session.readText(key, letterValueName(i));

@@ -42,6 +42,8 @@ public:
     // Writes every letter and share, and removes stored ones no longer mapped. The caller commits.
     void writeTo(RegistrySession& session) const;
     QStringList problems() const { return m_problems; }
+    // Why the stored map was not used (see RegistrySession::refusal), or nothing.
+    QString refusal() const { return m_refusal; }
 
     // letter: 'A'-'Z' or 'a'-'z'. nullopt for an unmapped or invalid letter.
     std::optional<DriveMapping> letter(QChar letter) const;
@@ -78,6 +80,7 @@ private:
     std::array<std::optional<DriveMapping>, 26> m_letters;
     QList<ShareMapping> m_shares;
     QStringList m_problems;
+    QString m_refusal;
 };
 
 }  // namespace common

@@ -46,12 +46,17 @@ public:
     // that overwrites what the user had. Returns the copy's path, or nothing when there was no file yet.
     // Throws RegistryError when no copy could be made.
     virtual QString keepCopy() = 0;
+    // Why the stored hive is not used (it, or its folder, may have been written by someone else), or
+    // nothing. A refused hive reads as empty, so its reader runs on defaults; commit() of any change
+    // throws RegistryError with this text and writes nothing.
+    virtual QString refusal() const { return QString(); }
 };
 
 class Registry {
 public:
     virtual ~Registry() = default;
-    // Throws RegistryError when the hive cannot be read or locked.
+    // Throws RegistryError when the hive cannot be read or locked. A hive refused for its owner, mode or
+    // a link opens as a refused session (see RegistrySession::refusal).
     virtual std::unique_ptr<RegistrySession> open(RegistryRoot root) = 0;
 };
 

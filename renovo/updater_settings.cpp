@@ -16,8 +16,10 @@ QString UpdaterSettings::defaultPublicKey() {
     return QStringLiteral("WTmRVsvN1COM1C25YBDmizu+3p9Mwfx2AWfqT4iZKEg=");
 }
 
-UpdaterSettings UpdaterSettings::load(common::Registry& registry) {
+UpdaterSettings UpdaterSettings::load(common::Registry& registry, QStringList* notices) {
     const auto session = registry.open(common::RegistryRoot::LocalMachine);
+    if (notices && !session->refusal().isEmpty())
+        notices->append(session->refusal());
     const QString key = registryKey();
     UpdaterSettings settings;
     auto text = [&](const char* name, const QString& fallback) {

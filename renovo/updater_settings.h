@@ -25,8 +25,9 @@ struct UpdaterSettings {
     static QString defaultServer();
     static QString defaultPublicKey();
 
-    // Reads every value with its default. Throws RegistryError when the hive cannot be read.
-    static UpdaterSettings load(common::Registry& registry);
+    // Reads every value with its default. Throws RegistryError when the hive cannot be read. A refused
+    // hive gives the defaults, and its refusal in notices.
+    static UpdaterSettings load(common::Registry& registry, QStringList* notices = nullptr);
     // Writes the three proxy values (creating the key) and commits; "Server" and "Public Key" are
     // the deployment's and left as they are. Throws RegistryError.
     void saveProxy(common::Registry& registry) const;

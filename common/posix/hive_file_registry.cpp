@@ -123,12 +123,18 @@ struct LoadedHive {
     std::optional<QByteArray> bytes;
 };
 
+// A hive or winreg folder someone else may have written; open() turns it into a refused session.
+class HiveRefused : public RegistryError {
+public:
+    using RegistryError::RegistryError;
+};
+
 // Settings steer what is deleted and what is installed: a hive that is a link, or that another user owns
 // or may write, is never read.
 void refuseForeignHive(const QString& hivePath, const char* why) {
-    throw RegistryError(QStringLiteral("The registry file %1 is not used: %2. The settings in it are ignored and "
-                                       "nothing is written there")
-                            .arg(hivePath, QString::fromLatin1(why)));
+    throw HiveRefused(QStringLiteral("The registry file %1 is not used: %2. The settings in it are ignored and "
+                                     "nothing is written there")
+                          .arg(hivePath, QString::fromLatin1(why)));
 }
 
 // A hive that is a link, not a plain file, another user's or writable by others is refused.
@@ -295,6 +301,14 @@ public:
           m_hive(std::move(loaded.hive)),
           m_readBytes(std::move(loaded.bytes)) {}
 
+    // A refused hive: an empty one that is never written, without a folder or a lock.
+    HiveSession(QString hivePath, const QString& root, QString refusal)
+        : m_hivePath(std::move(hivePath)),
+          m_folder(std::make_shared<Descriptor>()),
+          m_lock(std::make_unique<Descriptor>()),
+          m_hive(root),
+          m_refusal(std::move(refusal)) {}
+
     bool keyExists(const QString& key) const override { return m_hive.keyExists(key); }
 
     std::optional<QString> readText(const QString& key, const QString& name) const override {
@@ -337,6 +351,8 @@ public:
     void commit() override {
         if (!m_dirty)
             return;
+        if (!m_refusal.isEmpty())
+            throw RegistryError(m_refusal);
         const QString reason = m_folder->get() < 0 ? systemText(m_folderError)
                                                    : writeAtomically(m_folder->get(), m_hivePath,
                                                                      m_hive.serialise().toUtf8());
@@ -363,6 +379,8 @@ public:
         return target;
     }
 
+    QString refusal() const override { return m_refusal; }
+
 private:
     void requireValidKey(const QString& key) const {
         if (!HiveDocument::isValidKeyPath(key))
@@ -380,6 +398,7 @@ private:
     QStringList m_createdKeys;   // in the caller's spelling, for the error text
     QStringList m_changedNames;  // written or deleted values, likewise
     bool m_dirty = false;
+    QString m_refusal;
 };
 
 }  // namespace
@@ -413,15 +432,22 @@ std::unique_ptr<RegistrySession> HiveFileRegistry::open(RegistryRoot root) {
     if (!held && held.failure == WalkFailure::System && !held.missing)
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(path), systemText(held.error));
     if (!held && held.failure != WalkFailure::System)
-        throw RegistryError(QStringLiteral("The registry folder %1 is not used: %2. The settings in it are ignored "
-                                           "and nothing is written there")
-                                .arg(folderPath, held.reason()));
+        return std::make_unique<HiveSession>(
+            path, rootName(root),
+            QStringLiteral("The registry folder %1 is not used: %2. The settings in it are ignored and nothing is "
+                           "written there")
+                .arg(folderPath, held.reason()));
     auto folder = std::make_shared<Descriptor>(held ? ::fcntl(held.folder->get(), F_DUPFD_CLOEXEC, 0) : -1);
     const int folderError = held ? 0 : held.error;
-    refuseForeignHive(folder->get(), path);
-    auto lock = acquireLock(folder->get(), path);
-    LoadedHive loaded = loadHive(folder->get(), path, rootName(root));
-    return std::make_unique<HiveSession>(path, std::move(folder), folderError, std::move(lock), std::move(loaded));
+    try {
+        refuseForeignHive(folder->get(), path);
+        auto lock = acquireLock(folder->get(), path);
+        LoadedHive loaded = loadHive(folder->get(), path, rootName(root));
+        return std::make_unique<HiveSession>(path, std::move(folder), folderError, std::move(lock),
+                                             std::move(loaded));
+    } catch (const HiveRefused& refused) {
+        return std::make_unique<HiveSession>(path, rootName(root), refused.text());
+    }
 }
 
 }  // namespace common

@@ -1,6 +1,6 @@
 #include "common/posix/lnk_layout.h"
 
-#include <QtEndian>
+#include "common/little_endian_reader.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,66 +28,52 @@ constexpr quint32 kNetworkLinkHeader = 0x14;
 constexpr quint32 kNetworkLinkHeaderWithUnicode = 0x1C;
 constexpr quint32 kValidDevice = 0x01;
 
-// A structure's bytes, read by offsets from its start.
-class Structure {
-public:
-    explicit Structure(QByteArrayView bytes) : m_bytes(bytes) {}
-
-    quint32 size() const { return quint32(m_bytes.size()); }
-    quint32 u32(quint32 at) const { return qFromLittleEndian<quint32>(m_bytes.data() + at); }
-    // The part of `length` bytes at `at`; the caller has checked that it lies inside.
-    Structure from(quint32 at, quint32 length) const { return Structure(m_bytes.sliced(at, length)); }
-    bool holds(quint32 at, quint32 length) const { return at <= size() && length <= size() - at; }
-    // A string at `at` ending with its terminator inside the structure.
-    bool stringAt(quint32 at, bool unicode) const
-    {
-        const quint32 width = unicode ? 2 : 1;
-        for (quint32 i = at; holds(i, width); i += width) {
-            if (m_bytes[i] == 0 && (!unicode || m_bytes[i + 1] == 0))
-                return true;
-        }
-        return false;
+// A string at `at` ending with its terminator inside the structure.
+bool stringAt(const LittleEndianReader& part, quint32 at, bool unicode)
+{
+    const quint32 width = unicode ? 2 : 1;
+    for (quint32 i = at; part.holds(i, width); i += width) {
+        if ((unicode ? part.u16(i) : part.u8(i)) == 0)
+            return true;
     }
-
-private:
-    QByteArrayView m_bytes;
-};
+    return false;
+}
 
 // A string whose offset sits in a header at `field`; the field exists only in longer headers.
-bool fieldStringFits(const Structure& part, quint32 header, quint32 field, bool unicode)
+bool fieldStringFits(const LittleEndianReader& part, quint32 header, quint32 field, bool unicode)
 {
     if (field + 4 > header)
         return true;
     const quint32 at = part.u32(field);
-    return at >= header && part.stringAt(at, unicode);
+    return at >= header && stringAt(part, at, unicode);
 }
 
 // The structure at `at` inside LinkInfo, which starts with its own size of at least `header` bytes;
 // empty when it does not lie inside.
-std::optional<Structure> sizedPart(const Structure& info, quint32 at, quint32 header)
+std::optional<LittleEndianReader> sizedPart(const LittleEndianReader& info, quint32 at, quint32 header)
 {
     if (at < kLinkInfoHeader || !info.holds(at, header))
         return std::nullopt;
     const quint32 size = info.u32(at);
     if (size < header || !info.holds(at, size))
         return std::nullopt;
-    return info.from(at, size);
+    return info.part(at, size);
 }
 
-bool volumeIdFits(const Structure& info, quint32 at)
+bool volumeIdFits(const LittleEndianReader& info, quint32 at)
 {
-    const std::optional<Structure> volume = sizedPart(info, at, kVolumeIdHeader);
+    const std::optional<LittleEndianReader> volume = sizedPart(info, at, kVolumeIdHeader);
     if (!volume)
         return false;
     const quint32 label = volume->u32(12);
     if (label == kVolumeLabelUnicode)
         return volume->holds(kVolumeIdHeader, 4) && fieldStringFits(*volume, kVolumeLabelUnicode, 0x10, true);
-    return label >= kVolumeIdHeader && volume->stringAt(label, false);
+    return label >= kVolumeIdHeader && stringAt(*volume, label, false);
 }
 
-bool networkLinkFits(const Structure& info, quint32 at)
+bool networkLinkFits(const LittleEndianReader& info, quint32 at)
 {
-    const std::optional<Structure> link = sizedPart(info, at, kNetworkLinkHeader);
+    const std::optional<LittleEndianReader> link = sizedPart(info, at, kNetworkLinkHeader);
     if (!link)
         return false;
     const quint32 netName = link->u32(8);
@@ -101,7 +87,7 @@ bool networkLinkFits(const Structure& info, quint32 at)
 }
 
 // Every offset inside LinkInfo leads to a structure or string that ends inside LinkInfo.
-bool linkInfoFits(const Structure& info)
+bool linkInfoFits(const LittleEndianReader& info)
 {
     if (info.size() < kLinkInfoHeader)
         return false;
@@ -125,8 +111,16 @@ public:
     explicit LayoutCursor(QByteArrayView bytes) : m_bytes(bytes) {}
 
     bool has(qsizetype count) const { return m_bytes.size() - m_at >= count; }
-    quint32 take16() { return take<quint16>(); }
-    quint32 take32() { return take<quint32>(); }
+    quint32 take16()
+    {
+        m_at += 2;
+        return m_bytes.u16(m_at - 2);
+    }
+    quint32 take32()
+    {
+        m_at += 4;
+        return m_bytes.u32(m_at - 4);
+    }
     // Steps over a part of the given size counted from `from`; false when it does not fit.
     bool skipFrom(qsizetype from, quint64 size)
     {
@@ -139,14 +133,7 @@ public:
     void moveTo(qsizetype at) { m_at = at; }
 
 private:
-    template <typename Field>
-    quint32 take()
-    {
-        m_at += qsizetype(sizeof(Field));
-        return qFromLittleEndian<Field>(m_bytes.data() + m_at - sizeof(Field));
-    }
-
-    QByteArrayView m_bytes;
+    LittleEndianReader m_bytes;
     qsizetype m_at = 0;
 };
 
@@ -174,7 +161,7 @@ bool lnkLayoutFits(QByteArrayView shortcut)
         const qsizetype start = cursor.at();
         // The LinkInfo size counts its own four bytes.
         const quint32 size = cursor.take32();
-        if (!cursor.skipFrom(start, size) || !linkInfoFits(Structure(shortcut.sliced(start, size))))
+        if (!cursor.skipFrom(start, size) || !linkInfoFits(LittleEndianReader(shortcut).part(start, size)))
             return false;
     }
     const quint64 characterSize = (flags & kIsUnicode) ? 2 : 1;

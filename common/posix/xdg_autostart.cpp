@@ -1,8 +1,16 @@
 #include "common/posix/xdg_autostart.h"
 
-#include <QDir>
+#include "common/posix/held_path.h"
+#include "common/posix/private_folder.h"
+#include "common/posix/system_failure.h"
+#include "common/private_state_file.h"
+
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace common {
@@ -54,14 +62,25 @@ QString keyFileString(const QString& text) {
     return out;
 }
 
+// The autostart folder as it stands, held, without making it: a link there, or a folder another user
+// may change, is refused as a private folder of ours would be.
+HeldPath holdExistingFolder(const QString& path) {
+    WalkPolicy policy = privateFolderPolicy(LinkRule::OwnerRule);
+    policy.createMode = 0;
+    PathResolver resolver(policy, 1);
+    return resolver.folder(QFile::encodeName(path));
+}
+
 }  // namespace
 
 XdgAutostart::XdgAutostart(QString configDir, QString stem, QString displayName)
     : m_configDir(std::move(configDir)), m_stem(std::move(stem)), m_displayName(std::move(displayName)) {}
 
-QString XdgAutostart::entryPath() const {
-    return m_configDir + QStringLiteral("/autostart/") + m_stem + QStringLiteral(".desktop");
-}
+QString XdgAutostart::folderPath() const { return m_configDir + QStringLiteral("/autostart"); }
+
+QString XdgAutostart::entryName() const { return m_stem + QStringLiteral(".desktop"); }
+
+QString XdgAutostart::entryPath() const { return folderPath() + QLatin1Char('/') + entryName(); }
 
 QString XdgAutostart::execValue(const QString& program, const QStringList& arguments) {
     QStringList parts{quoteArgument(program)};
@@ -71,11 +90,6 @@ QString XdgAutostart::execValue(const QString& program, const QStringList& argum
 }
 
 void XdgAutostart::install(const QString& program, const QStringList& arguments) {
-    const QString path = entryPath();
-    QDir().mkpath(m_configDir + QStringLiteral("/autostart"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AutostartError(QStringLiteral("Cannot write the autostart entry %1: %2").arg(path, file.errorString()));
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=%1\n"
@@ -83,18 +97,33 @@ void XdgAutostart::install(const QString& program, const QStringList& arguments)
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(keyFileString(m_displayName), execValue(program, arguments));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw AutostartError(QStringLiteral("Cannot write the autostart entry %1: %2").arg(path, file.errorString()));
+    // Written in the held folder under a new name and renamed over the entry: a link planted in the folder's
+    // place is refused, one under the entry's name is replaced, never followed.
+    const QString problem = writePrivateStateFile(folderPath(), entryName(), text.toUtf8());
+    if (!problem.isEmpty())
+        throw AutostartError(QStringLiteral("Cannot write the autostart entry %1: %2").arg(entryPath(), problem));
 }
 
 void XdgAutostart::remove() {
-    QFile file(entryPath());
-    if (file.exists() && !file.remove())
+    const HeldPath held = holdExistingFolder(folderPath());
+    if (!held && held.failure == WalkFailure::System && held.missing)
+        return;
+    if (!held)
+        throw AutostartError(QStringLiteral("Cannot remove the autostart entry %1: %2")
+                                 .arg(entryPath(), held.failure == WalkFailure::System ? systemText(held.error)
+                                                                                        : held.reason()));
+    // The name goes, whatever stands under it; a link's target is never reached.
+    if (::unlinkat(held.folder->get(), QFile::encodeName(entryName()).constData(), 0) != 0 && errno != ENOENT)
         throw AutostartError(
-            QStringLiteral("Cannot remove the autostart entry %1: %2").arg(entryPath(), file.errorString()));
+            QStringLiteral("Cannot remove the autostart entry %1: %2").arg(entryPath(), systemText(errno)));
 }
 
-bool XdgAutostart::isInstalled() const { return QFile::exists(entryPath()); }
+bool XdgAutostart::isInstalled() const {
+    const HeldPath held = holdExistingFolder(folderPath());
+    struct stat st {};
+    return held &&
+           ::fstatat(held.folder->get(), QFile::encodeName(entryName()).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
 
 }  // namespace common

@@ -36,7 +36,11 @@ public:
 
 renovo::UpdaterSettings loadSettings(common::Registry& registry) {
     try {
-        return renovo::UpdaterSettings::load(registry);
+        QStringList notices;
+        renovo::UpdaterSettings settings = renovo::UpdaterSettings::load(registry, &notices);
+        for (const QString& notice : notices)
+            renovo::reportQuietError(notice);
+        return settings;
     } catch (const std::exception& problem) {
         renovo::reportQuietError(QString::fromLocal8Bit(problem.what()));
         return {};

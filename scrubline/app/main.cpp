@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     common::DriveMap drives;
     try {
         drives = common::DriveMap::load(registry);
+        if (!drives.refusal().isEmpty())
+            prompts.showError(nullptr, scrubline::errorBoxText(drives.refusal()));
     } catch (const std::exception& error) {
         prompts.showError(nullptr, scrubline::errorBoxText(QString::fromUtf8(error.what())));
     }

@@ -180,7 +180,7 @@ int runArchives(CliContext& context) {
     if (parser.isSet(QStringLiteral("only-newer")) && parser.isSet(QStringLiteral("newer-or-missing")))
         return report.usageError(QStringLiteral("--only-newer and --newer-or-missing exclude each other"));
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {
         fileSystem = environment.fileSystem();

@@ -13,21 +13,25 @@ class HostFileSystem;
 
 namespace cli {
 
+class CliReporter;
+
 // The services every command reaches the machine through: the registry files under $XDG_CONFIG_HOME,
-// the user's locale and the clock.
+// the user's locale and the clock. Settings refused for their owner or mode are told through report.
 class CliEnvironment {
 public:
-    CliEnvironment();
+    explicit CliEnvironment(const CliReporter& report);
 
     common::HiveFileRegistry& registry() { return m_registry; }
     const common::LocaleInfo& locale() const { return m_locale; }
     const common::Clock& clock() const { return m_clock; }
     // The cleaner's settings in the user hive.
     scrubline::SettingsStore settingsStore() { return {m_registry, m_locale, m_clock}; }
-    // The file system seen through the drive map stored in the machine hive.
+    // The file system seen through the drive map stored in the machine hive; a refused map is told and
+    // the default one used.
     std::unique_ptr<common::HostFileSystem> fileSystem();
 
 private:
+    const CliReporter& m_report;
     common::HiveFileRegistry m_registry;
     common::LocaleInfo m_locale;
     common::SystemClock m_clock;

@@ -27,8 +27,12 @@ int CliReporter::registryFailure(const common::RegistryError& error) const {
 }
 
 void CliReporter::notices(const QStringList& texts) const {
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
+        if (m_told.contains(text))
+            continue;
+        m_told.append(text);
         m_err << m_prefix << text << '\n';
+    }
 }
 
 }  // namespace cli

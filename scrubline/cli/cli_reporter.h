@@ -23,12 +23,14 @@ public:
     int failure(const QString& message) const;
     // The registry failed: its text, with the detail in parentheses when there is one.
     int registryFailure(const common::RegistryError& error) const;
-    // What the command found and dealt with on its way, such as damaged settings kept aside; one a line.
+    // What the command found and dealt with on its way, such as damaged settings kept aside; one a line,
+    // each text once however often it is met (both hives of a refused folder give the same).
     void notices(const QStringList& texts) const;
 
 private:
     QTextStream& m_err;
     const QString m_prefix;
+    mutable QStringList m_told;
 };
 
 }  // namespace cli

@@ -131,10 +131,12 @@ int runDrives(CliContext& context) {
     if (!args.isEmpty() && args.first() != QLatin1String("map") && args.first() != QLatin1String("unmap"))
         return report.usageError(QStringLiteral("unknown action '%1'").arg(args.first()), kUsage);
     try {
-        CliEnvironment environment;
+        CliEnvironment environment(report);
         if (!args.isEmpty())
             return change(report, environment, args, allowMissing);
         const common::DriveMap map = common::DriveMap::load(environment.registry());
+        if (!map.refusal().isEmpty())
+            report.notices({map.refusal()});
         for (const QString& problem : map.problems())
             context.err << "scrubline-cli drives: " << problem << '\n';
         list(context, map);

@@ -199,7 +199,7 @@ int runEntries(CliContext& context) {
         return report.usageError(failure.text);
     }
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     scrubline::SettingsStore store = environment.settingsStore();
     QStringList notices;
     qsizetype left = 0;

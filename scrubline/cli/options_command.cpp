@@ -72,7 +72,7 @@ int runOptions(CliContext& context) {
     if (!args.isEmpty() && !wanted)
         return report.usageError(QStringLiteral("'%1' is neither on nor off").arg(args.last()));
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     scrubline::SettingsStore store = environment.settingsStore();
     QStringList notices;
     try {

@@ -130,7 +130,7 @@ int processResults(CliContext& context, CliEnvironment& environment, scrubline::
     if (results.isEmpty())
         return ExitOk;
     scrubline::StatCounters counters = settings.Stats;
-    disposal.DisposeFiles({QStringLiteral("PROCESS"), settings.Confirm, false, {}}, results, state, counters);
+    disposal.DisposeFiles({scrubline::DisposalMode::Process, settings.Confirm, false, {}}, results, state, counters);
     for (const QString& message : events.messages())
         context.err << "scrubline-cli run: " << message << '\n';
     log.disposalMessages << view.failures() << events.messages();
@@ -229,7 +229,7 @@ int runRun(CliContext& context) {
         return report.usageError(QStringLiteral(
             "--process without a terminal to ask on; add --yes to dispose of the files unasked"));
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     scrubline::SettingsModel settings;
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {

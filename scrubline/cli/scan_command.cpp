@@ -99,7 +99,7 @@ int runScan(CliContext& context) {
         return report.usageError(QStringLiteral("only one DIRECTORY may be given"), kUsage);
     const QString directory = positional.isEmpty() ? QStringLiteral("C:\\") : positional.first();
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     std::unique_ptr<common::HostFileSystem> fileSystem;
     try {
         fileSystem = environment.fileSystem();

@@ -53,7 +53,7 @@ int runStats(CliContext& context) {
         reset = true;
     }
 
-    CliEnvironment environment;
+    CliEnvironment environment(report);
     scrubline::SettingsStore store = environment.settingsStore();
     QStringList notices;
     try {

@@ -20,10 +20,10 @@ namespace {
 constexpr int kStatusLeft = 0;
 constexpr int kStatusRight = 1;
 
-const QString kDelete = QStringLiteral("DELETE");
-const QString kRecycle = QStringLiteral("RECYCLE");
-const QString kArchive = QStringLiteral("ARCHIVE");
-const QString kProcess = QStringLiteral("PROCESS");
+constexpr DisposalMode kDelete = DisposalMode::Delete;
+constexpr DisposalMode kRecycle = DisposalMode::Recycle;
+constexpr DisposalMode kArchive = DisposalMode::Archive;
+constexpr DisposalMode kProcess = DisposalMode::Process;
 
 common::ShellFile shellFile(const ResultItem& item) {
     return common::ShellFile{item.fullPath(), item.identity};
@@ -89,19 +89,21 @@ Disposal::Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists file
                    const common::LocaleInfo& locale, DisposalView& view)
     : m_shell(shell), m_archive(archive), m_fileExists(std::move(fileExists)), m_locale(locale), m_view(view) {}
 
-QString Disposal::prompt(const QString& mode) {
-    if (mode == kArchive)
+QString Disposal::prompt(DisposalMode mode) {
+    switch (mode) {
+    case DisposalMode::Archive:
         return QStringLiteral("Archive the selected file(s)?");
-    if (mode == kDelete)
+    case DisposalMode::Delete:
         return QStringLiteral("Delete the selected file(s)?");
-    if (mode == kRecycle)
+    case DisposalMode::Recycle:
         return QStringLiteral("Send the selected file(s) to the Recycle Bin?");
-    if (mode == kProcess)
+    case DisposalMode::Process:
         return QStringLiteral("Process the selected file(s)?");
+    }
     return QString();
 }
 
-QString Disposal::archivePrompt(const QString& mode, const QString& archive, int fileCount) {
+QString Disposal::archivePrompt(DisposalMode mode, const QString& archive, int fileCount) {
     const QString what = QStringLiteral("the archive %1 with its %2")
                              .arg(common::shownText(archive.section(QLatin1Char('\\'), -1)),
                                   fileCount == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(fileCount));
@@ -148,8 +150,6 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
             !whole.isEmpty())
             question = whole;
     }
-    if (question.isEmpty())
-        return;
     if (request.ConfirmDelete1 && !m_view.confirm(question)) {
         if (state.BootRun)
             state.Aborted = true;
@@ -199,7 +199,7 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
         m_view.showFailures(failureMessage(failures));
 }
 
-void Disposal::sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
+void Disposal::sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
                      const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
     QList<int> dropped;

@@ -2,6 +2,7 @@
 
 #include "common/locale_info.h"
 #include "common/shell.h"
+#include "scrubline/disposal/disposal_mode.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
 
@@ -18,7 +19,7 @@ struct ResultItem;
 
 // The state of the main window a disposal depends on.
 struct DisposalRequest {
-    QString mode;                   // "DELETE", "RECYCLE", "ARCHIVE" or "PROCESS"
+    DisposalMode mode;
     bool ConfirmDelete1 = true;     // the check mark of "Confirm Delete"
     bool archiveManagerOn = false;  // EBBackup down
     QString currentArchive;         // the archive chosen in the archive manager; empty when none
@@ -39,11 +40,11 @@ public:
     static QString workingText() { return QStringLiteral("Deleting/Recycling files..."); }
     static QString archivingText() { return QStringLiteral("Adding to archive..."); }
     static QString completeText() { return QStringLiteral("Complete!"); }
-    // The confirmation question of a mode; empty for an unknown mode.
-    static QString prompt(const QString& mode);
+    // The confirmation question of a mode.
+    static QString prompt(DisposalMode mode);
     // The question for deleting or recycling a whole archive, which names it and what it holds; empty for
     // another mode.
-    static QString archivePrompt(const QString& mode, const QString& archive, int fileCount);
+    static QString archivePrompt(DisposalMode mode, const QString& archive, int fileCount);
 
     void DisposeFiles(const DisposalRequest& request, ResultList& results, RunState& state, StatCounters& counters);
 
@@ -53,7 +54,7 @@ private:
     Work collect(const DisposalRequest& request, const ResultList& results) const;
     // Drops every row whose file is gone, except those kept; counts each under the mode unless another
     // took it (paths in upper case).
-    void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
+    void sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
                const QSet<QString>& takenElsewhere, StatCounters& counters) const;
     bool stillThere(const ResultItem& item) const;
     qint64 byteCount(const QString& sizeText) const;

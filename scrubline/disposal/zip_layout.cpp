@@ -1,5 +1,7 @@
 #include "scrubline/disposal/zip_layout.h"
 
+#include "common/little_endian_reader.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -21,25 +23,7 @@ constexpr quint32 kZip64EndSignature = 0x06064b50;
 constexpr quint32 kDirectorySignature = 0x02014b50;
 constexpr quint16 kZip64Extra = 0x0001;
 
-// Little-endian numbers of a byte block; reads past its end give nothing, never a fault.
-class Bytes {
-public:
-    explicit Bytes(const QByteArray& bytes) : m_bytes(bytes) {}
-
-    bool has(qint64 at, qint64 length) const { return at >= 0 && length >= 0 && at + length <= m_bytes.size(); }
-    quint64 number(qint64 at, int length) const {
-        quint64 value = 0;
-        for (int i = length - 1; i >= 0; --i)
-            value = (value << 8) | quint8(m_bytes.at(at + i));
-        return value;
-    }
-    quint16 u16(qint64 at) const { return quint16(number(at, 2)); }
-    quint32 u32(qint64 at) const { return quint32(number(at, 4)); }
-    quint64 u64(qint64 at) const { return number(at, 8); }
-
-private:
-    const QByteArray& m_bytes;
-};
+using common::LittleEndianReader;
 
 QByteArray readAt(QFile& file, qint64 at, qint64 length) {
     if (!file.seek(at))
@@ -50,7 +34,7 @@ QByteArray readAt(QFile& file, qint64 at, qint64 length) {
 
 // Where the end record starts in tail: the last one whose comment ends the file, else the last one.
 qint64 findEndRecord(const QByteArray& tail) {
-    const Bytes bytes(tail);
+    const LittleEndianReader bytes(tail);
     qint64 fallback = -1;
     for (qint64 at = tail.size() - kEndRecord; at >= 0; --at) {
         if (bytes.u32(at) != kEndSignature)
@@ -83,7 +67,7 @@ std::optional<ZipLayout> ZipLayout::read(const QString& hostPath) {
     const qint64 inTail = findEndRecord(tail);
     if (inTail < 0)
         return std::nullopt;
-    const Bytes end(tail);
+    const LittleEndianReader end(tail);
     const qint64 endAt = tailStart + inTail;
     quint64 entries = end.u16(inTail + 10);
     quint64 directorySize = end.u32(inTail + 12);
@@ -94,7 +78,7 @@ std::optional<ZipLayout> ZipLayout::read(const QString& hostPath) {
     if (inTail >= kZip64Locator && end.u32(inTail - kZip64Locator) == kZip64LocatorSignature) {
         const qint64 recordAt = endAt - kZip64Locator - kZip64EndRecord;
         const QByteArray record = recordAt >= 0 ? readAt(file, recordAt, kZip64EndRecord) : QByteArray();
-        const Bytes zip64(record);
+        const LittleEndianReader zip64(record);
         if (record.isEmpty() || zip64.u32(0) != kZip64EndSignature)
             return std::nullopt;
         entries = zip64.u64(32);
@@ -116,10 +100,10 @@ std::optional<ZipLayout> ZipLayout::read(const QString& hostPath) {
         return std::nullopt;
     const QByteArray directory =
         QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(directorySize));
-    const Bytes cd(directory);
+    const LittleEndianReader cd(directory);
     std::vector<Claim> claims;
     qint64 at = 0;
-    for (quint64 index = 0; index < entries && cd.has(at, kDirectoryEntry) && cd.u32(at) == kDirectorySignature;
+    for (quint64 index = 0; index < entries && cd.holds(at, kDirectoryEntry) && cd.u32(at) == kDirectorySignature;
          ++index) {
         quint64 compressed = cd.u32(at + 20);
         const quint64 uncompressed = cd.u32(at + 24);
@@ -129,7 +113,7 @@ std::optional<ZipLayout> ZipLayout::read(const QString& hostPath) {
         quint64 offset = cd.u32(at + 42);
         qint64 extra = at + kDirectoryEntry + nameLength;
         const qint64 extraEnd = extra + extraLength;
-        if (!cd.has(at, kDirectoryEntry + nameLength + extraLength + commentLength))
+        if (!cd.holds(at, kDirectoryEntry + nameLength + extraLength + commentLength))
             break;
         // The zip64 field holds, in this order, the numbers whose 32-bit field is full.
         while (extra + 4 <= extraEnd) {

@@ -83,8 +83,10 @@ SettingsStore::SettingsStore(common::Registry& registry, const common::LocaleInf
 SettingsModel SettingsStore::LoadSettings(QStringList* notices) {
     auto session = m_registry.open(common::RegistryRoot::CurrentUser);
     SettingsModel model = load(*session, notices);
-    // A first start has created the program key and written the default entries.
-    session->commit();
+    // A first start has created the program key and written the default entries; a refused hive is left
+    // as it is and the defaults hold for this run.
+    if (session->refusal().isEmpty())
+        session->commit();
     return model;
 }
 
@@ -97,6 +99,8 @@ void SettingsStore::changeSettings(const std::function<void(SettingsModel&)>& ch
 }
 
 SettingsModel SettingsStore::load(common::RegistrySession& session, QStringList* notices) {
+    if (notices && !session.refusal().isEmpty())
+        notices->append(session.refusal());
     session.createKey(programKey());
     const SectionReader settings(session, programKey() + kSettings);
     const SectionReader files(session, programKey() + kFiles);

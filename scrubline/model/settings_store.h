@@ -27,6 +27,8 @@ public:
     // Count "0" with no entry values stored is an emptied list and restores the defaults quietly; any other
     // Count that is there but unusable (not a number, below 1, or far beyond the values the section holds)
     // is damage: the hive is first kept aside as it was, and notices gets a text that says so.
+    // A refused hive gives the defaults and its refusal in notices, and is not written; changeSettings and
+    // SaveSettings then throw the refusal.
     SettingsModel LoadSettings(QStringList* notices = nullptr);
     // Entries, counters, Confirm, Boot, Office97 and Save always; the layout only when Save is on.
     // Entry values above the new Count stay as they were, except that an empty list leaves Count "0" alone.

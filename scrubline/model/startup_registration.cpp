@@ -40,6 +40,9 @@ bool StartupRegistration::toggle(bool checked) {
 
 void StartupRegistration::enable() {
     auto session = m_registry.open(common::RegistryRoot::LocalMachine);
+    // A refused hive takes no Run value, so no autostart entry is made or taken away for it.
+    if (!session->refusal().isEmpty())
+        throw common::RegistryError(session->refusal());
     common::DriveMap drives;
     drives.readFrom(*session);
     session->createKey(runKey());

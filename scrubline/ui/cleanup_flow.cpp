@@ -47,7 +47,7 @@ CleanupFlow::CleanupFlow(const MainWindowServices& services, RunView& runView, D
     for (QAction* item : m_commands.startItems)
         connect(item, &QAction::triggered, this, &CleanupFlow::SpeedButton3Click);
     for (const auto& [command, mode] : m_commands.modeCommands) {
-        const QString bound = mode;
+        const DisposalMode bound = mode;
         if (auto* button = qobject_cast<QToolButton*>(command))
             connect(button, &QToolButton::clicked, this, [this, bound] { DisposeFiles(bound); });
         else if (auto* item = qobject_cast<QAction*>(command))
@@ -113,7 +113,7 @@ common::CleanupRunLock::State CleanupFlow::waitForOtherRun() {
     return taken;
 }
 
-void CleanupFlow::DisposeFiles(const QString& mode) {
+void CleanupFlow::DisposeFiles(DisposalMode mode) {
     const bool heldBefore = !m_runLock || m_runLock->held();
     if (!takeRunLock())
         return;
@@ -121,7 +121,7 @@ void CleanupFlow::DisposeFiles(const QString& mode) {
         if (!heldBefore)
             m_runLock->release();
     });
-    m_host.guarded([this, &mode] {
+    m_host.guarded([this, mode] {
         // Only an archive chosen in the list is acted on; a stray Delete key leaves the last one written.
         const DisposalRequest request{mode, m_host.confirmOn(), m_host.archiveViewOn(), m_host.chosenArchive(),
                                       m_host.chosenArchiveFileCount()};
@@ -184,7 +184,7 @@ void CleanupFlow::runStartup() {
     // declined run keeps its status text and leaves the commands disabled.
     if (!m_state.Aborted && m_results.selectedCount() > 0) {
         m_inStartup = true;
-        DisposeFiles(QStringLiteral("PROCESS"));
+        DisposeFiles(DisposalMode::Process);
         m_inStartup = false;
         if (!m_startupMessages.isEmpty())
             reportLeftOut();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/cleanup_run_lock.h"
+#include "scrubline/disposal/disposal_mode.h"
 #include "scrubline/model/cleanup_entry.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
@@ -64,9 +65,9 @@ struct CleanupCommands {
     // Archive, Recycle, Delete and Process: enabled together when results are selected.
     QList<QToolButton*> disposalButtons;
     QList<QAction*> disposalItems;
-    // Commands bound here, by the disposal mode they run ("ARCHIVE", "RECYCLE", "PROCESS"); Delete is
-    // routed by the window, which also removes entries.
-    QList<QPair<QObject*, QString>> modeCommands;
+    // Commands bound here, by the disposal mode they run (Archive, Recycle, Process); Delete is routed by
+    // the window, which also removes entries.
+    QList<QPair<QObject*, DisposalMode>> modeCommands;
     // Shows what the last run left out; enabled when it left out anything.
     QAction* leftOut = nullptr;
 };
@@ -87,9 +88,8 @@ public:
     // The start-up run: searches, selects every result, processes them and closes the window unless the run
     // was stopped or the confirmation declined.
     void runStartup();
-    // Deletes, recycles, archives or processes the selected results; mode is "DELETE", "RECYCLE",
-    // "ARCHIVE" or "PROCESS".
-    void DisposeFiles(const QString& mode);
+    // Deletes, recycles, archives or processes the selected results.
+    void DisposeFiles(DisposalMode mode);
     void setDisposalCommandsEnabled(bool enabled);
 
     void fileOmitted(const QString& path, const QString& text);

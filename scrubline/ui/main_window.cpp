@@ -138,9 +138,9 @@ TForm1::TForm1(MainWindowServices services, QWidget* parent)
     buildStatusBar();
     buildKeys();
     bindEntryCommands();
-    const QString archive = QStringLiteral("ARCHIVE");
-    const QString recycle = QStringLiteral("RECYCLE");
-    const QString process = QStringLiteral("PROCESS");
+    const DisposalMode archive = DisposalMode::Archive;
+    const DisposalMode recycle = DisposalMode::Recycle;
+    const DisposalMode process = DisposalMode::Process;
     CleanupCommands commands{this,
                              EBStart,
                              {StartCleanUp1},
@@ -1068,10 +1068,10 @@ void TForm1::EBDeleteClick() {
     // Files are deleted only from the list the user is working in: a Delete key meant for another
     // control must not reach the results.
     if (ListView->hasListFocus() || archiveViewOn())
-        DisposeFiles(QStringLiteral("DELETE"));
+        DisposeFiles(DisposalMode::Delete);
 }
 
-void TForm1::DisposeFiles(const QString& mode) { m_flow->DisposeFiles(mode); }
+void TForm1::DisposeFiles(DisposalMode mode) { m_flow->DisposeFiles(mode); }
 
 void TForm1::selectAllRows() {
     if (archiveViewOn())

@@ -103,9 +103,8 @@ public:
     void LVSetupDblClick();
     void PopupMenu1Popup();
     void EBDeleteClick();
-    // Deletes, recycles, archives or processes the selected results; mode is "DELETE", "RECYCLE",
-    // "ARCHIVE" or "PROCESS".
-    void DisposeFiles(const QString& mode);
+    // Deletes, recycles, archives or processes the selected results.
+    void DisposeFiles(DisposalMode mode);
     void SpeedButton3Click();
     void EBAbortClick() override;
     void EBBackupClick();

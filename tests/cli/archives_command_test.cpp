@@ -279,6 +279,8 @@ struct PlantedLinkCase {
     bool followed;
 };
 
+void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.name; }
+
 class ArchivesLinkTest : public ArchivesCommandTest, public testing::WithParamInterface<PlantedLinkCase> {};
 
 TEST_P(ArchivesLinkTest, ALinkOnTheWayIsFollowedOnlyWhenItsOwnerMayLeadThere) {

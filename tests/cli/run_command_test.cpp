@@ -184,6 +184,8 @@ struct HostileName {
     const char* shownAs;     // how standard error shows the planted name
 };
 
+void PrintTo(const HostileName& c, std::ostream* out) { *out << c.label; }
+
 class HostileNameTest : public RunCommandTest, public testing::WithParamInterface<HostileName> {
 protected:
     void plant(const QByteArray& relative, int size) {

@@ -192,6 +192,8 @@ struct HelpCase {
     const char* option;
 };
 
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.command << ' ' << c.option; }
+
 class CommandHelpTest : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(CommandHelpTest, NamesTheCommandAndExitsWithZero) {

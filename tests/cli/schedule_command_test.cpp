@@ -51,6 +51,8 @@ struct PeriodCase {
     const char* word;
 };
 
+void PrintTo(const PeriodCase& c, std::ostream* out) { *out << c.word; }
+
 class SchedulePeriodTest : public ScheduleCommandTest, public testing::WithParamInterface<PeriodCase> {};
 
 // Each period writes a service and a timer that systemd accepts, enables the timer without a manager

@@ -89,6 +89,8 @@ struct WindowsPathCase {
     std::optional<QString> windowsPath;
 };
 
+void PrintTo(const WindowsPathCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowsPathTest : public testing::TestWithParam<WindowsPathCase> {};
 
 // C: is "/", D: "/media/usb", E: "/media/usb/inner", F: the same folder as D:, a share "/srv/share".

@@ -11,6 +11,8 @@ struct NameCase {
     bool windowsForm;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
 class FileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNameTest, HasAWindowsFormOnlyWhenItTurnsBackIntoTheSameBytes) {

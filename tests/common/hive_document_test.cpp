@@ -123,6 +123,8 @@ struct StoredTextCase {
     std::optional<QString> text;
 };
 
+void PrintTo(const StoredTextCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveValueText : public testing::TestWithParam<StoredTextCase> {};
 
 // Text and expandable text read as text; every other type, and bytes that are no UTF-16 text, do not.
@@ -152,6 +154,8 @@ struct DamagedCase {
     const char* text;
     int line;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.label; }
 
 class HiveDocumentDamaged : public testing::TestWithParam<DamagedCase> {};
 

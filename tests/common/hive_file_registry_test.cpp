@@ -271,6 +271,8 @@ struct ReadOnlyCase {
     QString expected;
 };
 
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveFileRegistryReadOnly : public HiveFileRegistryTest, public testing::WithParamInterface<ReadOnlyCase> {};
 
 TEST_P(HiveFileRegistryReadOnly, CommitFailsWithTheProgramsTextAndChangesNothing) {
@@ -343,6 +345,8 @@ struct PlantedLockCase {
     QStringList command;  // "LOCK" is the lock file's path, "TARGET" a path of root's; the result is nobody's
 };
 
+void PrintTo(const PlantedLockCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveFileRegistryPlantedLock : public testing::TestWithParam<PlantedLockCase> {};
 
 TEST_P(HiveFileRegistryPlantedLock, SessionIsRefusedAndNothingIsMadeThroughIt) {
@@ -384,6 +388,8 @@ struct ForeignHiveCase {
     const char* message;  // the refusal begins with it; "WINREG" and "HIVE" stand for their paths
 };
 
+void PrintTo(const ForeignHiveCase& c, std::ostream* out) { *out << c.label; }
+
 class HiveFileRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
 
 const QByteArray kHerHive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Server\"=\"evil\"\n";
@@ -423,6 +429,32 @@ TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
     QString message = QString::fromLatin1(GetParam().message);
     message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
     EXPECT_TRUE(text.startsWith(message)) << text.toStdString();
+    EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
+}
+
+// Its reader runs on defaults: the refused session reads as an empty hive and says why it is refused.
+TEST_P(HiveFileRegistryForeign, ReadsAsEmptyAndSaysWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    chmodTo(base.path(), 0755);
+    const QString config = base.path() + "/config";
+    ASSERT_TRUE(QDir().mkpath(config + "/winreg"));
+    chmodTo(config + "/winreg", 0700);
+    GetParam().prepare(config, elsewhere.path());
+    const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
+
+    HiveFileRegistry registry(config);
+    auto session = registry.open(RegistryRoot::CurrentUser);
+
+    QString message = QString::fromLatin1(GetParam().message);
+    message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    EXPECT_TRUE(session->refusal().startsWith(message)) << session->refusal().toStdString();
+    EXPECT_FALSE(session->keyExists("Software"));
+    EXPECT_FALSE(session->readText("Software", "Server").has_value());
+    EXPECT_EQ(session->keepCopy(), QString());
+    session.reset();
     EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
 }
 

@@ -23,6 +23,8 @@ QString operationName(Operation operation) {
     return operation == Operation::Delete ? QStringLiteral("Delete") : QStringLiteral("Recycle");
 }
 
+void PrintTo(Operation operation, std::ostream* out) { *out << operationName(operation).toStdString(); }
+
 // A temporary folder standing for drive C:, with files made and changed by the test.
 class Drive {
 public:

@@ -35,6 +35,8 @@ struct ProgramCase {
     const char* argument;  // one more argument
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
+
 class UnitTextTest : public testing::TestWithParam<ProgramCase> {};
 
 // Blanks, "%" and "$" in the program's folder, and quotes and backslashes in an argument too, give a unit
@@ -96,6 +98,8 @@ struct PropertiesCase {
     const char* result;
     int exitStatus;  // -1 for none
 };
+
+void PrintTo(const PropertiesCase& c, std::ostream* out) { *out << c.name; }
 
 class PropertiesTest : public testing::TestWithParam<PropertiesCase> {};
 

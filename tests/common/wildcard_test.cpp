@@ -12,6 +12,8 @@ struct WildcardCase {
     bool matches;
 };
 
+void PrintTo(const WildcardCase& c, std::ostream* out) { *out << '"' << c.pattern << "\" on \"" << c.name << '"'; }
+
 class WildcardTest : public ::testing::TestWithParam<WildcardCase> {};
 
 TEST_P(WildcardTest, MatchesLikeAWindowsDirectorySearch) {

@@ -9,6 +9,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using common::XdgAutostart;
 
 namespace {
@@ -19,6 +23,8 @@ struct ExecCase {
     QStringList arguments;
     QString expected;  // as it stands after "Exec=" in the file
 };
+
+void PrintTo(const ExecCase& c, std::ostream* out) { *out << c.label; }
 
 class XdgAutostartExec : public testing::TestWithParam<ExecCase> {};
 
@@ -86,5 +92,89 @@ TEST(XdgAutostart, DesktopLauncherStartsAProgramWhosePathHasBlanks) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), "-a|");
 }
+
+// Another user may plant a link where the entry is written. The folder in a link's place, or another
+// user's folder, is refused; a link under the entry's name is replaced on install and taken away on
+// remove. What the link leads to is never written or removed.
+struct PlantedCase {
+    const char* label;
+    // Plants in config (the folder XDG_CONFIG_HOME names) what leads to target, a file elsewhere.
+    std::function<void(const QString& config, const QString& target)> plant;
+    bool installs;  // whether install succeeds
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.label; }
+
+constexpr uid_t kNobody = 65534;
+
+void ownedByNobody(const QString& path) { ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kNobody, kNobody), 0); }
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+class XdgAutostartPlanted : public testing::TestWithParam<PlantedCase> {};
+
+TEST_P(XdgAutostartPlanted, WritesAndRemovesNothingThroughIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    QTemporaryDir config;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/scrubline.desktop";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hers");
+    }
+    ownedByNobody(target);
+    GetParam().plant(config.path(), target);
+    XdgAutostart autostart(config.path(), "scrubline", "Scrubline");
+
+    if (GetParam().installs) {
+        autostart.install("/usr/bin/scrubline", {"-a"});
+        QFileInfo entry(autostart.entryPath());
+        EXPECT_FALSE(entry.isSymLink());
+        EXPECT_TRUE(contentsOf(autostart.entryPath()).contains("Exec=/usr/bin/scrubline -a"));
+        EXPECT_TRUE(autostart.isInstalled());
+    } else {
+        EXPECT_THROW(autostart.install("/usr/bin/scrubline", {"-a"}), common::AutostartError);
+        EXPECT_FALSE(autostart.isInstalled());
+    }
+    EXPECT_EQ(contentsOf(target), "hers");
+
+    try {
+        autostart.remove();
+    } catch (const common::AutostartError&) {
+        EXPECT_FALSE(GetParam().installs);
+    }
+    EXPECT_EQ(contentsOf(target), "hers");
+    EXPECT_FALSE(autostart.isInstalled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdgAutostartPlanted,
+    testing::Values(PlantedCase{"folder_is_a_link",
+                                [](const QString& config, const QString& target) {
+                                    const QString link = config + "/autostart";
+                                    ASSERT_TRUE(QFile::link(QFileInfo(target).path(), link));
+                                    ownedByNobody(link);
+                                },
+                                false},
+                    PlantedCase{"folder_of_another_user",
+                                [](const QString& config, const QString&) {
+                                    ASSERT_TRUE(QDir().mkpath(config + "/autostart"));
+                                    ownedByNobody(config + "/autostart");
+                                },
+                                false},
+                    PlantedCase{"entry_is_a_link",
+                                [](const QString& config, const QString& target) {
+                                    ASSERT_TRUE(QDir().mkpath(config + "/autostart"));
+                                    const QString link = config + "/autostart/scrubline.desktop";
+                                    ASSERT_TRUE(QFile::link(target, link));
+                                    ownedByNobody(link);
+                                },
+                                true}),
+    [](const testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

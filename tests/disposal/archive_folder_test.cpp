@@ -60,6 +60,8 @@ struct PlantedFolderCase {
     QString folder = QStringLiteral("Archive");  // the archive folder, on drive C:
 };
 
+void PrintTo(const PlantedFolderCase& c, std::ostream* out) { *out << c.label; }
+
 class ArchiveFolderPlanted : public ::testing::TestWithParam<PlantedFolderCase> {};
 
 // An archive folder that someone else could change is refused: nothing is archived and every file stays.

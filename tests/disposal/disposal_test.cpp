@@ -5,6 +5,7 @@
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
+#include "support/case_names.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
 #include "support/temporary_trash.h"
@@ -124,7 +125,7 @@ protected:
 
     bool onDisk(const QString& windowsPath) const { return QFileInfo::exists(host(windowsPath)); }
 
-    void dispose(const QString& mode, bool confirm = true) {
+    void dispose(DisposalMode mode, bool confirm = true) {
         Disposal disposal(m_recording, m_archive, [this](const QString& p) { return QFileInfo(host(p)).isFile(); },
                           m_locale, m_view);
         DisposalRequest request;
@@ -153,7 +154,7 @@ protected:
 
 struct ConfirmCase {
     const char* label;
-    const char* mode;
+    DisposalMode mode;
     bool confirmOn;
     bool answerYes;
     bool bootRun;
@@ -162,11 +163,13 @@ struct ConfirmCase {
     bool aborted;
 };
 
+void PrintTo(const ConfirmCase& c, std::ostream* out) { *out << c.label; }
+
 class ConfirmTest : public DisposalTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(ConfirmTest, AsksOnlyWhenOnAndStopsOnNo) {
     const ConfirmCase& c = GetParam();
-    const QString action = c.mode == QStringLiteral("PROCESS") ? "Delete" : "Archive";
+    const QString action = c.mode == DisposalMode::Process ? "Delete" : "Archive";
     addRow("a.tmp", action, 10);
     m_view.answerYes = c.answerYes;
     m_state.BootRun = c.bootRun;
@@ -188,16 +191,18 @@ TEST_P(ConfirmTest, AsksOnlyWhenOnAndStopsOnNo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfirmTest,
     ::testing::Values(
-        ConfirmCase{"DeleteNo", "DELETE", true, false, false, "Delete the selected file(s)?", false, false},
-        ConfirmCase{"RecycleNoAtStartUp", "RECYCLE", true, false, true,
+        ConfirmCase{"DeleteNo", DisposalMode::Delete, true, false, false, "Delete the selected file(s)?", false,
+                    false},
+        ConfirmCase{"RecycleNoAtStartUp", DisposalMode::Recycle, true, false, true,
                     "Send the selected file(s) to the Recycle Bin?", false, true},
-        ConfirmCase{"ArchiveNo", "ARCHIVE", true, false, false, "Archive the selected file(s)?", false, false},
-        ConfirmCase{"ProcessNoAtStartUp", "PROCESS", true, false, true, "Process the selected file(s)?", false,
-                    true},
-        ConfirmCase{"ProcessYes", "PROCESS", true, true, true, "Process the selected file(s)?", true, false},
-        ConfirmCase{"DeleteOff", "DELETE", false, false, false, "", true, false},
-        ConfirmCase{"ArchiveOff", "ARCHIVE", false, false, true, "", true, false},
-        ConfirmCase{"UnknownMode", "delete", true, true, true, "", false, false}),
+        ConfirmCase{"ArchiveNo", DisposalMode::Archive, true, false, false, "Archive the selected file(s)?", false,
+                    false},
+        ConfirmCase{"ProcessNoAtStartUp", DisposalMode::Process, true, false, true, "Process the selected file(s)?",
+                    false, true},
+        ConfirmCase{"ProcessYes", DisposalMode::Process, true, true, true, "Process the selected file(s)?", true,
+                    false},
+        ConfirmCase{"DeleteOff", DisposalMode::Delete, false, false, false, "", true, false},
+        ConfirmCase{"ArchiveOff", DisposalMode::Archive, false, false, true, "", true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DisposalTest, ProcessSendsEachActionItsOwnWayInOneCallEach) {
@@ -206,7 +211,7 @@ TEST_F(DisposalTest, ProcessSendsEachActionItsOwnWayInOneCallEach) {
     addRow("C/z.tmp", "Archive", 2500);
     addRow("D/w.tmp", "None", 7);
 
-    dispose("PROCESS");
+    dispose(DisposalMode::Process);
 
     EXPECT_EQ(m_recording.calls, QStringList({"delete C:\\A\\x.tmp", "recycle C:\\B\\y.tmp"}));
     EXPECT_EQ(m_archive.calls, QStringList({"C:\\C\\z.tmp"}));
@@ -232,7 +237,7 @@ TEST_F(DisposalTest, OneCallCarriesEveryFileOfItsKind) {
     addRow("B/y.tmp", "Archive", 2);
     addRow("C/z.tmp", "Delete", 3, false);
 
-    dispose("DELETE");
+    dispose(DisposalMode::Delete);
 
     EXPECT_EQ(m_recording.calls, QStringList({"delete C:\\A\\x.tmp|C:\\B\\y.tmp"}));
     EXPECT_EQ(listed(), QStringList({"C:\\C\\z.tmp"}));
@@ -252,7 +257,7 @@ TEST_F(DisposalTest, EachKindTakesItsFilesFolderByFolder) {
     addRow("B/f.tmp", "Archive", 1);
     addRow("A/g.tmp", "Archive", 1);
 
-    dispose("PROCESS");
+    dispose(DisposalMode::Process);
 
     EXPECT_EQ(m_recording.calls, QStringList({"delete C:\\A\\b.tmp|C:\\A\\e.tmp|C:\\A\\A\\d.tmp|C:\\B\\a.tmp"}));
     EXPECT_EQ(m_archive.calls, QStringList({"C:\\A\\g.tmp|C:\\B\\c.tmp|C:\\B\\f.tmp"}));
@@ -266,7 +271,7 @@ TEST_F(DisposalTest, SweepDropsAndCountsEveryVanishedRowUnderTheMode) {
     addRow("kept.tmp", "Delete", 9, false);
     QFile::remove(host("C:\\gone.tmp"));
 
-    dispose("DELETE");
+    dispose(DisposalMode::Delete);
 
     EXPECT_EQ(listed(), QStringList({"C:\\kept.tmp"}));
     EXPECT_EQ(m_counters.DeletedCount, 3);
@@ -279,7 +284,7 @@ TEST_F(DisposalTest, NothingSelectedStillAsksAndSweeps) {
     addRow("kept.tmp", "Delete", 9, false);
     QFile::remove(host("C:\\gone.tmp"));
 
-    dispose("RECYCLE");
+    dispose(DisposalMode::Recycle);
 
     EXPECT_EQ(m_view.questions, QStringList({"Send the selected file(s) to the Recycle Bin?"}));
     EXPECT_TRUE(m_recording.calls.isEmpty());
@@ -296,7 +301,7 @@ TEST_F(DisposalTest, FileInReadOnlyFolderStaysSelectedUncountedAndReported) {
         PermissionChecksOn checks;
         if (!PermissionChecksOn::folderIsReadOnly(host("C:\\locked")))
             GTEST_SKIP() << "permission bits do not apply here";
-        dispose("RECYCLE");
+        dispose(DisposalMode::Recycle);
     }
     QFile::setPermissions(host("C:\\locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -314,7 +319,7 @@ TEST_F(DisposalTest, FolderSwappedForLinkKeepsTheFileWhereItWent) {
     QDir().rename(host("C:\\dir"), host("C:\\elsewhere"));
     QFile::link(host("C:\\elsewhere"), host("C:\\dir"));
 
-    dispose("PROCESS");
+    dispose(DisposalMode::Process);
 
     EXPECT_TRUE(onDisk("C:\\elsewhere\\x.tmp"));
     EXPECT_EQ(listed(), QStringList({"C:\\dir\\x.tmp"}));
@@ -334,7 +339,7 @@ TEST_F(DisposalTest, AVanishedRowIsLookedForWhereItWasFoundByItsExactName) {
     const common::HostFileSystem fileSystem(map);
     Disposal disposal(
         m_recording, m_archive, [&fileSystem](const QString& p) { return fileSystem.exists(p); }, m_locale, m_view);
-    disposal.DisposeFiles({QStringLiteral("DELETE"), false, false, {}}, m_results, m_state, m_counters);
+    disposal.DisposeFiles({DisposalMode::Delete, false, false, {}}, m_results, m_state, m_counters);
     EXPECT_EQ(listed(), QStringList({"C:\\dir\\X.TMP"}));
     EXPECT_EQ(m_counters.DeletedCount, 1);
     EXPECT_EQ(m_counters.DeletedSize, 50);
@@ -345,7 +350,7 @@ TEST_F(DisposalTest, FileReplacedByFolderIsNeitherDroppedNorCounted) {
     QFile::remove(host("C:\\x.tmp"));
     QDir().mkpath(host("C:\\x.tmp"));
 
-    dispose("DELETE");
+    dispose(DisposalMode::Delete);
 
     EXPECT_EQ(listed(), QStringList({"C:\\x.tmp"}));
     EXPECT_EQ(m_counters, StatCounters{});
@@ -358,7 +363,7 @@ TEST_F(DisposalTest, FailureMessageEscapesControlCharactersOfNames) {
     addRow("esc\x1b[2Jx.tmp", "Delete", 50);
     QFile::remove(host("C:\\esc\x1b[2Jx.tmp"));
 
-    dispose("DELETE");
+    dispose(DisposalMode::Delete);
 
     EXPECT_EQ(m_view.failures, QStringList({"These files could not be disposed of:\n\nC:\\esc\\x1b[2Jx.tmp: gone"}));
 }
@@ -369,7 +374,7 @@ TEST_F(DisposalTest, FileGoneBeforeTheShellIsDroppedUncountedAndMentioned) {
     addRow("y.tmp", "Delete", 7);
     QFile::remove(host("C:\\x.tmp"));
 
-    dispose("DELETE");
+    dispose(DisposalMode::Delete);
 
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(m_counters.DeletedCount, 1);
@@ -379,11 +384,13 @@ TEST_F(DisposalTest, FileGoneBeforeTheShellIsDroppedUncountedAndMentioned) {
 
 struct ManagerCase {
     const char* label;
-    const char* mode;
+    DisposalMode mode;
     const char* archive;  // chosen archive, relative to C:\ ; empty when none
     const char* call;     // expected shell call; empty when none
     const char* question; // asked with confirmation on
 };
+
+void PrintTo(const ManagerCase& c, std::ostream* out) { *out << c.label; }
 
 class ArchiveManagerTest : public DisposalTest, public ::testing::WithParamInterface<ManagerCase> {};
 
@@ -410,12 +417,14 @@ TEST_P(ArchiveManagerTest, ActsOnTheChosenArchiveOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveManagerTest,
     ::testing::Values(
-        ManagerCase{"Recycle", "RECYCLE", "Archive\\SL01-02-99_1.zip", "recycle C:\\Archive\\SL01-02-99_1.zip",
+        ManagerCase{"Recycle", DisposalMode::Recycle, "Archive\\SL01-02-99_1.zip",
+                    "recycle C:\\Archive\\SL01-02-99_1.zip",
                     "Send the archive SL01-02-99_1.zip with its 3 files to the Recycle Bin?"},
-        ManagerCase{"Delete", "DELETE", "Archive\\SL01-02-99_1.zip", "delete C:\\Archive\\SL01-02-99_1.zip",
+        ManagerCase{"Delete", DisposalMode::Delete, "Archive\\SL01-02-99_1.zip", "delete C:\\Archive\\SL01-02-99_1.zip",
                     "Delete the archive SL01-02-99_1.zip with its 3 files?"},
-        ManagerCase{"NoneChosen", "DELETE", "", "", "Delete the selected file(s)?"},
-        ManagerCase{"Process", "PROCESS", "Archive\\SL01-02-99_1.zip", "", "Process the selected file(s)?"}),
+        ManagerCase{"NoneChosen", DisposalMode::Delete, "", "", "Delete the selected file(s)?"},
+        ManagerCase{"Process", DisposalMode::Process, "Archive\\SL01-02-99_1.zip", "",
+                    "Process the selected file(s)?"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct SizeCase {
@@ -423,6 +432,10 @@ struct SizeCase {
     const char* size;
     qint64 bytes;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << '"' << c.size << "\" with separator '" << c.separator << '\'';
+}
 
 class SizeTextTest : public DisposalTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -432,7 +445,7 @@ TEST_P(SizeTextTest, CountsTheBytesShown) {
     m_locale = common::LocaleInfo("MM/dd/yy", QString::fromUtf8(c.separator), "AM", "PM", ".");
     addRow("x.tmp", "Delete", 0).Size = QString::fromUtf8(c.size);
 
-    dispose("DELETE", false);
+    dispose(DisposalMode::Delete, false);
 
     EXPECT_EQ(m_counters.DeletedCount, 1);
     EXPECT_EQ(m_counters.DeletedSize, c.bytes);
@@ -441,7 +454,10 @@ TEST_P(SizeTextTest, CountsTheBytesShown) {
 INSTANTIATE_TEST_SUITE_P(Cases, SizeTextTest,
                          ::testing::Values(SizeCase{",", "1,234,567", 1234567}, SizeCase{".", "1.234.567", 1234567},
                                            SizeCase{"\xC2\xA0", "12\xC2\xA0" "345", 12345}, SizeCase{",", "0", 0},
-                                           SizeCase{",", "3,000,000,000", 3000000000LL}));
+                                           SizeCase{",", "3,000,000,000", 3000000000LL}),
+    [](const testing::TestParamInfo<SizeCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 }  // namespace
 }  // namespace scrubline

@@ -15,6 +15,8 @@ struct NoticeCase {
     const char* body;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
+
 scrubline::StatCounters counts(qint64 deleted, qint64 deletedSize, qint64 recycled, qint64 recycledSize,
                                qint64 archived, qint64 archivedSize) {
     return {QString(), deleted, recycled, archived, deletedSize, recycledSize, archivedSize};

@@ -57,6 +57,8 @@ struct CaptionCase {
     const char* caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << c.label; }
+
 class CaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CaptionTest, CountsWholeDaysWhenTheDateReads) {

@@ -90,6 +90,8 @@ struct NamingCase {
     QStringList expected;
 };
 
+void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.name; }
+
 class ArchiveNamingTest : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(ArchiveNamingTest, TakesTheSmallestFreeNumberOfTheDay) {
@@ -285,6 +287,8 @@ struct OutsideReaderCase {
     const char* extract;  // with ARCHIVE and OUT replaced
 };
 
+void PrintTo(const OutsideReaderCase& c, std::ostream* out) { *out << c.name; }
+
 class ArchiveOutsideReaderTest : public ::testing::TestWithParam<OutsideReaderCase> {};
 
 QByteArray incompressible(int size, quint32 seed) {
@@ -393,6 +397,8 @@ struct BarCase {
     QStringList steps;
 };
 
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
+
 class ZipProgressTest : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(ZipProgressTest, BarMaximumIsTheSizeIn32KiBStepsAtLeastOne) {
@@ -432,6 +438,8 @@ struct ProcessCountCase {
     qint64 bytes;
 };
 
+void PrintTo(const ProcessCountCase& c, std::ostream* out) { *out << c.label; }
+
 class ProcessCountTest : public ::testing::TestWithParam<ProcessCountCase> {};
 
 // Each archived row is counted with its bytes; a file another run took is dropped but is that run's to count.
@@ -454,7 +462,7 @@ TEST_P(ProcessCountTest, CountsEachRowThisRunArchived) {
                       [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
     RunState state;
     StatCounters counters;
-    disposal.DisposeFiles({QStringLiteral("PROCESS"), false, false, {}}, results, state, counters);
+    disposal.DisposeFiles({DisposalMode::Process, false, false, {}}, results, state, counters);
     EXPECT_EQ(counters.ArchivedCount, GetParam().count);
     EXPECT_EQ(counters.ArchivedSize, GetParam().bytes);
     EXPECT_EQ(results.count(), 0);
@@ -500,6 +508,8 @@ struct LeftOutCase {
     qint64 length;     // made by extending the file, so that the disk holds none of it
     QString reason;    // empty: archived
 };
+
+void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.label; }
 
 class ZipArchiveWriterLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
 

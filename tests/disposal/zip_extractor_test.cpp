@@ -71,6 +71,8 @@ struct OptionCase {
     const char* expectY;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
 class ExtractOptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(ExtractOptionsTest, WritesWhatTheOptionsAskAndLeavesTheRest) {
@@ -153,6 +155,8 @@ struct ModeCase {
     int expected;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
 class RestoredModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(RestoredModeTest, RestoresTheStoredPermissionsNeverWider) {
@@ -201,6 +205,8 @@ struct WriterCase {
     const char* name;
     const char* command;  // run by sh in the folder holding TEMP; writes ../out.zip
 };
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
 
 class OutsideWriterTest : public ::testing::TestWithParam<WriterCase> {};
 
@@ -413,6 +419,8 @@ struct HostileCase {
     const char* name;
     const char* python;  // adds the bad entry to the ZipFile z, or patches the bytes b of its only entry
 };
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileArchiveTest : public ::testing::TestWithParam<HostileCase> {};
 

@@ -1,5 +1,6 @@
 #include "scrubline/model/condition.h"
 
+#include "support/case_names.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@ struct ParseCase {
     TFileCompType comp;
     qint64 value;  // days or bytes; not compared without an operator
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << (c.kind == Kind::Age ? "age " : "size ") << '"' << c.text << '"';
+}
 
 class ConditionParseTable : public testing::TestWithParam<ParseCase> {};
 
@@ -43,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Sizes beyond 32 bits keep their value.
                     ParseCase{Kind::Size, ">=5,000,000 KBytes", fctGreaterThanOrEqual, 5000000000LL},
                     ParseCase{Kind::Size, ">=8,000,000,000 Bytes", fctGreaterThanOrEqual, 8000000000LL},
-                    ParseCase{Kind::Size, "  ", fctNone, 0}, ParseCase{Kind::Size, " ", fctNone, 0}));
+                    ParseCase{Kind::Size, "  ", fctNone, 0}, ParseCase{Kind::Size, " ", fctNone, 0}),
+    [](const testing::TestParamInfo<ParseCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 TEST(ConditionParse, OperatorWithoutNumberIsAConversionErrorNamingTheText) {
     const struct {

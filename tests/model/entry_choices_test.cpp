@@ -1,6 +1,7 @@
 #include "common/drive_map.h"
 #include "common/posix/host_file_system.h"
 #include "scrubline/model/entry_choices.h"
+#include "support/case_names.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@ struct LocationCase {
     QString written;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << '"' << c.typed.toStdString() << '"'; }
+
 class WizardLocation : public testing::TestWithParam<LocationCase> {};
 
 TEST_P(WizardLocation, IsWrittenInTheWizardsForm) {
@@ -30,13 +33,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardLocation,
                                          LocationCase{"c:\\\\x\\\\y", "C:\\x\\y"}, LocationCase{"", "\\"},
                                          LocationCase{"Windows", "\\Windows"}, LocationCase{"\\Temp\\", "\\Temp\\"},
                                          LocationCase{"\\\\server\\share", "\\\\server\\share"},
-                                         LocationCase{"ab", "\\ab\\"}));
+                                         LocationCase{"ab", "\\ab\\"}),
+    [](const testing::TestParamInfo<LocationCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 struct LongFormCase {
     const char* name;
     QString typed;
     QString longForm;
 };
+
+void PrintTo(const LongFormCase& c, std::ostream* out) { *out << c.name; }
 
 // C: holds "Program Files/Common" and "Windows"; D: is mapped to a missing folder.
 class LocationLongForm : public testing::TestWithParam<LongFormCase> {
@@ -102,6 +110,8 @@ struct RoundTripCase {
     QString age;
     QString size;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 
 class ConditionRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 

@@ -29,6 +29,8 @@ struct ReachCase {
     const char* where;  // the place the warning names; nullptr: no warning
 };
 
+void PrintTo(const ReachCase& c, std::ostream* out) { *out << c.name; }
+
 class ReachGuardTest : public testing::TestWithParam<ReachCase> {};
 
 TEST_P(ReachGuardTest, WarnsOnlyForADeletionWithoutAgeThatReachesTooFar) {

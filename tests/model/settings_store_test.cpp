@@ -144,6 +144,8 @@ struct StoredValueCase {
     std::function<qint64(const SettingsModel&)> field;
 };
 
+void PrintTo(const StoredValueCase& c, std::ostream* out) { *out << c.label; }
+
 class SettingsStoreValue : public SettingsStoreTest, public testing::WithParamInterface<StoredValueCase> {};
 
 TEST_P(SettingsStoreValue, ReadsAsTheRulesSay) {

@@ -60,6 +60,8 @@ struct RunValueCase {
     const char* runValue;
 };
 
+void PrintTo(const RunValueCase& c, std::ostream* out) { *out << c.name; }
+
 class RunValueTest : public StartupRegistrationTest, public testing::WithParamInterface<RunValueCase> {};
 
 // The Run value names the program through the drive map the machine hive holds, as other stored paths do;

@@ -41,6 +41,8 @@ struct SummaryCase {
     std::optional<scrubline::CleanupEntry> written = std::nullopt;
 };
 
+void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
+
 class Summary : public testing::TestWithParam<SummaryCase> {};
 
 TEST_P(Summary, ListsTheConditionsAndWhen) {

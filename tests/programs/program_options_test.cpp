@@ -55,6 +55,8 @@ struct OptionCase {
     Answer answer;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
 class ProgramOptionsTest : public testing::TestWithParam<OptionCase> {
 protected:
     // No display of any kind: a program that tried to open a window would fail to start. Its own registry

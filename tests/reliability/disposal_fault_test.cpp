@@ -22,6 +22,8 @@ const QMap<QString, QByteArray> kFiles{{"T/a.tmp", "alpha"}, {"T/b.tmp", QByteAr
 
 enum class Fault { Error, Kill };
 
+void PrintTo(Fault fault, std::ostream* out) { *out << (fault == Fault::Kill ? "Kill" : "Error"); }
+
 // The errors failing calls return, taking turns by call number: every error meets calls of every kind
 // over the loops without running each loop once per error.
 const QStringList kErrors{QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EACCES")};

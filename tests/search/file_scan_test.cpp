@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "common/locale_info.h"
 #include "common/posix/host_file_system.h"
+#include "scrubline/model/condition.h"
+#include "support/case_names.h"
 #include "support/fixed_clock.h"
 #include "support/deep_tree.h"
 #include "support/permission_checks_on.h"
@@ -84,6 +86,8 @@ struct FileTypeCase {
     TFileType fileType;
     bool findsHidden;
 };
+
+void PrintTo(const FileTypeCase& c, std::ostream* out) { *out << c.label; }
 
 class FileTypeTest : public FileScanTest, public ::testing::WithParamInterface<FileTypeCase> {};
 
@@ -193,6 +197,14 @@ struct SizeCase {
     bool found;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.size << " bytes ";
+    if (c.comp == scrubline::fctNone)
+        *out << "any size";
+    else
+        *out << scrubline::operatorText(c.comp).trimmed().toStdString() << ' ' << c.operand;
+}
+
 class SizeTest : public FileScanTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeTest, ComparesTheSize) {
@@ -212,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeTest,
                                            SizeCase{999, scrubline::fctLessThan, 1000, true},
                                            SizeCase{1000, scrubline::fctLessThanOrEqual, 1000, true},
                                            SizeCase{1001, scrubline::fctLessThanOrEqual, 1000, false},
-                                           SizeCase{0, scrubline::fctNone, 5, true}));
+                                           SizeCase{0, scrubline::fctNone, 5, true}),
+    [](const testing::TestParamInfo<SizeCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 struct AgeCase {
     const char* label;
@@ -221,6 +236,8 @@ struct AgeCase {
     qint64 age;
     bool found;
 };
+
+void PrintTo(const AgeCase& c, std::ostream* out) { *out << c.label; }
 
 class AgeTest : public FileScanTest, public ::testing::WithParamInterface<AgeCase> {};
 
@@ -259,6 +276,8 @@ struct ContentCase {
     bool caseSense;
     bool found;
 };
+
+void PrintTo(const ContentCase& c, std::ostream* out) { *out << c.label; }
 
 class ContentTest : public FileScanTest, public ::testing::WithParamInterface<ContentCase> {};
 
@@ -391,6 +410,8 @@ struct SideBySideCase {
     const char* contains;
     bool showEverything;
 };
+
+void PrintTo(const SideBySideCase& c, std::ostream* out) { *out << c.label; }
 
 class SideBySideTest : public FileScanTest, public ::testing::WithParamInterface<SideBySideCase> {
 protected:

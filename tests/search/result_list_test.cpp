@@ -1,5 +1,7 @@
 #include "scrubline/search/result_list.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 
@@ -57,6 +59,8 @@ struct ListedCase {
     bool expected;
 };
 
+void PrintTo(const ListedCase& c, std::ostream* out) { *out << c.listed << " asked as " << c.asked; }
+
 class IsListedTest : public ::testing::TestWithParam<ListedCase> {};
 
 TEST_P(IsListedTest, FoldsOnlyAToZ) {
@@ -76,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ListedCase{"C:\\Temp\\a.tmp", "C:\\Temp\\\\a.tmp", false},
                       ListedCase{"C:\\Temp\\\xC3\xA9.tmp", "C:\\TEMP\\\xC3\x89.TMP", false},
                       ListedCase{"C:\\Temp\\\xC3\xA9.tmp", "c:\\temp\\\xC3\xA9.tmp", true},
-                      ListedCase{"\\\\srv\\share\\x.log", "\\\\SRV\\Share\\X.LOG", true}));
+                      ListedCase{"\\\\srv\\share\\x.log", "\\\\SRV\\Share\\X.LOG", true}),
+    [](const testing::TestParamInfo<ListedCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 TEST(ResultListTest, RemovingOneOfTwoEqualPathsKeepsThePathListed) {
     ResultList list;
@@ -107,6 +114,8 @@ struct RemoveCase {
     QList<int> leftSelected;  // rows of the result that stay selected
     QStringList events;
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.label; }
 
 class RemoveRowsTest : public ::testing::TestWithParam<RemoveCase> {};
 

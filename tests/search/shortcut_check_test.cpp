@@ -3,6 +3,7 @@
 #include "common/drive_map.h"
 #include "common/posix/host_file_system.h"
 #include "common/posix/lnk_shortcut_reader.h"
+#include "support/case_names.h"
 #include "support/lnk_writer.h"
 #include "support/qt_printers.h"
 
@@ -201,6 +202,8 @@ struct RootCase {
     const char* root;
 };
 
+void PrintTo(const RootCase& c, std::ostream* out) { *out << c.target; }
+
 class DriveRoot : public testing::TestWithParam<RootCase> {};
 
 TEST_P(DriveRoot, TakesTheDrivePartOfTheTarget)
@@ -215,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DriveRoot,
                                          RootCase{R"(\\server\share)", R"(\\server\share\)"},
                                          RootCase{R"(\\server)", R"(\\server\)"}, RootCase{R"(1:\f)", R"(\)"},
                                          RootCase{R"(\dir\f)", R"(\)"}, RootCase{R"(dir\f)", R"(\)"},
-                                         RootCase{"", R"(\)"}));
+                                         RootCase{"", R"(\)"}),
+    [](const testing::TestParamInfo<RootCase>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 }  // namespace
 }  // namespace scrubline

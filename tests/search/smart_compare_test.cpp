@@ -1,5 +1,6 @@
 #include "scrubline/search/smart_compare.h"
 
+#include "support/case_names.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ struct Case {
     int expected;  // sign of compare(a, b)
     const char* why;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.why; }
 
 class SmartCompareTest : public ::testing::TestWithParam<Case> {};
 
@@ -49,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"abc", "abd", -1, "plain text"},
         Case{"Recycle", "Delete", 1, "action words as text"},
         Case{"same", "same", 0, "equal texts"},
-        Case{"", "a", -1, "empty text first"}));
+        Case{"", "a", -1, "empty text first"}),
+    [](const testing::TestParamInfo<Case>& info) {
+        return caseName(info.index, testing::PrintToString(info.param));
+    });
 
 TEST(SmartCompareReading, NumbersMustBeWholeTexts) {
     EXPECT_EQ(SmartCompare::readNumber(QStringLiteral("+12.5e-1")), 1.25);

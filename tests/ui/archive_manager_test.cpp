@@ -220,7 +220,7 @@ private Q_SLOTS:
         child<QToolButton>(*w, "EBDeArchive")->click();
         QVERIFY(QFile::exists(m.tree.filePath(QStringLiteral("Back/X.TMP"))));
 
-        w->DisposeFiles(QStringLiteral("DELETE"));
+        w->DisposeFiles(DisposalMode::Delete);
         QVERIFY(QDir(elsewhere.path()).isEmpty());
         QVERIFY(m.prompts.errors.isEmpty());
     }
@@ -525,7 +525,7 @@ private Q_SLOTS:
         item.identity = {quint64(st.st_dev), quint64(st.st_ino)};
         w->results().append(item);
         w->results().setAllSelected(true);
-        w->DisposeFiles(QStringLiteral("ARCHIVE"));
+        w->DisposeFiles(DisposalMode::Archive);
 
         QVERIFY(!QFile::exists(file));
         QCOMPARE(w->results().count(), 0);

@@ -212,6 +212,47 @@ private Q_SLOTS:
         saveScreenshot(*w, QStringLiteral("view"));
     }
 
+    // A user hive someone else may have written steers nothing: the window says so once it is filled, shows
+    // the default entries, and at closing says the settings were not saved; the hive stays as it was.
+    void refusedSettingsLeaveTheWindowOnDefaults_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("hive writable by its group") << false;
+        QTest::newRow("hive is a link") << true;
+    }
+
+    void refusedSettingsLeaveTheWindowOnDefaults() {
+        QFETCH(bool, link);
+        Machine m;
+        m.storeEntries({CleanupEntry{}});
+        const QString hive = m.config.filePath(QStringLiteral("winreg/HKEY_CURRENT_USER.reg"));
+        if (link) {
+            const QString planted = m.config.filePath(QStringLiteral("planted.reg"));
+            QVERIFY(QFile::rename(hive, planted));
+            QVERIFY(QFile::link(planted, hive));
+        } else {
+            QCOMPARE(::chmod(QFile::encodeName(hive).constData(), 0620), 0);
+        }
+        QFile before(hive);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray stored = before.readAll();
+        {
+            auto w = m.window({});
+            showAndWait(*w);
+            QCOMPARE(w->setupModel().entries().size(), 3);
+            QCOMPARE(m.prompts.errors.size(), 1);
+            QVERIFY2(m.prompts.errors.first().contains(hive + QStringLiteral(" is not used")),
+                     qPrintable(m.prompts.errors.first()));
+            w->close();
+        }
+        QCOMPARE(m.prompts.errors.size(), 2);
+        QVERIFY2(m.prompts.errors.last().contains(hive + QStringLiteral(" is not used")),
+                 qPrintable(m.prompts.errors.last()));
+        QFile after(hive);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), stored);
+        QCOMPARE(QFileInfo(hive).isSymLink(), link);
+    }
+
     // Damaged settings are replaced by the defaults only after they are kept aside, and the window says so:
     // in a box once it is filled, or, in a start-up run, which no box may stop, in the run's log. Settings
     // that cannot be read at all are told of the same way.
@@ -1064,7 +1105,7 @@ private Q_SLOTS:
             child<QToolButton>(*w, "EBStart")->click();
             QCOMPARE(w->results().count(), 1);
             w->results().setAllSelected(true);
-            w->DisposeFiles(QStringLiteral("PROCESS"));
+            w->DisposeFiles(DisposalMode::Process);
             QCOMPARE(m.prompts.questions, answer ? (QStringList{wait, process}) : QStringList{wait});
         }
         QCOMPARE(QFile::exists(m.tree.filePath(QStringLiteral("junk/a.tmp"))), !answer);
