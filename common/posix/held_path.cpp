@@ -202,7 +202,7 @@ HeldPath PathResolver::walk(const QList<QByteArray>& names, bool toParent) {
         if (!start)
             return stopped(WalkFailure::System, error, "/", folders.isEmpty());
     }
-    HeldPath held = walkFrom(std::move(start), folders, depth);
+    HeldPath held = walkFrom(std::move(start), folders, depth, pathOf(folders, folders.size()));
     if (held && toParent)
         held.name = names.last();
     if (!held && toParent)
@@ -210,8 +210,14 @@ HeldPath PathResolver::walk(const QList<QByteArray>& names, bool toParent) {
     return held;
 }
 
+HeldPath PathResolver::child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name) {
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
+        return stopped(WalkFailure::NotFolder, 0, joined(folder->path, name), true);
+    return walkFrom(folder, QList<QByteArray>{name}, 0, joined(folder->path, name));
+}
+
 HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names,
-                                qsizetype from) {
+                                qsizetype from, const QByteArray& path) {
     if (from == names.size()) {
         HeldPath held;
         held.folder = std::move(start);
@@ -221,35 +227,44 @@ HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const Q
     // missing folder on the way sends the walk to the steps, which follow or make it, or say why not.
     const bool kernelMay = m_policy.kernelWalk && !m_policy.privateChain && !g_noKernelWalk.load();
     if (kernelMay) {
-        HeldPath held = walkByKernel(start, names, from);
+        HeldPath held = walkByKernel(start, names, from, path);
         if (held || held.failure == WalkFailure::NotOurs || held.failure == WalkFailure::OpenToOthers)
             return held;
     }
-    return walkBySteps(std::move(start), names, from);
+    return walkBySteps(std::move(start), names, from, path);
 }
 
 HeldPath PathResolver::walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QList<QByteArray>& names,
-                                    qsizetype from) {
-    QByteArray relative;
-    for (qsizetype i = from; i < names.size(); ++i)
-        relative += (relative.isEmpty() ? QByteArray() : QByteArray("/")) + names.at(i);
+                                    qsizetype from, const QByteArray& path) {
     open_how how {};
     how.flags = kFolderFlags;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
     if (m_policy.oneMount)
         how.resolve |= RESOLVE_NO_XDEV;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, start->get(), relative.constData(), &how, sizeof how);
-    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-    if (fd < 0) {
-        if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
-            g_noKernelWalk = true;
-        return stopped(WalkFailure::System, errno, relative, false);
+    // A path longer than one call takes goes in pieces, each from the folder the one before reached.
+    Descriptor passed;
+    int at = start->get();
+    long fd = -1;
+    for (qsizetype i = from; i < names.size();) {
+        QByteArray relative = names.at(i++);
+        while (i < names.size() && relative.size() + 1 + names.at(i).size() < PATH_MAX)
+            relative += '/' + names.at(i++);
+        do {
+            fd = ::syscall(SYS_openat2, at, relative.constData(), &how, sizeof how);
+        } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+        if (fd < 0) {
+            if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
+                g_noKernelWalk = true;
+            return stopped(WalkFailure::System, errno, relative, false);
+        }
+        if (i < names.size()) {
+            passed = Descriptor(int(fd));
+            at = passed.get();
+        }
     }
     auto folder = std::make_shared<HeldFolder>();
     folder->fd = Descriptor(int(fd));
-    folder->path = pathOf(names, names.size());
+    folder->path = path;
     if (m_policy.ownFolder || m_policy.mountTop) {
         struct stat st {};
         if (::fstat(folder->get(), &st) != 0)
@@ -272,7 +287,7 @@ HeldPath PathResolver::walkByKernel(const std::shared_ptr<const HeldFolder>& sta
 }
 
 HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names,
-                                   qsizetype from) {
+                                   qsizetype from, const QByteArray& path) {
     std::deque<QByteArray> pending(names.begin() + from, names.end());
     std::shared_ptr<const HeldFolder> current = std::move(start);
     // Every folder passed is checked as it is entered; the start was checked when it was reached. The
@@ -372,7 +387,7 @@ HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, cons
     if (linked) {
         auto named = std::make_shared<HeldFolder>();
         named->fd = Descriptor(::fcntl(current->get(), F_DUPFD_CLOEXEC, 0));
-        named->path = pathOf(names, names.size());
+        named->path = path;
         named->mount = current->mount;
         named->top = current->top;
         named->topPath = current->topPath;
@@ -413,7 +428,27 @@ std::shared_ptr<const HeldFolder> PathResolver::root(int* error) {
 }
 
 std::shared_ptr<const HeldFolder> PathResolver::nearestHeld(const QList<QByteArray>& names, qsizetype* depth) const {
-    QByteArray key = pathOf(names, names.size());
+    *depth = 0;
+    std::shared_ptr<const HeldFolder> nearest;
+    const auto rootHeld = m_held.constFind("/");
+    if (rootHeld != m_held.constEnd())
+        nearest = *rootHeld;
+    const QByteArray path = pathOf(names, names.size());
+    // Looking up every folder of a deep path would hash the path once per level: where fewer folders are
+    // held than the path has, each held folder is tried as the start of the path instead.
+    if (m_held.size() < names.size()) {
+        for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it) {
+            const QByteArray& held = it.key();
+            const qsizetype heldDepth = held.count('/');
+            if (held != "/" && heldDepth > *depth && path.startsWith(held) &&
+                (path.size() == held.size() || path.at(held.size()) == '/')) {
+                *depth = heldDepth;
+                nearest = *it;
+            }
+        }
+        return nearest;
+    }
+    QByteArray key = path;
     for (qsizetype d = names.size(); d > 0; --d) {
         if (const auto it = m_held.constFind(key); it != m_held.constEnd()) {
             *depth = d;
@@ -421,9 +456,7 @@ std::shared_ptr<const HeldFolder> PathResolver::nearestHeld(const QList<QByteArr
         }
         key.truncate(key.lastIndexOf('/'));
     }
-    *depth = 0;
-    const auto it = m_held.constFind("/");
-    return it == m_held.constEnd() ? nullptr : *it;
+    return nearest;
 }
 
 void PathResolver::keep(const std::shared_ptr<const HeldFolder>& folder) {

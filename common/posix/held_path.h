@@ -110,13 +110,19 @@ public:
     // The folder holding the path's last name, held, and that name (never "", "." or "..").
     HeldPath parent(const QByteArray& absolutePath);
     HeldPath parent(const QString& absolutePath);
+    // The folder `name` (a single name) inside a folder this resolver reached, held: one step, however deep
+    // the folder lies, where walking its path again would cost a look at every folder above.
+    HeldPath child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name);
 
 private:
     HeldPath walk(const QList<QByteArray>& names, bool toParent);
-    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from);
+    // Each walks names[from...] from `start` to the folder whose path is `path`.
+    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from,
+                      const QByteArray& path);
     HeldPath walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QList<QByteArray>& names,
-                          qsizetype from);
-    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from);
+                          qsizetype from, const QByteArray& path);
+    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from,
+                         const QByteArray& path);
     std::shared_ptr<const HeldFolder> root(int* error);
     std::shared_ptr<const HeldFolder> nearestHeld(const QList<QByteArray>& names, qsizetype* depth) const;
     void keep(const std::shared_ptr<const HeldFolder>& folder);
