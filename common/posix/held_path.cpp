@@ -193,6 +193,21 @@ HeldPath PathResolver::parent(const QByteArray& absolutePath) {
 }
 
 HeldPath PathResolver::walk(const QList<QByteArray>& names, bool toParent) {
+    HeldPath held = walkOnce(names, toParent);
+    if (outOfDescriptors(held)) {
+        m_held.clear();
+        held = walkOnce(names, toParent);
+    }
+    return held;
+}
+
+bool PathResolver::outOfDescriptors(const HeldPath& held) const {
+    // The folders kept for later walks may be what used the descriptors up: they go, and the walk is tried
+    // once more, so that nothing is left out for the sake of a faster walk.
+    return held.failure == WalkFailure::System && (held.error == EMFILE || held.error == ENFILE) && !m_held.isEmpty();
+}
+
+HeldPath PathResolver::walkOnce(const QList<QByteArray>& names, bool toParent) {
     const QList<QByteArray> folders = toParent ? names.first(names.size() - 1) : names;
     qsizetype depth = 0;
     std::shared_ptr<const HeldFolder> start = nearestHeld(folders, &depth);
@@ -213,7 +228,13 @@ HeldPath PathResolver::walk(const QList<QByteArray>& names, bool toParent) {
 HeldPath PathResolver::child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name) {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
         return stopped(WalkFailure::NotFolder, 0, joined(folder->path, name), true);
-    return walkFrom(folder, QList<QByteArray>{name}, 0, joined(folder->path, name));
+    const QByteArray path = joined(folder->path, name);
+    HeldPath held = walkFrom(folder, QList<QByteArray>{name}, 0, path);
+    if (outOfDescriptors(held)) {
+        m_held.clear();
+        held = walkFrom(folder, QList<QByteArray>{name}, 0, path);
+    }
+    return held;
 }
 
 HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names,

@@ -116,6 +116,8 @@ public:
 
 private:
     HeldPath walk(const QList<QByteArray>& names, bool toParent);
+    HeldPath walkOnce(const QList<QByteArray>& names, bool toParent);
+    bool outOfDescriptors(const HeldPath& held) const;
     // Each walks names[from...] from `start` to the folder whose path is `path`.
     HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from,
                       const QByteArray& path);
