@@ -115,18 +115,17 @@ public:
     HeldPath child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name);
 
 private:
-    HeldPath walk(const QList<QByteArray>& names, bool toParent);
-    HeldPath walkOnce(const QList<QByteArray>& names, bool toParent);
+    // Each takes a clean absolute path ("/" or "/a/b").
+    HeldPath walk(const QByteArray& path, bool toParent);
+    HeldPath walkOnce(const QByteArray& path, bool toParent);
     bool outOfDescriptors(const HeldPath& held) const;
-    // Each walks names[from...] from `start` to the folder whose path is `path`.
-    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from,
-                      const QByteArray& path);
-    HeldPath walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QList<QByteArray>& names,
-                          qsizetype from, const QByteArray& path);
-    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from,
-                         const QByteArray& path);
+    // Each walks the names of `path` from the offset `from` on, from `start`, whose path ends just before it.
+    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QByteArray& path, qsizetype from);
+    HeldPath walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QByteArray& path, qsizetype from);
+    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QByteArray& path, qsizetype from);
     std::shared_ptr<const HeldFolder> root(int* error);
-    std::shared_ptr<const HeldFolder> nearestHeld(const QList<QByteArray>& names, qsizetype* depth) const;
+    // The held folder nearest above `path` (or at it), and the offset in `path` where the names below it begin.
+    std::shared_ptr<const HeldFolder> nearestHeld(const QByteArray& path, qsizetype* from) const;
     void keep(const std::shared_ptr<const HeldFolder>& folder);
 
     WalkPolicy m_policy;
