@@ -27,31 +27,31 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Set once the kernel turned openat2 away (too old, or filtered): the walk goes by steps from then on.
 std::atomic<bool> g_noKernelWalk{false};
 
-// The names of a path without "", "." and with ".." taken back lexically (above "/" is "/").
-void cleanNames(const QByteArray& path, QList<QByteArray>* names) {
-    for (const QByteArray& name : path.split('/')) {
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (names->isEmpty())
-                continue;
-            names->removeLast();
-            continue;
-        }
-        names->append(name);
+// The path without "", "." and with ".." taken back lexically (above "/" is "/"): "/" or "/a/b", made in
+// one pass without a piece per name, as a deep path has thousands.
+QByteArray cleanPath(const QByteArray& path) {
+    QByteArray clean;
+    clean.reserve(path.size());
+    for (qsizetype at = 0; at < path.size();) {
+        qsizetype end = path.indexOf('/', at);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView name(path.constData() + at, end - at);
+        if (name == "..")
+            clean.truncate(std::max<qsizetype>(clean.lastIndexOf('/'), 0));
+        else if (!name.isEmpty() && name != ".")
+            clean.append('/').append(name);
+        at = end + 1;
     }
+    return clean.isEmpty() ? QByteArray("/") : clean;
 }
 
 QByteArray joined(const QByteArray& base, const QByteArray& name) {
     return base == "/" ? '/' + name : base + '/' + name;
 }
 
-QByteArray pathOf(const QList<QByteArray>& names, qsizetype count) {
-    QByteArray path;
-    for (qsizetype i = 0; i < count; ++i)
-        path += '/' + names.at(i);
-    return path.isEmpty() ? QByteArray("/") : path;
-}
+// Where the names below the held folder `held` begin in the clean path of a folder under it.
+qsizetype below(const QByteArray& held) { return held == "/" ? 1 : held.size() + 1; }
 
 HeldPath stopped(WalkFailure failure, int error, const QByteArray& at, bool atLast) {
     HeldPath held;
@@ -177,42 +177,66 @@ HeldPath PathResolver::parent(const QString& absolutePath) { return parent(QFile
 HeldPath PathResolver::folder(const QByteArray& absolutePath) {
     if (!absolutePath.startsWith('/'))
         return stopped(WalkFailure::NotAbsolute, 0, absolutePath, true);
-    QList<QByteArray> names;
-    cleanNames(absolutePath, &names);
-    return walk(names, false);
+    return walk(cleanPath(absolutePath), false);
 }
 
 HeldPath PathResolver::parent(const QByteArray& absolutePath) {
     if (!absolutePath.startsWith('/'))
         return stopped(WalkFailure::NotAbsolute, 0, absolutePath, true);
-    QList<QByteArray> names;
-    cleanNames(absolutePath, &names);
-    if (names.isEmpty())
+    const QByteArray path = cleanPath(absolutePath);
+    if (path == "/")
         return stopped(WalkFailure::NotFolder, 0, "/", true);
-    return walk(names, true);
+    return walk(path, true);
 }
 
-HeldPath PathResolver::walk(const QList<QByteArray>& names, bool toParent) {
-    const QList<QByteArray> folders = toParent ? names.first(names.size() - 1) : names;
-    qsizetype depth = 0;
-    std::shared_ptr<const HeldFolder> start = nearestHeld(folders, &depth);
+HeldPath PathResolver::walk(const QByteArray& path, bool toParent) {
+    HeldPath held = walkOnce(path, toParent);
+    if (outOfDescriptors(held)) {
+        m_held.clear();
+        held = walkOnce(path, toParent);
+    }
+    return held;
+}
+
+bool PathResolver::outOfDescriptors(const HeldPath& held) const {
+    // The folders kept for later walks may be what used the descriptors up: they go, and the walk is tried
+    // once more, so that nothing is left out for the sake of a faster walk.
+    return held.failure == WalkFailure::System && (held.error == EMFILE || held.error == ENFILE) && !m_held.isEmpty();
+}
+
+HeldPath PathResolver::walkOnce(const QByteArray& path, bool toParent) {
+    const qsizetype last = path.lastIndexOf('/');
+    const QByteArray folder = !toParent ? path : last == 0 ? QByteArray("/") : path.first(last);
+    qsizetype from = 1;
+    std::shared_ptr<const HeldFolder> start = nearestHeld(folder, &from);
     if (!start) {
         int error = 0;
         start = root(&error);
         if (!start)
-            return stopped(WalkFailure::System, error, "/", folders.isEmpty());
+            return stopped(WalkFailure::System, error, "/", folder == "/");
     }
-    HeldPath held = walkFrom(std::move(start), folders, depth);
+    HeldPath held = walkFrom(std::move(start), folder, from);
     if (held && toParent)
-        held.name = names.last();
+        held.name = path.sliced(last + 1);
     if (!held && toParent)
         held.atLast = false;
     return held;
 }
 
-HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names,
-                                qsizetype from) {
-    if (from == names.size()) {
+HeldPath PathResolver::child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name) {
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
+        return stopped(WalkFailure::NotFolder, 0, joined(folder->path, name), true);
+    const QByteArray path = joined(folder->path, name);
+    HeldPath held = walkFrom(folder, path, below(folder->path));
+    if (outOfDescriptors(held)) {
+        m_held.clear();
+        held = walkFrom(folder, path, below(folder->path));
+    }
+    return held;
+}
+
+HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const QByteArray& path, qsizetype from) {
+    if (from >= path.size()) {
         HeldPath held;
         held.folder = std::move(start);
         return held;
@@ -221,35 +245,49 @@ HeldPath PathResolver::walkFrom(std::shared_ptr<const HeldFolder> start, const Q
     // missing folder on the way sends the walk to the steps, which follow or make it, or say why not.
     const bool kernelMay = m_policy.kernelWalk && !m_policy.privateChain && !g_noKernelWalk.load();
     if (kernelMay) {
-        HeldPath held = walkByKernel(start, names, from);
+        HeldPath held = walkByKernel(start, path, from);
         if (held || held.failure == WalkFailure::NotOurs || held.failure == WalkFailure::OpenToOthers)
             return held;
     }
-    return walkBySteps(std::move(start), names, from);
+    return walkBySteps(std::move(start), path, from);
 }
 
-HeldPath PathResolver::walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QList<QByteArray>& names,
+HeldPath PathResolver::walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QByteArray& path,
                                     qsizetype from) {
-    QByteArray relative;
-    for (qsizetype i = from; i < names.size(); ++i)
-        relative += (relative.isEmpty() ? QByteArray() : QByteArray("/")) + names.at(i);
     open_how how {};
     how.flags = kFolderFlags;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
     if (m_policy.oneMount)
         how.resolve |= RESOLVE_NO_XDEV;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, start->get(), relative.constData(), &how, sizeof how);
-    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-    if (fd < 0) {
-        if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
-            g_noKernelWalk = true;
-        return stopped(WalkFailure::System, errno, relative, false);
+    // A path longer than one call takes goes in pieces, each from the folder the one before reached.
+    Descriptor passed;
+    int at = start->get();
+    long fd = -1;
+    while (from < path.size()) {
+        qsizetype end = path.size();
+        if (end - from >= PATH_MAX) {
+            end = path.lastIndexOf('/', from + PATH_MAX - 1);
+            if (end <= from)
+                return stopped(WalkFailure::System, ENAMETOOLONG, path, false);
+        }
+        const QByteArray relative = path.sliced(from, end - from);
+        do {
+            fd = ::syscall(SYS_openat2, at, relative.constData(), &how, sizeof how);
+        } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+        if (fd < 0) {
+            if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
+                g_noKernelWalk = true;
+            return stopped(WalkFailure::System, errno, relative, false);
+        }
+        from = end + 1;
+        if (from < path.size()) {
+            passed = Descriptor(int(fd));
+            at = passed.get();
+        }
     }
     auto folder = std::make_shared<HeldFolder>();
     folder->fd = Descriptor(int(fd));
-    folder->path = pathOf(names, names.size());
+    folder->path = path;
     if (m_policy.ownFolder || m_policy.mountTop) {
         struct stat st {};
         if (::fstat(folder->get(), &st) != 0)
@@ -271,9 +309,11 @@ HeldPath PathResolver::walkByKernel(const std::shared_ptr<const HeldFolder>& sta
     return held;
 }
 
-HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names,
+HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, const QByteArray& path,
                                    qsizetype from) {
-    std::deque<QByteArray> pending(names.begin() + from, names.end());
+    std::deque<QByteArray> pending;
+    for (const QByteArray& name : path.sliced(from).split('/'))
+        pending.push_back(name);
     std::shared_ptr<const HeldFolder> current = std::move(start);
     // Every folder passed is checked as it is entered; the start was checked when it was reached. The
     // folder reached answers to the stricter rule of its own, when asked for, at the end.
@@ -372,7 +412,7 @@ HeldPath PathResolver::walkBySteps(std::shared_ptr<const HeldFolder> start, cons
     if (linked) {
         auto named = std::make_shared<HeldFolder>();
         named->fd = Descriptor(::fcntl(current->get(), F_DUPFD_CLOEXEC, 0));
-        named->path = pathOf(names, names.size());
+        named->path = path;
         named->mount = current->mount;
         named->top = current->top;
         named->topPath = current->topPath;
@@ -412,18 +452,35 @@ std::shared_ptr<const HeldFolder> PathResolver::root(int* error) {
     return root;
 }
 
-std::shared_ptr<const HeldFolder> PathResolver::nearestHeld(const QList<QByteArray>& names, qsizetype* depth) const {
-    QByteArray key = pathOf(names, names.size());
-    for (qsizetype d = names.size(); d > 0; --d) {
+std::shared_ptr<const HeldFolder> PathResolver::nearestHeld(const QByteArray& path, qsizetype* from) const {
+    *from = 1;
+    std::shared_ptr<const HeldFolder> nearest;
+    if (const auto rootHeld = m_held.constFind("/"); rootHeld != m_held.constEnd())
+        nearest = *rootHeld;
+    if (path == "/")
+        return nearest;
+    // Looking up every folder of a deep path would hash the path once per level: where fewer folders are
+    // held than the path has, each held folder is tried as the start of the path instead.
+    if (m_held.size() < path.count('/')) {
+        for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it) {
+            const QByteArray& held = it.key();
+            if (held != "/" && held.size() + 1 > *from && path.startsWith(held) &&
+                (path.size() == held.size() || path.at(held.size()) == '/')) {
+                *from = held.size() + 1;
+                nearest = *it;
+            }
+        }
+        return nearest;
+    }
+    QByteArray key = path;
+    while (!key.isEmpty()) {
         if (const auto it = m_held.constFind(key); it != m_held.constEnd()) {
-            *depth = d;
+            *from = key.size() + 1;
             return *it;
         }
         key.truncate(key.lastIndexOf('/'));
     }
-    *depth = 0;
-    const auto it = m_held.constFind("/");
-    return it == m_held.constEnd() ? nullptr : *it;
+    return nearest;
 }
 
 void PathResolver::keep(const std::shared_ptr<const HeldFolder>& folder) {

@@ -110,15 +110,22 @@ public:
     // The folder holding the path's last name, held, and that name (never "", "." or "..").
     HeldPath parent(const QByteArray& absolutePath);
     HeldPath parent(const QString& absolutePath);
+    // The folder `name` (a single name) inside a folder this resolver reached, held: one step, however deep
+    // the folder lies, where walking its path again would cost a look at every folder above.
+    HeldPath child(const std::shared_ptr<const HeldFolder>& folder, const QByteArray& name);
 
 private:
-    HeldPath walk(const QList<QByteArray>& names, bool toParent);
-    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from);
-    HeldPath walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QList<QByteArray>& names,
-                          qsizetype from);
-    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QList<QByteArray>& names, qsizetype from);
+    // Each takes a clean absolute path ("/" or "/a/b").
+    HeldPath walk(const QByteArray& path, bool toParent);
+    HeldPath walkOnce(const QByteArray& path, bool toParent);
+    bool outOfDescriptors(const HeldPath& held) const;
+    // Each walks the names of `path` from the offset `from` on, from `start`, whose path ends just before it.
+    HeldPath walkFrom(std::shared_ptr<const HeldFolder> start, const QByteArray& path, qsizetype from);
+    HeldPath walkByKernel(const std::shared_ptr<const HeldFolder>& start, const QByteArray& path, qsizetype from);
+    HeldPath walkBySteps(std::shared_ptr<const HeldFolder> start, const QByteArray& path, qsizetype from);
     std::shared_ptr<const HeldFolder> root(int* error);
-    std::shared_ptr<const HeldFolder> nearestHeld(const QList<QByteArray>& names, qsizetype* depth) const;
+    // The held folder nearest above `path` (or at it), and the offset in `path` where the names below it begin.
+    std::shared_ptr<const HeldFolder> nearestHeld(const QByteArray& path, qsizetype* from) const;
     void keep(const std::shared_ptr<const HeldFolder>& folder);
 
     WalkPolicy m_policy;

@@ -1,5 +1,6 @@
 #include "scrubline/disposal/zip_file_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,9 +25,13 @@ zip_int64_t ZipFileSource::fail(int code) {
 }
 
 zip_int64_t ZipFileSource::size() {
+    if (m_reading && m_readSize >= 0)
+        return m_readSize;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return fail(ZIP_ER_READ);
+    if (m_reading)
+        m_readSize = zip_int64_t(st.st_size);
     return zip_int64_t(st.st_size);
 }
 
@@ -34,6 +39,8 @@ zip_int64_t ZipFileSource::handle(void* data, zip_uint64_t length, zip_source_cm
     switch (command) {
     case ZIP_SOURCE_OPEN:
         m_readAt = 0;
+        m_reading = true;
+        m_readSize = -1;
         return 0;
     case ZIP_SOURCE_READ: {
         ssize_t got;
@@ -46,6 +53,7 @@ zip_int64_t ZipFileSource::handle(void* data, zip_uint64_t length, zip_source_cm
         return got;
     }
     case ZIP_SOURCE_CLOSE:
+        m_reading = false;
         return 0;
     case ZIP_SOURCE_SEEK: {
         const zip_int64_t total = size();
@@ -79,8 +87,12 @@ zip_int64_t ZipFileSource::handle(void* data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_ROLLBACK_WRITE:
     case ZIP_SOURCE_REMOVE:
         m_writeAt = 0;
+        m_written = 0;
+        m_writing = false;
+        m_readSize = -1;
         if (::ftruncate(m_fd, 0) != 0)
             return fail(ZIP_ER_WRITE);
+        m_writing = command == ZIP_SOURCE_BEGIN_WRITE;
         return 0;
     case ZIP_SOURCE_WRITE: {
         const char* bytes = static_cast<const char*>(data);
@@ -94,10 +106,12 @@ zip_int64_t ZipFileSource::handle(void* data, zip_uint64_t length, zip_source_cm
             written += zip_uint64_t(n);
         }
         m_writeAt += written;
+        m_written = std::max(m_written, m_writeAt);
+        m_readSize = -1;
         return zip_int64_t(written);
     }
     case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t total = size();
+        const zip_int64_t total = m_writing ? zip_int64_t(m_written) : size();
         if (total < 0)
             return -1;
         const zip_int64_t at = zip_source_seek_compute_offset(m_writeAt, zip_uint64_t(total), data, length, &m_error);

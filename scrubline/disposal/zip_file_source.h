@@ -30,6 +30,14 @@ private:
     zip_error_t m_error;
     zip_uint64_t m_readAt = 0;
     zip_uint64_t m_writeAt = 0;
+    // Once the writing began on the emptied file, its size is what was written: no look at the file is
+    // needed to seek in it, which libzip does several times per entry.
+    bool m_writing = false;
+    zip_uint64_t m_written = 0;
+    // While the source is open for reading, the size of the file, looked at once: libzip seeks for every
+    // entry it reads, and the archive read (ours, finished, or published whole) does not change meanwhile.
+    bool m_reading = false;
+    zip_int64_t m_readSize = -1;
 };
 
 }  // namespace scrubline

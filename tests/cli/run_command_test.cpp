@@ -1,5 +1,6 @@
 #include "common/posix/hive_file_registry.h"
 #include "support/cli_process.h"
+#include "support/deep_tree.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -15,6 +16,21 @@
 #include <unistd.h>
 
 namespace {
+
+// How many folders of the chain below `top` (each named "d") still hold the file `name`.
+int filesLeftInChain(const QByteArray& top, const char* name) {
+    int left = 0;
+    int folder = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (folder >= 0) {
+        struct stat st {};
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            ++left;
+        const int below = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = below;
+    }
+    return left;
+}
 
 // Drive C: is a temporary folder, the Trash lives in another. An empty list is always refilled with the
 // three default entries, so the test's own entries are added first and the defaults removed after.
@@ -370,6 +386,25 @@ TEST_F(RunCommandTest, TwoRunsAtOnceArchiveEachFileOnce) {
     EXPECT_EQ(stored, kFiles);
     const CliResult stats = cli({"stats"});
     EXPECT_TRUE(stats.out.contains("Archived:  1500")) << stats.out.toStdString();
+}
+
+// A chain deeper than the paths one system call takes, with a file on each level, under an open-file limit
+// far below its depth: every file is found and disposed of, none left out for want of descriptors.
+TEST_F(RunCommandTest, AChainDeeperThanTheOpenFileLimitIsDeletedWhole) {
+    constexpr int kLevels = 2'500;
+    const QByteArray chain = QFile::encodeName(m_drive.filePath("chain"));
+    ASSERT_TRUE(QDir(m_drive.path()).mkdir("chain"));
+    ASSERT_TRUE(testsupport::makeFolderChain(chain, kLevels, "d", "a.tmp"));
+    useEntries({{"--path", "C:\\chain", "--spec", "*.tmp", "--action", "Delete"}});
+
+    const CliResult processed =
+        runProcess("prlimit", {"--nofile=256", SCRUBLINE_CLI_PATH, "run", "--process", "--yes", "--format", "tsv"},
+                   cliEnvironment(m_config.path(), m_env), {});
+    EXPECT_EQ(processed.exitCode, 0) << processed.err.toStdString();
+    EXPECT_TRUE(processed.out.contains(QStringLiteral("Deleted 2,501 file(s)")))
+        << processed.out.right(2000).toStdString();
+    EXPECT_EQ(filesLeftInChain(chain, "a.tmp"), 0);
+    EXPECT_TRUE(testsupport::emptyFolderTree(chain));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/posix/held_path.h"
 
+#include "support/deep_tree.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -338,6 +340,102 @@ TEST_F(HeldPathTest, HeldFoldersAreBounded) {
         EXPECT_EQ(statusOf(held.folder->get()).st_ino, statusOf(at(QStringLiteral("f%1").arg(i))).st_ino);
     }
 }
+
+// The walks with and without the kernel's openat2.
+class HeldPathWalks : public HeldPathTest, public testing::WithParamInterface<bool> {
+protected:
+    WalkPolicy policy() const {
+        WalkPolicy policy;
+        policy.kernelWalk = GetParam();
+        return policy;
+    }
+};
+
+struct ChildCase {
+    const char* name;
+    WalkFailure failure;  // None: the folder "sub" is reached
+    int error = 0;        // for WalkFailure::System
+};
+
+TEST_P(HeldPathWalks, AChildIsOneStepFromAHeldFolderOrSaysWhyNot) {
+    makeFolder(at("base/sub"), 0755);
+    makeLink(at("base/sub"), at("base/link"));
+    QFile file(at("base/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const ChildCase cases[] = {
+        {"sub", WalkFailure::None},          {"link", WalkFailure::Link},
+        {"file", WalkFailure::NotFolder},    {"missing", WalkFailure::System, ENOENT},
+        {"..", WalkFailure::NotFolder},      {"sub/..", WalkFailure::NotFolder},
+        {"", WalkFailure::NotFolder},
+    };
+    PathResolver resolver(policy());
+    const HeldPath base = resolver.folder(encoded(at("base")));
+    ASSERT_TRUE(base);
+    for (const ChildCase& c : cases) {
+        const HeldPath held = resolver.child(base.folder, c.name);
+        EXPECT_EQ(held.failure, c.failure) << c.name;
+        if (c.failure == WalkFailure::System) {
+            EXPECT_EQ(held.error, c.error) << c.name;
+        }
+        if (c.failure == WalkFailure::None) {
+            EXPECT_EQ(held.folder->path, encoded(at("base/sub")));
+            EXPECT_EQ(statusOf(held.folder->get()).st_ino, statusOf(at("base/sub")).st_ino);
+        }
+    }
+}
+
+// A path longer than one system call takes is still walked, in pieces, to the very folder at its end.
+TEST_P(HeldPathWalks, AChainLongerThanOnePathTakesIsReachedWhole) {
+    constexpr int kLevels = 2'100;
+    makeFolder(at("chain"), 0755);
+    ASSERT_TRUE(testsupport::makeFolderChain(encoded(at("chain")), kLevels, "d"));
+    QByteArray path = encoded(at("chain"));
+    int deepest = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < kLevels; ++level) {
+        path += "/d";
+        const int below = ::openat(deepest, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(deepest);
+        deepest = below;
+    }
+    ASSERT_GT(path.size(), PATH_MAX);
+    const ino_t inode = statusOf(deepest).st_ino;
+    ::close(deepest);
+
+    PathResolver resolver(policy());
+    const HeldPath held = resolver.folder(path);
+    ASSERT_TRUE(held) << held.reason().toStdString();
+    EXPECT_EQ(statusOf(held.folder->get()).st_ino, inode);
+    EXPECT_EQ(held.folder->path, path);
+    EXPECT_TRUE(testsupport::emptyFolderTree(encoded(at("chain"))));
+}
+
+// The folders a resolver keeps never cost a walk: when they use the descriptors up, they go instead.
+TEST_P(HeldPathWalks, KeptFoldersGiveWayWhenTheDescriptorsRunOut) {
+    constexpr int kFolders = 120;
+    for (int i = 0; i < kFolders; ++i)
+        makeFolder(at(QStringLiteral("f%1").arg(i)), 0755);
+    PathResolver resolver(policy(), 1000);
+    QList<std::shared_ptr<const HeldFolder>> reached;
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    {
+        // Room for the test's own descriptors and a few dozen more, far fewer than the folders.
+        const int spare = ::open("/", O_RDONLY | O_CLOEXEC);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(spare + 40);
+        ::close(spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        for (int i = 0; i < kFolders; ++i) {
+            const HeldPath held = resolver.parent(encoded(at(QStringLiteral("f%1/x").arg(i))));
+            EXPECT_TRUE(held) << i << ": " << held.reason().toStdString();
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HeldPathWalks, testing::Bool(),
+                         [](const auto& info) { return info.param ? "kernel" : "steps"; });
 
 }  // namespace
 }  // namespace common

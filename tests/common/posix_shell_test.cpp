@@ -78,20 +78,67 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
 
-class PosixShellTest : public ::testing::TestWithParam<std::tuple<Operation, Case>> {};
+// Which found file the same call handles just before "dir/x.tmp": the shell reaches the folder of a file
+// from the folder of the one before where it can, and must tell the same changes there.
+enum class Before { Nothing, SameFolder, FolderAbove, FolderBeside };
+
+const char* beforeLabel(Before before) {
+    switch (before) {
+    case Before::Nothing:
+        return "";
+    case Before::SameFolder:
+        return "AfterAFileOfItsFolder";
+    case Before::FolderAbove:
+        return "AfterAFileOfTheFolderAbove";
+    case Before::FolderBeside:
+        return "AfterAFileOfAFolderBeside";
+    }
+    return "";
+}
+
+void PrintTo(Before before, std::ostream* out) { *out << (before == Before::Nothing ? "Alone" : beforeLabel(before)); }
+
+const char* beforePath(Before before) {
+    switch (before) {
+    case Before::Nothing:
+        return "";
+    case Before::SameFolder:
+        return "dir/a.tmp";
+    case Before::FolderAbove:
+        return "a.tmp";
+    case Before::FolderBeside:
+        return "side/a.tmp";
+    }
+    return "";
+}
+
+class PosixShellTest : public ::testing::TestWithParam<std::tuple<Operation, Case, Before>> {};
 
 TEST_P(PosixShellTest, RemovesOnlyTheFileThatWasFound) {
-    const auto& [operation, c] = GetParam();
+    const auto& [operation, c, before] = GetParam();
     Drive drive;
     drive.makeFile("dir/x.tmp", "found");
-    const ShellFile found = drive.found("dir/x.tmp");
+    QList<ShellFile> files;
+    if (before != Before::Nothing) {
+        drive.makeFile(beforePath(before), "before");
+        files << drive.found(beforePath(before));
+    }
+    files << drive.found("dir/x.tmp");
     c.meanwhile(drive);
 
-    const QList<ShellFailure> failures = drive.run(operation, {found});
+    const QList<ShellFailure> all = drive.run(operation, files);
+    QList<ShellFailure> failures;
+    for (const ShellFailure& failure : all)
+        if (failure.path == QStringLiteral("C:\\dir\\x.tmp"))
+            failures << failure;
+    // A file of another folder is untouched by the change and leaves.
+    if (before == Before::FolderAbove || before == Before::FolderBeside) {
+        EXPECT_EQ(all.size(), failures.size()) << all.value(0).reasonText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(drive.host(beforePath(before))));
+    }
 
     if (c.expected) {
         ASSERT_EQ(failures.size(), 1);
-        EXPECT_EQ(failures[0].path, QStringLiteral("C:\\dir\\x.tmp"));
         EXPECT_EQ(failures[0].reason, *c.expected) << failures[0].reasonText().toStdString();
     } else {
         EXPECT_TRUE(failures.isEmpty()) << failures.value(0).reasonText().toStdString();
@@ -137,10 +184,12 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Meanwhile, PosixShellTest,
                          ::testing::Combine(::testing::Values(Operation::Delete, Operation::Recycle),
-                                            ::testing::ValuesIn(cases)),
+                                            ::testing::ValuesIn(cases),
+                                            ::testing::Values(Before::Nothing, Before::SameFolder, Before::FolderAbove,
+                                                              Before::FolderBeside)),
                          [](const auto& info) {
                              return operationName(std::get<0>(info.param)).toStdString() +
-                                    std::get<1>(info.param).label;
+                                    std::get<1>(info.param).label + beforeLabel(std::get<2>(info.param));
                          });
 
 class PosixShellOperationTest : public ::testing::TestWithParam<Operation> {};
