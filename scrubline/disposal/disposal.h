@@ -4,6 +4,7 @@
 #include "common/shell.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/found_folder.h"
 
 #include <QString>
 
@@ -55,8 +56,16 @@ private:
     // took it (paths in upper case).
     void sweep(const QString& mode, ResultList& results, const QSet<QString>& kept,
                const QSet<QString>& takenElsewhere, StatCounters& counters) const;
-    bool stillThere(const ResultItem& item) const;
-    qint64 byteCount(const QString& sizeText) const;
+    // The host folder of the row asked for last, kept while rows of its folder follow.
+    class HostFolders {
+    public:
+        const QString& of(const ResultItem& item);
+
+    private:
+        FoundFolderRef m_folder;
+        QString m_text;
+    };
+    bool stillThere(const ResultItem& item, HostFolders& hostFolders) const;
 
     common::Shell& m_shell;
     ArchiveWriter& m_archive;

@@ -4,7 +4,6 @@
 #include "common/file_attributes.h"
 #include "common/file_probe.h"
 #include "common/file_system.h"
-#include "common/locale_info.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/shortcut_check.h"
@@ -14,9 +13,8 @@
 
 namespace scrubline {
 
-ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts,
-                         const common::LocaleInfo& locale, RunView& view)
-    : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_locale(locale), m_view(view) {}
+ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, RunView& view)
+    : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_view(view) {}
 
 ResultAdder::~ResultAdder() = default;
 
@@ -70,11 +68,12 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
             return nullptr;
         }
         const QString host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
-        m_openFolders.push_back({root, host, std::move(folder)});
+        const bool known = ResultItem::actionOf(m_action) != FoundAction::Other;
+        m_openFolders.push_back({root, FoundFolder::root(root, host, known ? QString() : m_action), std::move(folder)});
     }
     const QStringList names =
         location.mid(m_openFolders.back().location.size()).toString().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().hostFolder, nullptr};
+    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().found, nullptr};
     const common::OpenFolder* at = m_openFolders.back().folder.get();
     std::size_t sinceHeld = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -84,38 +83,16 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
             return nullptr;
         }
         reached.location += names[i] + QLatin1Char('\\');
-        reached.hostFolder += names[i] + QLatin1Char('/');
+        reached.found = FoundFolder::child(reached.found, names[i]);
         reached.folder = std::move(child);
         at = reached.folder.get();
         if (i + 1 == names.size() || ++sinceHeld == kLevelsBetweenHeld) {
             sinceHeld = 0;
-            hold({reached.location, reached.hostFolder, std::move(reached.folder)});
+            hold({reached.location, reached.found, std::move(reached.folder)});
             at = m_openFolders.back().folder.get();
         }
     }
     return m_openFolders.back().folder.get();
-}
-
-QString ResultAdder::extText(QStringView ext) {
-    auto it = m_extTexts.constFind(ext.toString());
-    if (it == m_extTexts.constEnd())
-        it = m_extTexts.insert(ext.toString(), ext.toString());
-    return *it;
-}
-
-QString ResultAdder::dateText(const QDate& date) {
-    auto it = m_dateTexts.constFind(date.toJulianDay());
-    if (it == m_dateTexts.constEnd())
-        it = m_dateTexts.insert(date.toJulianDay(), m_locale.formatShortDate(date));
-    return *it;
-}
-
-QString ResultAdder::timeText(const QTime& time) {
-    const int minute = time.hour() * 60 + time.minute();
-    auto it = m_timeTexts.constFind(minute);
-    if (it == m_timeTexts.constEnd())
-        it = m_timeTexts.insert(minute, m_locale.formatTimeAmPm(time));
-    return *it;
 }
 
 bool ResultAdder::offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
@@ -125,6 +102,10 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     // A file already listed stays out whatever else is true of it, so the cheap test goes first.
     if (results.IsListed(path))
         return false;
+    if (action != m_action) {
+        m_openFolders.clear();
+        m_action = action;
+    }
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
     bool descriptorsOut = false;
@@ -136,11 +117,7 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
         return false;
     }
     ResultItem item;
-    item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
     item.Name = path.mid(slash + 1);
-    const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        item.Ext = extText(QStringView(item.Name).mid(dot));
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts && outOfDescriptors()) {
         m_view.fileOmitted(path, tooManyOpenText());
@@ -149,9 +126,9 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     // Another file under the name than the one the scan listed is not what the entry matched.
     if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
         return false;
-    item.hostFolder = m_openFolders.back().hostFolder;
+    item.folder = m_openFolders.back().found;
 
-    if (common::toUpperAscii(item.Ext) == QLatin1String(".LNK")) {
+    if (common::toUpperAscii(item.ext().toString()) == QLatin1String(".LNK")) {
         try {
             if (m_shortcuts.ShortcutIsSound(path, rmv))
                 return false;
@@ -162,11 +139,9 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
         }
     }
 
-    const common::FileTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
-    item.Size = m_locale.formatGrouped(facts->size);
-    item.Date = dateText(modified.date);
-    item.Time = timeText(modified.time);
-    item.Action = action;
+    item.size = facts->size;
+    item.modified = facts->modifiedSeconds;
+    item.action = ResultItem::actionOf(action);
     item.identity = {facts->device, facts->inode};
     results.append(item);
     return true;

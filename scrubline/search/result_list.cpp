@@ -1,5 +1,7 @@
 #include "scrubline/search/result_list.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace scrubline {
@@ -12,29 +14,68 @@ char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a'
 
 }  // namespace
 
+namespace {
+
+qsizetype sizeOf(const ResultList::ListKey& key) {
+    return (key.folder ? key.folder->locationSize() : 0) + key.name.size();
+}
+
+// The characters of a key's path from its end backwards, with no copy of the path made.
+class Backwards {
+public:
+    explicit Backwards(const ResultList::ListKey& key)
+        : m_folder(key.folder), m_part(key.name), m_at(key.name.size()) {}
+
+    // The character before the last one given; only as many as the path has.
+    char16_t next() {
+        while (m_at == 0) {
+            m_part = m_folder->part();
+            m_at = m_part.size();
+            m_folder = m_folder->parent();
+        }
+        return m_part[--m_at].unicode();
+    }
+
+private:
+    const FoundFolder* m_folder;
+    QStringView m_part;
+    qsizetype m_at;
+};
+
+}  // namespace
+
 bool ResultList::ListKey::operator==(const ListKey& other) const {
-    const qsizetype size = folder.size() + name.size();
-    if (size != other.folder.size() + other.name.size())
+    const qsizetype size = sizeOf(*this);
+    if (size != sizeOf(other))
         return false;
-    const auto at = [](const ListKey& key, qsizetype i) {
-        return i < key.folder.size() ? key.folder.at(i).unicode() : key.name.at(i - key.folder.size()).unicode();
-    };
-    for (qsizetype i = 0; i < size; ++i) {
-        if (folded(at(*this, i)) != folded(at(other, i)))
+    // The names differ most often, and they are at the end.
+    Backwards mine(*this);
+    Backwards theirs(other);
+    const qsizetype toCompare = folder && folder == other.folder ? name.size() : size;
+    for (qsizetype i = 0; i < toCompare; ++i) {
+        if (folded(mine.next()) != folded(theirs.next()))
             return false;
     }
     return true;
 }
 
 size_t qHash(const ResultList::ListKey& key, size_t seed) {
-    // FNV-1a over the folded characters of both parts, as if they were one text.
+    // FNV-1a over the folded characters of the whole path, from its start.
     quint64 hash = 14695981039346656037ull ^ quint64(seed);
-    for (const QString* part : {&key.folder, &key.name}) {
-        for (const QChar c : *part) {
+    const auto add = [&hash](QStringView part) {
+        for (const QChar c : part) {
             hash ^= folded(c.unicode());
             hash *= 1099511628211ull;
         }
+    };
+    if (key.folder) {
+        QVarLengthArray<const FoundFolder*, 16> chain;
+        for (const FoundFolder* folder = key.folder; folder; folder = folder->parent())
+            chain.append(folder);
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+            add((*it)->part());
     }
+    add(key.name);
     return size_t(hash);
 }
 

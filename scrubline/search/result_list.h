@@ -19,11 +19,11 @@ class ResultList : public QObject {
     Q_OBJECT
 
 public:
-    // A full path in two parts that share the characters of a row's Location and Name, so the index of
-    // listed paths holds no copy of them. Two keys are equal when their parts joined are, letters a to z
-    // compared without case, wherever each is cut.
+    // A full path in two parts: a found folder and a name, or no folder and the whole path as the name. A
+    // row's key shares its folder and name, so the index of listed paths holds no copy of them. Two keys are
+    // equal when their paths are, letters a to z compared without case.
     struct ListKey {
-        QString folder;
+        const FoundFolder* folder = nullptr;
         QString name;
         bool operator==(const ListKey& other) const;
     };
@@ -52,8 +52,8 @@ public:
     // Stable; row i goes by rankOfRow[i], each in [0, ranks): ascending or descending ranks.
     void sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending);
 
-    // Whether Location + Name of some row equals path, letters a to z compared without case.
-    bool IsListed(const QString& path) const { return m_keys.contains(ListKey{path, QString()}); }
+    // Whether the full path of some row equals path, letters a to z compared without case.
+    bool IsListed(const QString& path) const { return m_keys.contains(ListKey{nullptr, path}); }
 
     // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
     void beginUpdate();
@@ -77,7 +77,7 @@ private:
         bool selected = false;
     };
 
-    static ListKey keyOf(const ResultItem& item) { return ListKey{item.Location, item.Name}; }
+    static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder.data(), item.Name}; }
     void addKey(const ResultItem& item);
     void dropKey(const ResultItem& item);
     bool quiet() const { return m_updateDepth > 0; }

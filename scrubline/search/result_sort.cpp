@@ -1,6 +1,7 @@
 #include "scrubline/search/result_sort.h"
 
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_texts.h"
 #include "scrubline/search/smart_compare.h"
 
 #include <QHash>
@@ -10,55 +11,93 @@
 
 namespace scrubline {
 
-const QString& resultField(const ResultItem& item, int column) {
-    switch (column) {
-    case 0:
-        return item.Name;
-    case 1:
-        return item.Ext;
-    case 2:
-        return item.Location;
-    case 3:
-        return item.Size;
-    case 4:
-        return item.Date;
-    case 5:
-        return item.Time;
-    default:
-        return item.Action;
+namespace {
+
+// The distinct texts of a column, each with its index.
+class DistinctTexts {
+public:
+    int indexOf(const QString& text) {
+        auto found = m_indexOf.constFind(text);
+        if (found == m_indexOf.constEnd()) {
+            found = m_indexOf.insert(text, int(m_texts.size()));
+            m_texts.push_back(text);
+        }
+        return found.value();
+    }
+    const std::vector<QString>& texts() const { return m_texts; }
+
+private:
+    QHash<QString, int> m_indexOf;
+    std::vector<QString> m_texts;
+};
+
+// Each row's index among the distinct texts of its column. Rows that share a number (a size, a minute, a
+// folder) share the text made of it, so each is made once; the rows of one text share one index.
+template <typename Value, typename ValueOf, typename TextOf>
+void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow, ValueOf valueOf,
+               TextOf textOf) {
+    QHash<Value, int> textOfValue;
+    for (int row = 0; row < results.count(); ++row) {
+        const ResultItem& item = results.at(row);
+        const Value value = valueOf(item);
+        auto known = textOfValue.constFind(value);
+        if (known == textOfValue.constEnd())
+            known = textOfValue.insert(value, distinct.indexOf(textOf(item)));
+        textOfRow[std::size_t(row)] = known.value();
     }
 }
 
-void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare) {
-    // Each distinct text is read and ranked once. The rows then sort by the rank of their text, found
-    // by the address of the text's characters: equal addresses hold equal texts, so the lookup needs
-    // no hashing of the text itself.
-    QHash<QString, int> indexOf;
-    std::vector<QString> texts;
-    QHash<const QChar*, int> textOfData;
+}  // namespace
+
+void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare,
+                 const ResultTexts& texts) {
+    // Each distinct text is made and ranked once; the rows then move by the rank of their text.
+    DistinctTexts distinct;
     std::vector<int> textOfRow(std::size_t(results.count()));
-    for (int row = 0; row < results.count(); ++row) {
-        const QString& text = resultField(results.at(row), column);
-        auto known = textOfData.constFind(text.constData());
-        if (known == textOfData.constEnd()) {
-            auto found = indexOf.constFind(text);
-            if (found == indexOf.constEnd()) {
-                found = indexOf.insert(text, int(texts.size()));
-                texts.push_back(text);
-            }
-            known = textOfData.insert(text.constData(), found.value());
-        }
-        textOfRow[std::size_t(row)] = known.value();
+    const auto field = [&texts, column](const ResultItem& item) { return texts.field(item, column); };
+    switch (column) {
+    case 0:
+        for (int row = 0; row < results.count(); ++row)
+            textOfRow[std::size_t(row)] = distinct.indexOf(results.at(row).Name);
+        break;
+    case 2:
+        indexRows<const FoundFolder*>(
+            results, distinct, textOfRow, [](const ResultItem& item) { return item.folder.data(); }, field);
+        break;
+    case 3:
+        indexRows<qint64>(results, distinct, textOfRow, [](const ResultItem& item) { return item.size; }, field);
+        break;
+    case 4:
+    case 5:
+        indexRows<qint64>(
+            results, distinct, textOfRow, [](const ResultItem& item) { return item.modified; }, field);
+        break;
+    case 6:
+        indexRows<const FoundFolder*>(
+            results, distinct, textOfRow,
+            [](const ResultItem& item) {
+                // The three known actions stand for themselves; another's text is its folder's.
+                return item.action == FoundAction::Other ? item.folder.data()
+                                                         : reinterpret_cast<const FoundFolder*>(
+                                                               quintptr(item.action) + 1);
+            },
+            field);
+        break;
+    default:
+        for (int row = 0; row < results.count(); ++row)
+            textOfRow[std::size_t(row)] = distinct.indexOf(field(results.at(row)));
+        break;
     }
+
     std::vector<SmartCompare::Key> keys;
-    keys.reserve(texts.size());
-    for (const QString& text : texts)
+    keys.reserve(distinct.texts().size());
+    for (const QString& text : distinct.texts())
         keys.push_back(compare.key(text));
-    std::vector<int> order(texts.size());
+    std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](int a, int b) { return SmartCompare::compare(keys[a], keys[b]) < 0; });
-    std::vector<int> rankOfText(texts.size());
+    std::vector<int> rankOfText(keys.size());
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && SmartCompare::compare(keys[order[i - 1]], keys[order[i]]) != 0)
