@@ -96,6 +96,7 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // Each line goes once it is offered, so the lines and the rows made of them are not both held whole.
     QStringList& lines = m_scan.FileList();
     const std::vector<FoundFile>& found = m_scan.FoundFiles();
+    results.reserve(results.count() + int(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         m_adder.offer(std::exchange(lines[i], QString()), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
     lines.clear();

@@ -191,6 +191,11 @@ void ResultList::removeRows(QList<int> rows) {
     }
 }
 
+void ResultList::reserve(int count) {
+    m_rows.reserve(count);
+    m_keys.reserve(count);
+}
+
 void ResultList::clear() {
     if (m_rows.isEmpty())
         return;
@@ -212,22 +217,37 @@ void ResultList::sort(const std::function<bool(const ResultItem&, const ResultIt
         Q_EMIT layoutChanged();
 }
 
-void ResultList::sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending) {
+void ResultList::sortByRank(std::vector<int> rankOfRow, int ranks, bool ascending) {
     Q_ASSERT(rankOfRow.size() == std::size_t(m_rows.size()));
     if (!quiet())
         Q_EMIT layoutAboutToChange();
-    // A counting sort: the ranks are few and dense, and equal ranks keep their order.
+    // A counting sort: the ranks are few and dense, and equal ranks keep their order. Each row's rank is
+    // turned into its new place, and the rows move there in place, cycle by cycle, so that a long list is
+    // never held twice.
     std::vector<qsizetype> start(std::size_t(ranks) + 1, 0);
     for (const int rank : rankOfRow)
         ++start[std::size_t(ascending ? rank : ranks - 1 - rank) + 1];
     for (std::size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
-    QList<Row> sorted(m_rows.size());
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const int rank = rankOfRow[std::size_t(row)];
-        sorted[start[std::size_t(ascending ? rank : ranks - 1 - rank)]++] = std::move(m_rows[row]);
+    std::vector<int>& placeOf = rankOfRow;
+    for (int& rank : placeOf)
+        rank = int(start[std::size_t(ascending ? rank : ranks - 1 - rank)]++);
+    Row* rows = m_rows.data();
+    // A row whose place is taken care of has it stored inverted.
+    for (int first = 0; first < int(placeOf.size()); ++first) {
+        if (placeOf[std::size_t(first)] < 0)
+            continue;
+        Row carried = std::move(rows[first]);
+        int place = placeOf[std::size_t(first)];
+        placeOf[std::size_t(first)] = ~place;
+        while (place != first) {
+            std::swap(carried, rows[place]);
+            const int next = placeOf[std::size_t(place)];
+            placeOf[std::size_t(place)] = ~next;
+            place = next;
+        }
+        rows[first] = std::move(carried);
     }
-    m_rows = std::move(sorted);
     if (!quiet())
         Q_EMIT layoutChanged();
 }

@@ -12,6 +12,19 @@
 
 namespace scrubline {
 
+// One row of a ResultList: the found file and whether it is selected.
+struct ResultRow {
+    ResultItem item;
+    bool selected = false;
+};
+
+}  // namespace scrubline
+
+// A row holds no pointer into itself: a growing list moves its rows with their bytes.
+Q_DECLARE_TYPEINFO(scrubline::ResultRow, Q_RELOCATABLE_TYPE);
+
+namespace scrubline {
+
 // The found files in list order, each with its selected flag. The cleanup run appends, the
 // disposal drops rows, the window shows them. The notifications follow the shape of Qt's item
 // models (about-to / done pairs with row ranges), so a model wraps the list without copying it.
@@ -46,11 +59,13 @@ public:
     // Any order, duplicates allowed; one notification for one contiguous block, else a reset.
     void removeRows(QList<int> rows);
     void clear();
+    // Room for count rows in all, so that a run adding many does not hold the list twice while it grows.
+    void reserve(int count);
 
     // Stable; selected flags travel with their rows.
     void sort(const std::function<bool(const ResultItem&, const ResultItem&)>& less);
     // Stable; row i goes by rankOfRow[i], each in [0, ranks): ascending or descending ranks.
-    void sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending);
+    void sortByRank(std::vector<int> rankOfRow, int ranks, bool ascending);
 
     // Whether the full path of some row equals path, letters a to z compared without case.
     bool IsListed(const QString& path) const { return m_keys.contains(ListKey{nullptr, path}); }
@@ -72,10 +87,7 @@ Q_SIGNALS:
     void selectionChanged(int first, int last);
 
 private:
-    struct Row {
-        ResultItem item;
-        bool selected = false;
-    };
+    using Row = ResultRow;
 
     static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder.data(), item.Name}; }
     void addKey(const ResultItem& item);

@@ -13,16 +13,18 @@ namespace scrubline {
 
 namespace {
 
-// The distinct texts of a column, each with its index.
+// The distinct texts of a column, each with its index, in the order the rows first show them.
 class DistinctTexts {
 public:
     int indexOf(const QString& text) {
         auto found = m_indexOf.constFind(text);
-        if (found == m_indexOf.constEnd()) {
-            found = m_indexOf.insert(text, int(m_texts.size()));
-            m_texts.push_back(text);
-        }
+        if (found == m_indexOf.constEnd())
+            found = m_indexOf.insert(text, add(text));
         return found.value();
+    }
+    int add(const QString& text) {
+        m_texts.push_back(text);
+        return int(m_texts.size()) - 1;
     }
     const std::vector<QString>& texts() const { return m_texts; }
 
@@ -47,6 +49,26 @@ void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<i
     }
 }
 
+// The same for names, which are mostly distinct: equal ones are found by putting the rows in the order of
+// their names rather than in a table of every name.
+void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow) {
+    std::vector<int> byName(textOfRow.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&results](int a, int b) { return results.at(a).Name < results.at(b).Name; });
+    // Each row first points at the first row of its name, which comes before it...
+    for (std::size_t i = 0; i < byName.size(); ++i) {
+        const bool sameAsBefore = i > 0 && results.at(byName[i - 1]).Name == results.at(byName[i]).Name;
+        textOfRow[std::size_t(byName[i])] = sameAsBefore ? textOfRow[std::size_t(byName[i - 1])] : byName[i];
+    }
+    // ...and, in list order, takes that row's text.
+    for (int row = 0; row < results.count(); ++row) {
+        const int first = textOfRow[std::size_t(row)];
+        textOfRow[std::size_t(row)] =
+            first == row ? distinct.add(results.at(row).Name) : textOfRow[std::size_t(first)];
+    }
+}
+
 }  // namespace
 
 void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare,
@@ -57,8 +79,7 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
     const auto field = [&texts, column](const ResultItem& item) { return texts.field(item, column); };
     switch (column) {
     case 0:
-        for (int row = 0; row < results.count(); ++row)
-            textOfRow[std::size_t(row)] = distinct.indexOf(results.at(row).Name);
+        indexNames(results, distinct, textOfRow);
         break;
     case 2:
         indexRows<const FoundFolder*>(
@@ -71,17 +92,6 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
     case 5:
         indexRows<qint64>(
             results, distinct, textOfRow, [](const ResultItem& item) { return item.modified; }, field);
-        break;
-    case 6:
-        indexRows<const FoundFolder*>(
-            results, distinct, textOfRow,
-            [](const ResultItem& item) {
-                // The three known actions stand for themselves; another's text is its folder's.
-                return item.action == FoundAction::Other ? item.folder.data()
-                                                         : reinterpret_cast<const FoundFolder*>(
-                                                               quintptr(item.action) + 1);
-            },
-            field);
         break;
     default:
         for (int row = 0; row < results.count(); ++row)
@@ -107,7 +117,7 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
     // The rows move by their text's rank alone: no comparison of rows looks anything up.
     for (int& text : textOfRow)
         text = rankOfText[std::size_t(text)];
-    results.sortByRank(textOfRow, rank + 1, ascending);
+    results.sortByRank(std::move(textOfRow), rank + 1, ascending);
 }
 
 }  // namespace scrubline
