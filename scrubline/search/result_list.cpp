@@ -79,11 +79,29 @@ size_t qHash(const ResultList::ListKey& key, size_t seed) {
     return size_t(hash);
 }
 
+bool ResultList::IsListed(const QString& path) const {
+    if (!m_indexed) {
+        m_keys.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            ++m_keys[keyOf(row.item)];
+        m_indexed = true;
+    }
+    return m_keys.contains(ListKey{nullptr, path});
+}
+
+void ResultList::dropPathIndex() {
+    m_keys = {};
+    m_indexed = false;
+}
+
 void ResultList::addKey(const ResultItem& item) {
-    ++m_keys[keyOf(item)];
+    if (m_indexed)
+        ++m_keys[keyOf(item)];
 }
 
 void ResultList::dropKey(const ResultItem& item) {
+    if (!m_indexed)
+        return;
     const auto it = m_keys.find(keyOf(item));
     if (it == m_keys.end())
         return;
@@ -193,7 +211,8 @@ void ResultList::removeRows(QList<int> rows) {
 
 void ResultList::reserve(int count) {
     m_rows.reserve(count);
-    m_keys.reserve(count);
+    if (m_indexed)
+        m_keys.reserve(count);
 }
 
 void ResultList::clear() {
@@ -203,6 +222,7 @@ void ResultList::clear() {
         Q_EMIT aboutToReset();
     m_rows.clear();
     m_keys.clear();
+    m_indexed = true;
     m_selectedCount = 0;
     if (!quiet())
         Q_EMIT resetDone();

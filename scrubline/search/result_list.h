@@ -68,7 +68,10 @@ public:
     void sortByRank(std::vector<int> rankOfRow, int ranks, bool ascending);
 
     // Whether the full path of some row equals path, letters a to z compared without case.
-    bool IsListed(const QString& path) const { return m_keys.contains(ListKey{nullptr, path}); }
+    bool IsListed(const QString& path) const;
+    // Lets go of the index IsListed asks, to be made anew if it asks again: a finished run's list is sorted
+    // and shown, and holding an index of every path meanwhile would cost as much as a third of the rows.
+    void dropPathIndex();
 
     // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
     void beginUpdate();
@@ -95,8 +98,10 @@ private:
     bool quiet() const { return m_updateDepth > 0; }
 
     QList<Row> m_rows;
-    // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows.
-    QHash<ListKey, int> m_keys;
+    // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows; made when
+    // asked for after a drop.
+    mutable QHash<ListKey, int> m_keys;
+    mutable bool m_indexed = true;
     int m_selectedCount = 0;
     int m_updateDepth = 0;
 };

@@ -13,24 +13,30 @@ namespace scrubline {
 
 namespace {
 
-// The distinct texts of a column, each with its index, in the order the rows first show them.
+// The distinct texts of a column, each with its index in the order the rows first show them, kept as what
+// the comparison reads of them.
 class DistinctTexts {
 public:
+    explicit DistinctTexts(const SmartCompare& compare) : m_compare(compare) {}
+
     int indexOf(const QString& text) {
         auto found = m_indexOf.constFind(text);
         if (found == m_indexOf.constEnd())
             found = m_indexOf.insert(text, add(text));
         return found.value();
     }
+    // A text known to be new.
     int add(const QString& text) {
-        m_texts.push_back(text);
-        return int(m_texts.size()) - 1;
+        m_keys.push_back(m_compare.key(text));
+        return int(m_keys.size()) - 1;
     }
-    const std::vector<QString>& texts() const { return m_texts; }
+    void reserve(std::size_t count) { m_keys.reserve(count); }
+    const std::vector<SmartCompare::Key>& keys() const { return m_keys; }
 
 private:
+    const SmartCompare& m_compare;
     QHash<QString, int> m_indexOf;
-    std::vector<QString> m_texts;
+    std::vector<SmartCompare::Key> m_keys;
 };
 
 // Each row's index among the distinct texts of its column. Rows that share a number (a size, a minute, a
@@ -62,6 +68,10 @@ void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<
         textOfRow[std::size_t(byName[i])] = sameAsBefore ? textOfRow[std::size_t(byName[i - 1])] : byName[i];
     }
     // ...and, in list order, takes that row's text.
+    std::size_t names = 0;
+    for (int row = 0; row < results.count(); ++row)
+        names += textOfRow[std::size_t(row)] == row ? 1 : 0;
+    distinct.reserve(names);
     for (int row = 0; row < results.count(); ++row) {
         const int first = textOfRow[std::size_t(row)];
         textOfRow[std::size_t(row)] =
@@ -74,7 +84,7 @@ void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<
 void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare,
                  const ResultTexts& texts) {
     // Each distinct text is made and ranked once; the rows then move by the rank of their text.
-    DistinctTexts distinct;
+    DistinctTexts distinct(compare);
     std::vector<int> textOfRow(std::size_t(results.count()));
     const auto field = [&texts, column](const ResultItem& item) { return texts.field(item, column); };
     switch (column) {
@@ -99,10 +109,7 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
         break;
     }
 
-    std::vector<SmartCompare::Key> keys;
-    keys.reserve(distinct.texts().size());
-    for (const QString& text : distinct.texts())
-        keys.push_back(compare.key(text));
+    const std::vector<SmartCompare::Key>& keys = distinct.keys();
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -104,6 +104,23 @@ TEST(ResultListTest, ARowBelowItsSearchsStartIsListedUnderItsWholePath) {
     EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tmp")));
 }
 
+// The index of listed paths may be let go; rows added and removed meanwhile count when it is made again.
+TEST(ResultListTest, APathIndexLetGoIsMadeAgainWhenAskedFor) {
+    ResultList list;
+    fill(list, 3);
+    list.dropPathIndex();
+    list.append(item(QStringLiteral("C:\\U\\"), QStringLiteral("new")));
+    list.removeAt(0);
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\0")));
+    EXPECT_TRUE(list.IsListed(QStringLiteral("c:\\t\\1")));
+    EXPECT_TRUE(list.IsListed(QStringLiteral("C:\\U\\NEW")));
+    list.removeAt(0);
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\1")));
+    list.dropPathIndex();
+    list.clear();
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\2")));
+}
+
 TEST(ResultListTest, RemovingOneOfTwoEqualPathsKeepsThePathListed) {
     ResultList list;
     list.append({item("C:\\A\\", "x.tmp"), item("c:\\a\\", "X.TMP"), item("C:\\B\\", "y.tmp")});
