@@ -27,6 +27,9 @@ namespace {
 constexpr std::size_t kMostHeld = 24;
 // On a long way down, one folder in this many stays open, so that the way back up is short.
 constexpr std::size_t kLevelsBetweenHeld = 16;
+// A found file's line becomes its name in place when the folder part cut off is at most this long; a longer
+// one would be kept with the name.
+constexpr qsizetype kLongestCutInPlace = 40;
 
 bool outOfDescriptors() {
     const std::error_code error(errno, std::generic_category());
@@ -95,7 +98,7 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
     return m_openFolders.back().folder.get();
 }
 
-bool ResultAdder::offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+bool ResultAdder::offer(QString path, const FoundFile& found, const QString& action, const QString& rmv,
                         ResultList& results) {
     if (found.rootLength <= 0)
         return false;
@@ -139,6 +142,12 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
         }
     }
 
+    if (slash + 1 <= kLongestCutInPlace) {
+        // The line's own characters hold the name: the name is not made anew while the line is let go, which
+        // would leave a long list's memory strewn with the freed lines.
+        item.Name = std::move(path);
+        item.Name.remove(0, slash + 1);
+    }
     item.size = facts->size;
     item.modified = facts->modifiedSeconds;
     item.action = ResultItem::actionOf(action);

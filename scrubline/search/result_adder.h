@@ -28,7 +28,7 @@ public:
 
     // Returns whether path was appended. found is what the scan's listing saw under it; rmv is the Rmv
     // field of the entry that found it.
-    bool offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+    bool offer(QString path, const FoundFile& found, const QString& action, const QString& rmv,
                ResultList& results);
 
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
