@@ -1,7 +1,6 @@
 #include "scrubline/search/result_adder.h"
 
 #include "common/ascii_case.h"
-#include "common/file_attributes.h"
 #include "common/file_probe.h"
 #include "common/file_system.h"
 #include "scrubline/search/result_list.h"
