@@ -15,8 +15,8 @@ namespace {
 // the one above and its own name. "C:\a\|b|c" is the start C:\a\ with b and c below it.
 class Folders {
 public:
-    const FoundFolder* operator()(const QString& spec) {
-        const QStringList parts = spec.split(u'|');
+    const FoundFolder* operator()(const QString& chain) {
+        const QStringList parts = chain.split(u'|');
         FoundFolderRef at;
         QString key;
         for (const QString& part : parts) {
@@ -68,8 +68,8 @@ class FolderOrderTest : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(FolderOrderTest, RanksFollowTheLocationTexts) {
     Folders make;
     std::vector<const FoundFolder*> folders;
-    for (const char* spec : GetParam().folders)
-        folders.push_back(make(QString::fromUtf8(spec)));
+    for (const char* chain : GetParam().folders)
+        folders.push_back(make(QString::fromUtf8(chain)));
     const std::vector<int> ranks = rankFoldersByLocation(folders);
     ASSERT_EQ(ranks.size(), folders.size());
     for (std::size_t a = 0; a < folders.size(); ++a) {
