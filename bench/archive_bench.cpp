@@ -128,8 +128,9 @@ void round(const QString& title, const QString& work, const Maker& make) {
     for (const QString& name : names) {
         ResultItem item;
         const QString windows = QStringLiteral("C:\\") + QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'));
-        item.Location = windows.left(windows.lastIndexOf(QLatin1Char('\\')) + 1);
-        item.Name = windows.mid(item.Location.size());
+        const qsizetype slash = windows.lastIndexOf(QLatin1Char('\\'));
+        item.folder = FoundFolder::root(windows.left(slash + 1));
+        item.Name = windows.mid(slash + 1);
         struct stat st {};
         ::stat(QFile::encodeName(ours + QLatin1Char('/') + name).constData(), &st);
         item.identity = {quint64(st.st_dev), quint64(st.st_ino)};

@@ -68,7 +68,7 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     QuietRunView runView;
     common::LnkShortcutReader reader(fileSystem);
     ShortcutCheck shortcuts(reader, fileSystem, runView);
-    ResultAdder adder(fileSystem, shortcuts, locale, runView);
+    ResultAdder adder(fileSystem, shortcuts, runView);
     TFileScan scan(fileSystem, clock, locale);
     CleanupRun run(scan, adder, runView);
     ResultList results;
@@ -84,9 +84,13 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     timing.found = results.count();
     if (byPath) {
         QList<ResultItem> rows;
+        QHash<const FoundFolder*, FoundFolderRef> withoutHost;
         for (int i = 0; i < results.count(); ++i) {
             rows << results.at(i);
-            rows.back().hostFolder.clear();
+            FoundFolderRef& folder = withoutHost[rows.back().folder.data()];
+            if (!folder)
+                folder = FoundFolder::root(rows.back().location());
+            rows.back().folder = folder;
         }
         results.clear();
         results.append(rows);

@@ -34,21 +34,23 @@ public:
     QString lastArchive() const override { return {}; }
 };
 
-ResultItem row(int i) {
+ResultItem row(const std::vector<FoundFolderRef>& folders, int i) {
     ResultItem item;
-    item.Location = QStringLiteral("C:\\Bench\\Folder%1\\").arg(i % 100);
+    item.folder = folders[std::size_t(i) % folders.size()];
     item.Name = QStringLiteral("file%1.tmp").arg(i);
-    item.Size = QStringLiteral("1,234");
-    item.Action = QStringLiteral("Delete");
+    item.size = 1234;
     return item;
 }
 
 // Offers every row as the run does; returns milliseconds.
 qint64 fill(ResultList& list, int rows) {
+    std::vector<FoundFolderRef> folders;
+    for (int i = 0; i < 100; ++i)
+        folders.push_back(FoundFolder::root(QStringLiteral("C:\\Bench\\Folder%1\\").arg(i)));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rows; ++i) {
-        const ResultItem item = row(i);
+        const ResultItem item = row(folders, i);
         if (!list.IsListed(item.fullPath()))
             list.append(item);
     }

@@ -35,23 +35,25 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-QList<ResultItem> makeRows(int n, const common::LocaleInfo& locale) {
+QList<ResultItem> makeRows(int n) {
     static const char* const exts[] = {".tmp", ".log", ".gid", ".bak", ".chk", ".old"};
     static const char* const actions[] = {"Delete", "Recycle", "Archive"};
     QRandomGenerator random(42);
     QList<ResultItem> rows;
     rows.reserve(n);
     const QDate first(1997, 1, 1);
+    QHash<std::pair<int, int>, FoundFolderRef> folders;
     for (int i = 0; i < n; ++i) {
         ResultItem r;
-        r.Ext = QString::fromLatin1(exts[random.bounded(6)]);
-        r.Name = QStringLiteral("file%1").arg(random.bounded(1000000)) + r.Ext;
-        r.Location = QStringLiteral("C:\\Data\\Folder%1\\Sub%2\\").arg(i % 500).arg(i % 37);
-        r.Size = locale.formatGrouped(random.bounded(5000000));
+        r.Name = QStringLiteral("file%1").arg(random.bounded(1000000)) + QString::fromLatin1(exts[random.bounded(6)]);
+        FoundFolderRef& folder = folders[std::make_pair(i % 500, i % 37)];
+        if (!folder)
+            folder = FoundFolder::root(QStringLiteral("C:\\Data\\Folder%1\\Sub%2\\").arg(i % 500).arg(i % 37));
+        r.folder = folder;
+        r.size = random.bounded(5000000);
         const QDateTime when(first.addDays(random.bounded(3000)), QTime(0, 0).addSecs(random.bounded(86400)));
-        r.Date = locale.formatShortDate(when.date());
-        r.Time = locale.formatTimeAmPm(when.time());
-        r.Action = QString::fromLatin1(actions[i % 3]);
+        r.modified = when.toSecsSinceEpoch();
+        r.action = ResultItem::actionOf(QString::fromLatin1(actions[i % 3]));
         rows.append(r);
     }
     return rows;
@@ -77,14 +79,14 @@ int main(int argc, char** argv) {
     const SmartCompare compare(locale, QLocale(QLocale::English, QLocale::UnitedStates));
     FileIconProvider icons;
     ResultList list;
-    ResultTableModel model(list, icons, nullptr);
+    ResultTableModel model(list, icons, locale, nullptr);
     TEnhListView view(model, compare, nullptr);
     ResultSelectionSync sync(list, model, *view.selectionModel(), nullptr);
     view.resize(800, 600);
     view.show();
     QCoreApplication::processEvents();
 
-    QList<ResultItem> rows = makeRows(n, locale);
+    QList<ResultItem> rows = makeRows(n);
     const qint64 before = residentBytes();
     const double fill = millis([&] {
         ResultListUpdate update(list);

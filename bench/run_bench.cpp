@@ -54,7 +54,7 @@ struct Rig {
           }()),
           reader(fileSystem),
           shortcuts(reader, fileSystem, view),
-          adder(fileSystem, shortcuts, locale, view),
+          adder(fileSystem, shortcuts, view),
           scan(fileSystem, clock, locale),
           run(scan, adder, view) {
         scan.setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});

@@ -2,6 +2,7 @@
 
 #include "scrubline/cli/table_printer.h"
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_texts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,12 +14,17 @@ namespace {
 const QStringList kColumns{"Name", "Ext", "Location", "Size", "Date", "Time", "Action"};
 const QList<int> kRightAligned{3};
 
-// The rows are made as they are printed: a run's list is never copied whole.
-RowSource rowsOf(const scrubline::ResultList& results) {
-    return RowSource{results.count(), [&results](qsizetype row) {
+// The rows are made as they are printed: a run's list is never copied whole, nor its texts.
+RowSource rowsOf(const scrubline::ResultList& results, const scrubline::ResultTexts& texts) {
+    return RowSource{results.count(), [&results, &texts](qsizetype row) {
                          const scrubline::ResultItem& item = results.at(int(row));
-                         return QStringList{item.Name, item.Ext,  item.Location, item.Size,
-                                            item.Date, item.Time, item.Action};
+                         return QStringList{item.Name,
+                                            item.ext().toString(),
+                                            texts.location(item),
+                                            texts.size(item.size),
+                                            texts.date(item.modified),
+                                            texts.time(item.modified),
+                                            item.actionText()};
                      }};
 }
 
@@ -34,18 +40,20 @@ std::optional<ResultFormat> parseResultFormat(const QString& name) {
     return std::nullopt;
 }
 
-void printResults(QTextStream& out, const scrubline::ResultList& results, ResultFormat format, const QString& status) {
+void printResults(QTextStream& out, const scrubline::ResultList& results, const common::LocaleInfo& locale,
+                  ResultFormat format, const QString& status) {
+    const scrubline::ResultTexts texts(locale);
     switch (format) {
     case ResultFormat::Text:
-        printTableText(out, kColumns, kRightAligned, rowsOf(results));
+        printTableText(out, kColumns, kRightAligned, rowsOf(results, texts));
         out << status << '\n';
         break;
     case ResultFormat::Tsv:
-        printTableTsv(out, kColumns, rowsOf(results));
+        printTableTsv(out, kColumns, rowsOf(results, texts));
         out << status << '\n';
         break;
     case ResultFormat::Json:
-        out << QJsonDocument(QJsonObject{{QStringLiteral("results"), tableJson(kColumns, rowsOf(results))},
+        out << QJsonDocument(QJsonObject{{QStringLiteral("results"), tableJson(kColumns, rowsOf(results, texts))},
                                          {QStringLiteral("status"), status}})
                    .toJson(QJsonDocument::Indented);
         break;

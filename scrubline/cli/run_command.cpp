@@ -22,6 +22,7 @@
 #include "scrubline/search/omission_report.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/result_sort.h"
+#include "scrubline/search/result_texts.h"
 #include "scrubline/search/run_log.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/smart_compare.h"
@@ -43,8 +44,13 @@ void onInterrupt(int) { g_interrupted = 1; }
 // Ctrl+C turned into the Cancel button.
 class TerminalRunView final : public scrubline::QuietRunView {
 public:
-    TerminalRunView(QTextStream& err, scrubline::ResultList& results, const scrubline::SmartCompare& compare)
-        : m_err(err), m_results(results), m_compare(compare), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
+    TerminalRunView(QTextStream& err, scrubline::ResultList& results, const scrubline::SmartCompare& compare,
+                    const common::LocaleInfo& locale)
+        : m_err(err),
+          m_results(results),
+          m_compare(compare),
+          m_texts(locale),
+          m_showProgress(::isatty(STDERR_FILENO) == 1) {}
 
     void setCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
 
@@ -62,7 +68,7 @@ public:
         }
     }
     void sortResultsByName() override {
-        scrubline::sortResults(m_results, 0, true, m_compare);
+        scrubline::sortResults(m_results, 0, true, m_compare, m_texts);
     }
     void fileOmitted(const QString& path, const QString& text) override { m_omissions.add(path, text); }
 
@@ -78,6 +84,7 @@ private:
     QTextStream& m_err;
     scrubline::ResultList& m_results;
     const scrubline::SmartCompare& m_compare;
+    const scrubline::ResultTexts m_texts;
     const bool m_showProgress;
     std::function<void()> m_cancel;
     scrubline::OmissionReport m_omissions;
@@ -270,7 +277,7 @@ int runRun(CliContext& context) {
 
     scrubline::ResultList results;
     const scrubline::SmartCompare compare(environment.locale(), QLocale::system());
-    TerminalRunView view(context.err, results, compare);
+    TerminalRunView view(context.err, results, compare, environment.locale());
     TerminalDisposalView disposalView(context.out, context.err, assumeYes);
     scrubline::QuietArchiveEvents events;
     common::LnkShortcutReader reader(*fileSystem);
@@ -297,7 +304,7 @@ int runRun(CliContext& context) {
     ::sigaction(SIGINT, &previous, nullptr);
     view.reportOmissions(parser.isSet(QStringLiteral("verbose")));
 
-    printResults(context.out, results, *format, view.statusText(1));
+    printResults(context.out, results, environment.locale(), *format, view.statusText(1));
     const qsizetype found = results.count();
     scrubline::StatCounters done;
     if (process && status == ExitOk && !state.Aborted)

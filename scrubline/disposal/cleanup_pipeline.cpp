@@ -18,7 +18,7 @@ CleanupPipeline::CleanupPipeline(const CleanupServices& services, RunView& runVi
     m_scan->setCurrInfoLabel([&runView](const QString& path) { runView.setProgressPath(path); });
     m_scan->setProcessMessages([&runView] { runView.processEvents(); });
     m_shortcutCheck = std::make_unique<ShortcutCheck>(services.shortcuts, services.fileSystem, runView);
-    m_adder = std::make_unique<ResultAdder>(services.fileSystem, *m_shortcutCheck, services.locale, runView);
+    m_adder = std::make_unique<ResultAdder>(services.fileSystem, *m_shortcutCheck, runView);
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
     m_archiveWriter = std::make_unique<ZipArchiveWriter>(services.archives, services.fileSystem, services.shell,
                                                          services.clock, services.locale, archiveEvents);

@@ -5,6 +5,7 @@
 #include "common/shown_text.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
+#include "scrubline/search/folder_order.h"
 #include "scrubline/search/result_list.h"
 
 #include <QHash>
@@ -33,33 +34,22 @@ common::ShellFile shellFile(const ResultItem& item) {
 // of a folder in list order: each folder is then reached once for all its files, where the list's order
 // (by name, say) would go from folder to folder and back.
 QList<int> selectedByFolder(const ResultList& results) {
-    // Rows found in one folder share its text, so most are told apart by the address of its characters.
-    QHash<const QChar*, int> folderOfData;
-    QHash<QString, int> folderOfText;
-    QStringList folders;
+    QHash<const FoundFolder*, int> folderIndex;
+    std::vector<const FoundFolder*> folders;
     std::vector<std::pair<int, int>> rows;  // folder, row
     rows.reserve(std::size_t(results.selectedCount()));
     for (int row = 0; row < results.count(); ++row) {
         if (!results.isSelected(row))
             continue;
-        const QString& location = results.at(row).Location;
-        auto known = folderOfData.constFind(location.constData());
-        if (known == folderOfData.constEnd()) {
-            auto named = folderOfText.constFind(location);
-            if (named == folderOfText.constEnd()) {
-                named = folderOfText.insert(location, int(folders.size()));
-                folders << location;
-            }
-            known = folderOfData.insert(location.constData(), named.value());
+        const FoundFolder* folder = results.at(row).folder.data();
+        auto known = folderIndex.constFind(folder);
+        if (known == folderIndex.constEnd()) {
+            known = folderIndex.insert(folder, int(folders.size()));
+            folders.push_back(folder);
         }
         rows.emplace_back(known.value(), row);
     }
-    std::vector<int> order(std::size_t(folders.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&folders](int a, int b) { return folders[a] < folders[b]; });
-    std::vector<int> rankOf(order.size());
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        rankOf[std::size_t(order[rank])] = int(rank);
+    const std::vector<int> rankOf = rankFoldersByLocation(folders);
     std::stable_sort(rows.begin(), rows.end(), [&rankOf](const auto& a, const auto& b) {
         return rankOf[std::size_t(a.first)] < rankOf[std::size_t(b.first)];
     });
@@ -130,12 +120,12 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
     }
     for (const int row : selectedByFolder(results)) {
         const ResultItem& item = results.at(row);
-        const QString& action = request.mode == kProcess ? item.Action : QString();
-        if (request.mode == kDelete || action == QLatin1String("Delete"))
+        const bool process = request.mode == kProcess;
+        if (request.mode == kDelete || (process && item.action == FoundAction::Delete))
             work.deletions.append(shellFile(item));
-        else if (request.mode == kRecycle || action == QLatin1String("Recycle"))
+        else if (request.mode == kRecycle || (process && item.action == FoundAction::Recycle))
             work.recycling.append(shellFile(item));
-        else if (request.mode == kArchive || action == QLatin1String("Archive"))
+        else if (request.mode == kArchive || (process && item.action == FoundAction::Archive))
             work.archiving.append(item);
     }
     return work;
@@ -202,25 +192,27 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
 void Disposal::sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
                      const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
+    const bool anyFailed = !kept.isEmpty() || !takenElsewhere.isEmpty();
+    HostFolders hostFolders;
     QList<int> dropped;
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
-        const QString path = common::toUpperAscii(item.fullPath());
-        if (stillThere(item) || kept.contains(path))
+        const QString path = anyFailed ? common::toUpperAscii(item.fullPath()) : QString();
+        if (stillThere(item, hostFolders) || kept.contains(path))
             continue;
         dropped.append(row);
         if (takenElsewhere.contains(path))
             continue;
-        const qint64 bytes = byteCount(item.Size);
-        if (mode == kArchive || (process && item.Action == QLatin1String("Archive"))) {
+        const qint64 bytes = item.size;
+        if (mode == kArchive || (process && item.action == FoundAction::Archive)) {
             ++counters.ArchivedCount;
             counters.ArchivedSize += bytes;
         }
-        if (mode == kDelete || (process && item.Action == QLatin1String("Delete"))) {
+        if (mode == kDelete || (process && item.action == FoundAction::Delete)) {
             ++counters.DeletedCount;
             counters.DeletedSize += bytes;
         }
-        if (mode == kRecycle || (process && item.Action == QLatin1String("Recycle"))) {
+        if (mode == kRecycle || (process && item.action == FoundAction::Recycle)) {
             ++counters.RecycledCount;
             counters.RecycledSize += bytes;
         }
@@ -229,22 +221,20 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const QSet<QString>
     results.removeRows(dropped);
 }
 
-bool Disposal::stillThere(const ResultItem& item) const {
-    // A found row is looked for where it was found, by its exact name: a case-insensitive lookup would
-    // list a large folder once for every vanished row.
-    if (!item.hostFolder.isEmpty())
-        return common::nameExists(item.hostFolder, item.Name);
-    return m_fileExists(item.fullPath());
+const QString& Disposal::HostFolders::of(const ResultItem& item) {
+    if (item.folder != m_folder) {
+        m_folder = item.folder;
+        m_text = item.hostFolder();
+    }
+    return m_text;
 }
 
-qint64 Disposal::byteCount(const QString& sizeText) const {
-    QString digits = sizeText;
-    const QString separator = m_locale.thousandsSeparator();
-    if (!separator.isEmpty())
-        digits.remove(separator);
-    bool ok = false;
-    const qint64 bytes = digits.toLongLong(&ok, 10);
-    return ok ? bytes : 0;
+bool Disposal::stillThere(const ResultItem& item, HostFolders& hostFolders) const {
+    // A found row is looked for where it was found, by its exact name: a case-insensitive lookup would
+    // list a large folder once for every vanished row.
+    if (const QString& hostFolder = hostFolders.of(item); !hostFolder.isEmpty())
+        return common::nameExists(hostFolder, item.Name);
+    return m_fileExists(item.fullPath());
 }
 
 }  // namespace scrubline

@@ -5,6 +5,7 @@
 #include "scrubline/disposal/disposal_mode.h"
 #include "scrubline/model/stat_counters.h"
 #include "scrubline/search/cleanup_run.h"
+#include "scrubline/search/found_folder.h"
 
 #include <QString>
 
@@ -56,8 +57,16 @@ private:
     // took it (paths in upper case).
     void sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
                const QSet<QString>& takenElsewhere, StatCounters& counters) const;
-    bool stillThere(const ResultItem& item) const;
-    qint64 byteCount(const QString& sizeText) const;
+    // The host folder of the row asked for last, kept while rows of its folder follow.
+    class HostFolders {
+    public:
+        const QString& of(const ResultItem& item);
+
+    private:
+        FoundFolderRef m_folder;
+        QString m_text;
+    };
+    bool stillThere(const ResultItem& item, HostFolders& hostFolders) const;
 
     common::Shell& m_shell;
     ArchiveWriter& m_archive;

@@ -59,6 +59,7 @@ void CleanupRun::start(const QList<CleanupEntry>& entries, ResultList& results, 
         Finish finish{m_view};
         runEntries(entries, results, state);
         m_scan.setStopScan(false);
+        results.dropPathIndex();
     }
     m_view.sortResultsByName();
 }
@@ -95,10 +96,13 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     m_adder.forgetFolders();
     // Each line goes once it is offered, so the lines and the rows made of them are not both held whole.
     QStringList& lines = m_scan.FileList();
-    const std::vector<FoundFile>& found = m_scan.FoundFiles();
+    std::vector<FoundFile>& found = m_scan.FoundFiles();
+    results.reserve(results.count() + int(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         m_adder.offer(std::exchange(lines[i], QString()), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
-    lines.clear();
+    // Let go of, not only emptied: the list is sorted next, and a long one should not be held twice then.
+    QStringList().swap(lines);
+    std::vector<FoundFile>().swap(found);
     // The folders held for adding are let go before the next entry's search and the disposal need descriptors.
     m_adder.forgetFolders();
 }

@@ -111,6 +111,7 @@ public:
     QStringList& FileList() { return m_fileList; }
     // One entry per line of FileList: the file the line names, as listed.
     const std::vector<FoundFile>& FoundFiles() const { return m_foundFiles; }
+    std::vector<FoundFile>& FoundFiles() { return m_foundFiles; }
 
     void setOmissionSink(OmissionSink sink) { m_omissions = std::move(sink); }
 

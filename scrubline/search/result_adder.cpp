@@ -1,10 +1,8 @@
 #include "scrubline/search/result_adder.h"
 
 #include "common/ascii_case.h"
-#include "common/file_attributes.h"
 #include "common/file_probe.h"
 #include "common/file_system.h"
-#include "common/locale_info.h"
 #include "scrubline/search/result_list.h"
 #include "scrubline/search/run_view.h"
 #include "scrubline/search/shortcut_check.h"
@@ -14,9 +12,8 @@
 
 namespace scrubline {
 
-ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts,
-                         const common::LocaleInfo& locale, RunView& view)
-    : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_locale(locale), m_view(view) {}
+ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, RunView& view)
+    : m_fileSystem(fileSystem), m_shortcuts(shortcuts), m_view(view) {}
 
 ResultAdder::~ResultAdder() = default;
 
@@ -29,6 +26,9 @@ namespace {
 constexpr std::size_t kMostHeld = 24;
 // On a long way down, one folder in this many stays open, so that the way back up is short.
 constexpr std::size_t kLevelsBetweenHeld = 16;
+// A found file's line becomes its name in place when the folder part cut off is at most this long; a longer
+// one would be kept with the name.
+constexpr qsizetype kLongestCutInPlace = 40;
 
 bool outOfDescriptors() {
     const std::error_code error(errno, std::generic_category());
@@ -70,11 +70,12 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
             return nullptr;
         }
         const QString host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
-        m_openFolders.push_back({root, host, std::move(folder)});
+        const bool known = ResultItem::actionOf(m_action) != FoundAction::Other;
+        m_openFolders.push_back({root, FoundFolder::root(root, host, known ? QString() : m_action), std::move(folder)});
     }
     const QStringList names =
         location.mid(m_openFolders.back().location.size()).toString().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().hostFolder, nullptr};
+    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().found, nullptr};
     const common::OpenFolder* at = m_openFolders.back().folder.get();
     std::size_t sinceHeld = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -84,47 +85,29 @@ const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLe
             return nullptr;
         }
         reached.location += names[i] + QLatin1Char('\\');
-        reached.hostFolder += names[i] + QLatin1Char('/');
+        reached.found = FoundFolder::child(reached.found, names[i]);
         reached.folder = std::move(child);
         at = reached.folder.get();
         if (i + 1 == names.size() || ++sinceHeld == kLevelsBetweenHeld) {
             sinceHeld = 0;
-            hold({reached.location, reached.hostFolder, std::move(reached.folder)});
+            hold({reached.location, reached.found, std::move(reached.folder)});
             at = m_openFolders.back().folder.get();
         }
     }
     return m_openFolders.back().folder.get();
 }
 
-QString ResultAdder::extText(QStringView ext) {
-    auto it = m_extTexts.constFind(ext.toString());
-    if (it == m_extTexts.constEnd())
-        it = m_extTexts.insert(ext.toString(), ext.toString());
-    return *it;
-}
-
-QString ResultAdder::dateText(const QDate& date) {
-    auto it = m_dateTexts.constFind(date.toJulianDay());
-    if (it == m_dateTexts.constEnd())
-        it = m_dateTexts.insert(date.toJulianDay(), m_locale.formatShortDate(date));
-    return *it;
-}
-
-QString ResultAdder::timeText(const QTime& time) {
-    const int minute = time.hour() * 60 + time.minute();
-    auto it = m_timeTexts.constFind(minute);
-    if (it == m_timeTexts.constEnd())
-        it = m_timeTexts.insert(minute, m_locale.formatTimeAmPm(time));
-    return *it;
-}
-
-bool ResultAdder::offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+bool ResultAdder::offer(QString path, const FoundFile& found, const QString& action, const QString& rmv,
                         ResultList& results) {
     if (found.rootLength <= 0)
         return false;
     // A file already listed stays out whatever else is true of it, so the cheap test goes first.
     if (results.IsListed(path))
         return false;
+    if (action != m_action) {
+        m_openFolders.clear();
+        m_action = action;
+    }
     // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
     bool descriptorsOut = false;
@@ -136,11 +119,7 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
         return false;
     }
     ResultItem item;
-    item.Location = m_openFolders.back().location;  // the rows of one folder share one copy of its name
     item.Name = path.mid(slash + 1);
-    const qsizetype dot = item.Name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        item.Ext = extText(QStringView(item.Name).mid(dot));
     const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
     if (!facts && outOfDescriptors()) {
         m_view.fileOmitted(path, tooManyOpenText());
@@ -149,9 +128,9 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
     // Another file under the name than the one the scan listed is not what the entry matched.
     if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
         return false;
-    item.hostFolder = m_openFolders.back().hostFolder;
+    item.folder = m_openFolders.back().found;
 
-    if (common::toUpperAscii(item.Ext) == QLatin1String(".LNK")) {
+    if (common::toUpperAscii(item.ext().toString()) == QLatin1String(".LNK")) {
         try {
             if (m_shortcuts.ShortcutIsSound(path, rmv))
                 return false;
@@ -162,11 +141,15 @@ bool ResultAdder::offer(const QString& path, const FoundFile& found, const QStri
         }
     }
 
-    const common::FileTime modified = common::fileTimeFromEpoch(facts->modifiedSeconds);
-    item.Size = m_locale.formatGrouped(facts->size);
-    item.Date = dateText(modified.date);
-    item.Time = timeText(modified.time);
-    item.Action = action;
+    if (slash + 1 <= kLongestCutInPlace) {
+        // The line's own characters hold the name: the name is not made anew while the line is let go, which
+        // would leave a long list's memory strewn with the freed lines.
+        item.Name = std::move(path);
+        item.Name.remove(0, slash + 1);
+    }
+    item.size = facts->size;
+    item.modified = facts->modifiedSeconds;
+    item.action = ResultItem::actionOf(action);
     item.identity = {facts->device, facts->inode};
     results.append(item);
     return true;

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "scrubline/search/found_file.h"
+#include "scrubline/search/found_folder.h"
 #include "scrubline/search/result_item.h"
 
-#include <QDate>
-#include <QHash>
 #include <memory>
 #include <vector>
 #include <QString>
 
 namespace common {
 class FileSystem;
-class LocaleInfo;
 class OpenFolder;
 }  // namespace common
 
@@ -25,13 +23,12 @@ class ShortcutCheck;
 // is still the file the scan listed, is not listed yet, and, for a shortcut, is broken.
 class ResultAdder {
 public:
-    ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, const common::LocaleInfo& locale,
-                RunView& view);
+    ResultAdder(const common::FileSystem& fileSystem, const ShortcutCheck& shortcuts, RunView& view);
     ~ResultAdder();
 
     // Returns whether path was appended. found is what the scan's listing saw under it; rmv is the Rmv
     // field of the entry that found it.
-    bool offer(const QString& path, const FoundFile& found, const QString& action, const QString& rmv,
+    bool offer(QString path, const FoundFile& found, const QString& action, const QString& rmv,
                ResultList& results);
 
     // Folders may change between one scan and the next; their looked-up names are kept for one scan only.
@@ -46,13 +43,9 @@ private:
     // opened, with descriptorsOut set where the open-file limit was the reason.
     const common::OpenFolder* folderOf(QStringView location, int rootLength, bool& descriptorsOut);
     void hold(OpenLocation reached);
-    QString extText(QStringView ext);
-    QString dateText(const QDate& date);
-    QString timeText(const QTime& time);
 
     const common::FileSystem& m_fileSystem;
     const ShortcutCheck& m_shortcuts;
-    const common::LocaleInfo& m_locale;
     RunView& m_view;
     // The scanner lists many files per folder; each folder's name is looked up on disk once.
     // A scan lists a folder's files together and its subfolders after them, so folders on the way from
@@ -61,16 +54,12 @@ private:
     // not hold one open folder per level, nor more than a few in all.
     struct OpenLocation {
         QString location;
-        QString hostFolder;  // the host path the folder was opened under, ending in "/"
+        FoundFolderRef found;  // what the rows found in it share
         std::unique_ptr<common::OpenFolder> folder;
     };
     std::vector<OpenLocation> m_openFolders;
-    // Many files share a day, and a day has 1,440 minutes: looked-up texts are quicker than formatting,
-    // and rows that share one text share its memory.
-    QHash<qint64, QString> m_dateTexts;
-    QHash<int, QString> m_timeTexts;
-    // A run finds few extensions: the rows that share one share its text.
-    QHash<QString, QString> m_extTexts;
+    // The action text the held folders were found under: a folder's rows share its entry's action.
+    QString m_action;
 };
 
 }  // namespace scrubline

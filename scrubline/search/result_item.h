@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/file_identity.h"
+#include "scrubline/search/found_folder.h"
 
 #include <QString>
 
@@ -8,19 +9,34 @@ namespace scrubline {
 
 using common::FileIdentity;
 
-// One row of the results list: one found file, every column as shown.
+// What the disposal does with a found file: the action of the entry that found it. An entry whose action
+// text is none of the three disposes of nothing; its text is kept by the row's folder.
+enum class FoundAction : quint8 { Delete, Recycle, Archive, Other };
+
+// One row of the results list: one found file, as numbers. The texts of its columns are made when they are
+// shown (ResultTexts).
 struct ResultItem {
     QString Name;
-    QString Ext;       // with its dot, empty when the name has none
-    QString Location;  // ends with "\"; Location + Name is the full path
-    QString Size;      // grouped with the locale's separator
-    QString Date;      // the locale's short date
-    QString Time;      // "hh:mm AMPM"
-    QString Action;    // "Delete", "Recycle" or "Archive"
+    FoundFolderRef folder;  // shared by the rows of one folder
+    qint64 size = 0;
+    qint64 modified = 0;  // seconds since the epoch, as the scan saw them
     FileIdentity identity;  // which file on disk it was, so the disposal can tell a file swapped in meanwhile
-    QString hostFolder;     // the host folder it was found in, ending in "/"; the rows of a folder share it
+    FoundAction action = FoundAction::Delete;
 
-    QString fullPath() const { return Location + Name; }
+    // Location, ending with "\"; Location + Name is the full path.
+    QString location() const { return folder ? folder->location() : QString(); }
+    QString fullPath() const { return location() + Name; }
+    // The host folder it was found in, ending with "/"; empty when not known.
+    QString hostFolder() const { return folder ? folder->hostFolder() : QString(); }
+    // The Ext column: from the last "." of the name on, empty when the name has none.
+    QStringView ext() const {
+        const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? QStringView() : QStringView(Name).mid(dot);
+    }
+    // The Action column.
+    QString actionText() const;
+    // The action an entry's text names, compared exactly.
+    static FoundAction actionOf(const QString& text);
 };
 
 }  // namespace scrubline

@@ -1,5 +1,7 @@
 #include "scrubline/search/result_list.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace scrubline {
@@ -12,37 +14,94 @@ char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a'
 
 }  // namespace
 
+namespace {
+
+qsizetype sizeOf(const ResultList::ListKey& key) {
+    return (key.folder ? key.folder->locationSize() : 0) + key.name.size();
+}
+
+// The characters of a key's path from its end backwards, with no copy of the path made.
+class Backwards {
+public:
+    explicit Backwards(const ResultList::ListKey& key)
+        : m_folder(key.folder), m_part(key.name), m_at(key.name.size()) {}
+
+    // The character before the last one given; only as many as the path has.
+    char16_t next() {
+        while (m_at == 0) {
+            m_part = m_folder->part();
+            m_at = m_part.size();
+            m_folder = m_folder->parent();
+        }
+        return m_part[--m_at].unicode();
+    }
+
+private:
+    const FoundFolder* m_folder;
+    QStringView m_part;
+    qsizetype m_at;
+};
+
+}  // namespace
+
 bool ResultList::ListKey::operator==(const ListKey& other) const {
-    const qsizetype size = folder.size() + name.size();
-    if (size != other.folder.size() + other.name.size())
+    const qsizetype size = sizeOf(*this);
+    if (size != sizeOf(other))
         return false;
-    const auto at = [](const ListKey& key, qsizetype i) {
-        return i < key.folder.size() ? key.folder.at(i).unicode() : key.name.at(i - key.folder.size()).unicode();
-    };
-    for (qsizetype i = 0; i < size; ++i) {
-        if (folded(at(*this, i)) != folded(at(other, i)))
+    // The names differ most often, and they are at the end.
+    Backwards mine(*this);
+    Backwards theirs(other);
+    const qsizetype toCompare = folder && folder == other.folder ? name.size() : size;
+    for (qsizetype i = 0; i < toCompare; ++i) {
+        if (folded(mine.next()) != folded(theirs.next()))
             return false;
     }
     return true;
 }
 
 size_t qHash(const ResultList::ListKey& key, size_t seed) {
-    // FNV-1a over the folded characters of both parts, as if they were one text.
+    // FNV-1a over the folded characters of the whole path, from its start.
     quint64 hash = 14695981039346656037ull ^ quint64(seed);
-    for (const QString* part : {&key.folder, &key.name}) {
-        for (const QChar c : *part) {
+    const auto add = [&hash](QStringView part) {
+        for (const QChar c : part) {
             hash ^= folded(c.unicode());
             hash *= 1099511628211ull;
         }
+    };
+    if (key.folder) {
+        QVarLengthArray<const FoundFolder*, 16> chain;
+        for (const FoundFolder* folder = key.folder; folder; folder = folder->parent())
+            chain.append(folder);
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+            add((*it)->part());
     }
+    add(key.name);
     return size_t(hash);
 }
 
+bool ResultList::IsListed(const QString& path) const {
+    if (!m_indexed) {
+        m_keys.reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            ++m_keys[keyOf(row.item)];
+        m_indexed = true;
+    }
+    return m_keys.contains(ListKey{nullptr, path});
+}
+
+void ResultList::dropPathIndex() {
+    m_keys = {};
+    m_indexed = false;
+}
+
 void ResultList::addKey(const ResultItem& item) {
-    ++m_keys[keyOf(item)];
+    if (m_indexed)
+        ++m_keys[keyOf(item)];
 }
 
 void ResultList::dropKey(const ResultItem& item) {
+    if (!m_indexed)
+        return;
     const auto it = m_keys.find(keyOf(item));
     if (it == m_keys.end())
         return;
@@ -150,6 +209,12 @@ void ResultList::removeRows(QList<int> rows) {
     }
 }
 
+void ResultList::reserve(int count) {
+    m_rows.reserve(count);
+    if (m_indexed)
+        m_keys.reserve(count);
+}
+
 void ResultList::clear() {
     if (m_rows.isEmpty())
         return;
@@ -157,6 +222,7 @@ void ResultList::clear() {
         Q_EMIT aboutToReset();
     m_rows.clear();
     m_keys.clear();
+    m_indexed = true;
     m_selectedCount = 0;
     if (!quiet())
         Q_EMIT resetDone();
@@ -171,22 +237,37 @@ void ResultList::sort(const std::function<bool(const ResultItem&, const ResultIt
         Q_EMIT layoutChanged();
 }
 
-void ResultList::sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending) {
+void ResultList::sortByRank(std::vector<int> rankOfRow, int ranks, bool ascending) {
     Q_ASSERT(rankOfRow.size() == std::size_t(m_rows.size()));
     if (!quiet())
         Q_EMIT layoutAboutToChange();
-    // A counting sort: the ranks are few and dense, and equal ranks keep their order.
+    // A counting sort: the ranks are few and dense, and equal ranks keep their order. Each row's rank is
+    // turned into its new place, and the rows move there in place, cycle by cycle, so that a long list is
+    // never held twice.
     std::vector<qsizetype> start(std::size_t(ranks) + 1, 0);
     for (const int rank : rankOfRow)
         ++start[std::size_t(ascending ? rank : ranks - 1 - rank) + 1];
     for (std::size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
-    QList<Row> sorted(m_rows.size());
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const int rank = rankOfRow[std::size_t(row)];
-        sorted[start[std::size_t(ascending ? rank : ranks - 1 - rank)]++] = std::move(m_rows[row]);
+    std::vector<int>& placeOf = rankOfRow;
+    for (int& rank : placeOf)
+        rank = int(start[std::size_t(ascending ? rank : ranks - 1 - rank)]++);
+    Row* rows = m_rows.data();
+    // A row whose place is taken care of has it stored inverted.
+    for (int first = 0; first < int(placeOf.size()); ++first) {
+        if (placeOf[std::size_t(first)] < 0)
+            continue;
+        Row carried = std::move(rows[first]);
+        int place = placeOf[std::size_t(first)];
+        placeOf[std::size_t(first)] = ~place;
+        while (place != first) {
+            std::swap(carried, rows[place]);
+            const int next = placeOf[std::size_t(place)];
+            placeOf[std::size_t(place)] = ~next;
+            place = next;
+        }
+        rows[first] = std::move(carried);
     }
-    m_rows = std::move(sorted);
     if (!quiet())
         Q_EMIT layoutChanged();
 }

@@ -12,6 +12,19 @@
 
 namespace scrubline {
 
+// One row of a ResultList: the found file and whether it is selected.
+struct ResultRow {
+    ResultItem item;
+    bool selected = false;
+};
+
+}  // namespace scrubline
+
+// A row holds no pointer into itself: a growing list moves its rows with their bytes.
+Q_DECLARE_TYPEINFO(scrubline::ResultRow, Q_RELOCATABLE_TYPE);
+
+namespace scrubline {
+
 // The found files in list order, each with its selected flag. The cleanup run appends, the
 // disposal drops rows, the window shows them. The notifications follow the shape of Qt's item
 // models (about-to / done pairs with row ranges), so a model wraps the list without copying it.
@@ -19,11 +32,11 @@ class ResultList : public QObject {
     Q_OBJECT
 
 public:
-    // A full path in two parts that share the characters of a row's Location and Name, so the index of
-    // listed paths holds no copy of them. Two keys are equal when their parts joined are, letters a to z
-    // compared without case, wherever each is cut.
+    // A full path in two parts: a found folder and a name, or no folder and the whole path as the name. A
+    // row's key shares its folder and name, so the index of listed paths holds no copy of them. Two keys are
+    // equal when their paths are, letters a to z compared without case.
     struct ListKey {
-        QString folder;
+        const FoundFolder* folder = nullptr;
         QString name;
         bool operator==(const ListKey& other) const;
     };
@@ -46,14 +59,19 @@ public:
     // Any order, duplicates allowed; one notification for one contiguous block, else a reset.
     void removeRows(QList<int> rows);
     void clear();
+    // Room for count rows in all, so that a run adding many does not hold the list twice while it grows.
+    void reserve(int count);
 
     // Stable; selected flags travel with their rows.
     void sort(const std::function<bool(const ResultItem&, const ResultItem&)>& less);
     // Stable; row i goes by rankOfRow[i], each in [0, ranks): ascending or descending ranks.
-    void sortByRank(const std::vector<int>& rankOfRow, int ranks, bool ascending);
+    void sortByRank(std::vector<int> rankOfRow, int ranks, bool ascending);
 
-    // Whether Location + Name of some row equals path, letters a to z compared without case.
-    bool IsListed(const QString& path) const { return m_keys.contains(ListKey{path, QString()}); }
+    // Whether the full path of some row equals path, letters a to z compared without case.
+    bool IsListed(const QString& path) const;
+    // Lets go of the index IsListed asks, to be made anew if it asks again: a finished run's list is sorted
+    // and shown, and holding an index of every path meanwhile would cost as much as a third of the rows.
+    void dropPathIndex();
 
     // Bulk changes between beginUpdate and endUpdate send one reset instead of a signal each.
     void beginUpdate();
@@ -72,19 +90,18 @@ Q_SIGNALS:
     void selectionChanged(int first, int last);
 
 private:
-    struct Row {
-        ResultItem item;
-        bool selected = false;
-    };
+    using Row = ResultRow;
 
-    static ListKey keyOf(const ResultItem& item) { return ListKey{item.Location, item.Name}; }
+    static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder.data(), item.Name}; }
     void addKey(const ResultItem& item);
     void dropKey(const ResultItem& item);
     bool quiet() const { return m_updateDepth > 0; }
 
     QList<Row> m_rows;
-    // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows.
-    QHash<ListKey, int> m_keys;
+    // Folded full path -> number of rows holding it, so IsListed needs no walk over the rows; made when
+    // asked for after a drop.
+    mutable QHash<ListKey, int> m_keys;
+    mutable bool m_indexed = true;
     int m_selectedCount = 0;
     int m_updateDepth = 0;
 };

@@ -1,6 +1,7 @@
 #include "scrubline/search/result_sort.h"
 
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_texts.h"
 #include "scrubline/search/smart_compare.h"
 
 #include <QHash>
@@ -10,55 +11,110 @@
 
 namespace scrubline {
 
-const QString& resultField(const ResultItem& item, int column) {
-    switch (column) {
-    case 0:
-        return item.Name;
-    case 1:
-        return item.Ext;
-    case 2:
-        return item.Location;
-    case 3:
-        return item.Size;
-    case 4:
-        return item.Date;
-    case 5:
-        return item.Time;
-    default:
-        return item.Action;
+namespace {
+
+// The distinct texts of a column, each with its index in the order the rows first show them, kept as what
+// the comparison reads of them.
+class DistinctTexts {
+public:
+    explicit DistinctTexts(const SmartCompare& compare) : m_compare(compare) {}
+
+    int indexOf(const QString& text) {
+        auto found = m_indexOf.constFind(text);
+        if (found == m_indexOf.constEnd())
+            found = m_indexOf.insert(text, add(text));
+        return found.value();
+    }
+    // A text known to be new.
+    int add(const QString& text) {
+        m_keys.push_back(m_compare.key(text));
+        return int(m_keys.size()) - 1;
+    }
+    void reserve(std::size_t count) { m_keys.reserve(count); }
+    const std::vector<SmartCompare::Key>& keys() const { return m_keys; }
+
+private:
+    const SmartCompare& m_compare;
+    QHash<QString, int> m_indexOf;
+    std::vector<SmartCompare::Key> m_keys;
+};
+
+// Each row's index among the distinct texts of its column. Rows that share a number (a size, a minute, a
+// folder) share the text made of it, so each is made once; the rows of one text share one index.
+template <typename Value, typename ValueOf, typename TextOf>
+void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow, ValueOf valueOf,
+               TextOf textOf) {
+    QHash<Value, int> textOfValue;
+    for (int row = 0; row < results.count(); ++row) {
+        const ResultItem& item = results.at(row);
+        const Value value = valueOf(item);
+        auto known = textOfValue.constFind(value);
+        if (known == textOfValue.constEnd())
+            known = textOfValue.insert(value, distinct.indexOf(textOf(item)));
+        textOfRow[std::size_t(row)] = known.value();
     }
 }
 
-void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare) {
-    // Each distinct text is read and ranked once. The rows then sort by the rank of their text, found
-    // by the address of the text's characters: equal addresses hold equal texts, so the lookup needs
-    // no hashing of the text itself.
-    QHash<QString, int> indexOf;
-    std::vector<QString> texts;
-    QHash<const QChar*, int> textOfData;
-    std::vector<int> textOfRow(std::size_t(results.count()));
-    for (int row = 0; row < results.count(); ++row) {
-        const QString& text = resultField(results.at(row), column);
-        auto known = textOfData.constFind(text.constData());
-        if (known == textOfData.constEnd()) {
-            auto found = indexOf.constFind(text);
-            if (found == indexOf.constEnd()) {
-                found = indexOf.insert(text, int(texts.size()));
-                texts.push_back(text);
-            }
-            known = textOfData.insert(text.constData(), found.value());
-        }
-        textOfRow[std::size_t(row)] = known.value();
+// The same for names, which are mostly distinct: equal ones are found by putting the rows in the order of
+// their names rather than in a table of every name.
+void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow) {
+    std::vector<int> byName(textOfRow.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&results](int a, int b) { return results.at(a).Name < results.at(b).Name; });
+    // Each row first points at the first row of its name, which comes before it...
+    for (std::size_t i = 0; i < byName.size(); ++i) {
+        const bool sameAsBefore = i > 0 && results.at(byName[i - 1]).Name == results.at(byName[i]).Name;
+        textOfRow[std::size_t(byName[i])] = sameAsBefore ? textOfRow[std::size_t(byName[i - 1])] : byName[i];
     }
-    std::vector<SmartCompare::Key> keys;
-    keys.reserve(texts.size());
-    for (const QString& text : texts)
-        keys.push_back(compare.key(text));
-    std::vector<int> order(texts.size());
+    // ...and, in list order, takes that row's text.
+    std::size_t names = 0;
+    for (int row = 0; row < results.count(); ++row)
+        names += textOfRow[std::size_t(row)] == row ? 1 : 0;
+    distinct.reserve(names);
+    for (int row = 0; row < results.count(); ++row) {
+        const int first = textOfRow[std::size_t(row)];
+        textOfRow[std::size_t(row)] =
+            first == row ? distinct.add(results.at(row).Name) : textOfRow[std::size_t(first)];
+    }
+}
+
+}  // namespace
+
+void sortResults(ResultList& results, int column, bool ascending, const SmartCompare& compare,
+                 const ResultTexts& texts) {
+    // Each distinct text is made and ranked once; the rows then move by the rank of their text.
+    DistinctTexts distinct(compare);
+    std::vector<int> textOfRow(std::size_t(results.count()));
+    const auto field = [&texts, column](const ResultItem& item) { return texts.field(item, column); };
+    switch (column) {
+    case 0:
+        indexNames(results, distinct, textOfRow);
+        break;
+    case 2:
+        indexRows<const FoundFolder*>(
+            results, distinct, textOfRow, [](const ResultItem& item) { return item.folder.data(); }, field);
+        break;
+    case 3:
+        indexRows<qint64>(results, distinct, textOfRow, [](const ResultItem& item) { return item.size; }, field);
+        break;
+    case 4:
+    case 5:
+        indexRows<qint64>(
+            results, distinct, textOfRow, [](const ResultItem& item) { return item.modified; }, field);
+        break;
+    default:
+        for (int row = 0; row < results.count(); ++row)
+            textOfRow[std::size_t(row)] = distinct.indexOf(field(results.at(row)));
+        break;
+    }
+
+    const std::vector<SmartCompare::Key>& keys = distinct.keys();
+    std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](int a, int b) { return SmartCompare::compare(keys[a], keys[b]) < 0; });
-    std::vector<int> rankOfText(texts.size());
+    std::vector<int> rankOfText(keys.size());
     int rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && SmartCompare::compare(keys[order[i - 1]], keys[order[i]]) != 0)
@@ -68,7 +124,7 @@ void sortResults(ResultList& results, int column, bool ascending, const SmartCom
     // The rows move by their text's rank alone: no comparison of rows looks anything up.
     for (int& text : textOfRow)
         text = rankOfText[std::size_t(text)];
-    results.sortByRank(textOfRow, rank + 1, ascending);
+    results.sortByRank(std::move(textOfRow), rank + 1, ascending);
 }
 
 }  // namespace scrubline

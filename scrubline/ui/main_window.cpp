@@ -309,7 +309,7 @@ void TForm1::buildLists() {
     layout2->addWidget(Splitter1);
 
     m_setupModel = new SetupTableModel(m_icons, this);
-    m_resultModel = new ResultTableModel(m_results, m_icons, this);
+    m_resultModel = new ResultTableModel(m_results, m_icons, m_services.locale, this);
     m_zipModel = new ZipTableModel(m_icons, this);
 
     LVSetup = new TEnhListView(*m_setupModel, m_compare, Splitter1);
@@ -937,15 +937,11 @@ void TForm1::ListViewColumnClick(int column) {
 }
 
 QString TForm1::SizeSummary() const {
-    const QString separator = m_services.locale.thousandsSeparator();
     // 64-bit sums: lists of more than 2 GB are common.
     qint64 all = 0;
     qint64 selected = 0;
     for (int row = 0; row < m_results.count(); ++row) {
-        QString text = m_results.at(row).Size;
-        if (!separator.isEmpty())
-            text.remove(separator);
-        const qint64 size = text.toLongLong();
+        const qint64 size = m_results.at(row).size;
         all += size;
         if (m_results.isSelected(row))
             selected += size;

@@ -6,8 +6,9 @@
 
 namespace scrubline {
 
-ResultTableModel::ResultTableModel(ResultList& list, const FileIconProvider& icons, QObject* parent)
-    : SortableTableModel(columnSpecs(), parent), m_list(list), m_icons(icons) {
+ResultTableModel::ResultTableModel(ResultList& list, const FileIconProvider& icons, const common::LocaleInfo& locale,
+                                   QObject* parent)
+    : SortableTableModel(columnSpecs(), parent), m_list(list), m_icons(icons), m_texts(locale) {
     connect(&m_list, &ResultList::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     connect(&m_list, &ResultList::rowsInserted, this, [this] {
@@ -43,12 +44,12 @@ QList<ColumnSpec> ResultTableModel::columnSpecs() {
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_list.count(); }
 
-QString ResultTableModel::cellText(int row, int column) const { return resultField(m_list.at(row), column); }
+QString ResultTableModel::cellText(int row, int column) const { return m_texts.field(m_list.at(row), column); }
 
 QIcon ResultTableModel::rowIcon(int row) const { return m_icons.fileIcon(m_list.at(row).Name); }
 
 void ResultTableModel::sortRows(int column, bool ascending, const SmartCompare& compare) {
-    sortResults(m_list, column, ascending, compare);
+    sortResults(m_list, column, ascending, compare, m_texts);
 }
 
 }  // namespace scrubline

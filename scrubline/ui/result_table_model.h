@@ -1,12 +1,12 @@
 #pragma once
 
+#include "scrubline/search/result_texts.h"
 #include "scrubline/ui/sortable_table_model.h"
 
 namespace scrubline {
 
 class FileIconProvider;
 class ResultList;
-struct ResultItem;
 
 // The results list as a table: Name, Ext, Location, Size, Date, Time, Action. Shows the rows of a
 // ResultList in place; sorting reorders the ResultList itself.
@@ -14,7 +14,8 @@ class ResultTableModel final : public SortableTableModel {
     Q_OBJECT
 
 public:
-    ResultTableModel(ResultList& list, const FileIconProvider& icons, QObject* parent);
+    ResultTableModel(ResultList& list, const FileIconProvider& icons, const common::LocaleInfo& locale,
+                     QObject* parent);
 
     static QList<ColumnSpec> columnSpecs();
 
@@ -27,6 +28,8 @@ public:
 private:
     ResultList& m_list;
     const FileIconProvider& m_icons;
+    // The rows keep numbers; a cell's text is made when the view asks for it.
+    ResultTexts m_texts;
 };
 
 }  // namespace scrubline

@@ -5,6 +5,7 @@
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_texts.h"
 #include "support/case_names.h"
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
@@ -114,9 +115,9 @@ protected:
 
         ResultItem item;
         item.Name = windows.mid(windows.lastIndexOf('\\') + 1);
-        item.Location = windows.left(windows.lastIndexOf('\\') + 1);
-        item.Size = m_locale.formatGrouped(size);
-        item.Action = action;
+        item.folder = FoundFolder::root(windows.left(windows.lastIndexOf('\\') + 1), QString(), action);
+        item.size = size;
+        item.action = ResultItem::actionOf(action);
         item.identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
         m_results.append(item);
         m_results.setSelected(m_results.count() - 1, selected);
@@ -330,7 +331,7 @@ TEST_F(DisposalTest, FolderSwappedForLinkKeepsTheFileWhereItWent) {
 
 TEST_F(DisposalTest, AVanishedRowIsLookedForWhereItWasFoundByItsExactName) {
     ResultItem& found = addRow("dir/x.tmp", "Delete", 50, false);
-    found.hostFolder = QFileInfo(host("C:\\dir\\x.tmp")).path() + '/';
+    found.folder = FoundFolder::root(QStringLiteral("C:\\dir\\"), QFileInfo(host("C:\\dir\\x.tmp")).path() + '/');
     QFile::remove(host("C:\\dir\\x.tmp"));
     // Another file whose name differs only in letter case is not the row's file.
     addRow("dir/X.TMP", "Delete", 7, false);
@@ -439,11 +440,12 @@ void PrintTo(const SizeCase& c, std::ostream* out) {
 
 class SizeTextTest : public DisposalTest, public ::testing::WithParamInterface<SizeCase> {};
 
-// The Size column is read back with the separator of the locale it was written in.
+// The bytes counted are the ones the Size column shows, whatever the locale's separator.
 TEST_P(SizeTextTest, CountsTheBytesShown) {
     const SizeCase& c = GetParam();
     m_locale = common::LocaleInfo("MM/dd/yy", QString::fromUtf8(c.separator), "AM", "PM", ".");
-    addRow("x.tmp", "Delete", 0).Size = QString::fromUtf8(c.size);
+    const ResultItem& row = addRow("x.tmp", "Delete", c.bytes);
+    EXPECT_EQ(ResultTexts(m_locale).field(row, 3), QString::fromUtf8(c.size));
 
     dispose(DisposalMode::Delete, false);
 

@@ -8,7 +8,10 @@
 #include "scrubline/search/file_scan.h"
 #include "scrubline/search/result_adder.h"
 #include "scrubline/search/result_list.h"
+#include "scrubline/search/result_sort.h"
+#include "scrubline/search/result_texts.h"
 #include "scrubline/search/run_view.h"
+#include "scrubline/search/smart_compare.h"
 #include "support/deep_tree.h"
 #include "support/lnk_writer.h"
 #include "support/permission_checks_on.h"
@@ -83,7 +86,7 @@ protected:
         m_scan = std::make_unique<TFileScan>(*m_fileSystem, m_clock, m_locale);
         m_scan->setFileType({ftReadOnly, ftHidden, ftArchive, ftNormal});
         m_shortcuts = std::make_unique<ShortcutCheck>(*m_reader, *m_fileSystem, m_view);
-        m_adder = std::make_unique<ResultAdder>(*m_fileSystem, *m_shortcuts, m_locale, m_view);
+        m_adder = std::make_unique<ResultAdder>(*m_fileSystem, *m_shortcuts, m_view);
         m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, m_view);
         m_scan->setProcessMessages([this] { m_view.processEvents(); }, 0);
     }
@@ -99,7 +102,7 @@ protected:
     QStringList listed() const {
         QStringList rows;
         for (int i = 0; i < m_results.count(); ++i)
-            rows << m_results.at(i).fullPath() + u'|' + m_results.at(i).Action;
+            rows << m_results.at(i).fullPath() + u'|' + m_results.at(i).actionText();
         rows.sort();
         return rows;
     }
@@ -192,22 +195,23 @@ TEST_F(CleanupRunTest, RowsCarryTheColumnsOfTheFoundFile) {
 
     run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*"))});
     ASSERT_EQ(m_results.count(), 3);
+    const ResultTexts texts(m_locale);
     for (int i = 0; i < m_results.count(); ++i) {
         const ResultItem& item = m_results.at(i);
-        EXPECT_EQ(item.Location, QStringLiteral("C:\\Temp\\"));
+        EXPECT_EQ(texts.field(item, 2), QStringLiteral("C:\\Temp\\"));
         if (item.Name == QLatin1String("Report.Old.tmp")) {
-            EXPECT_EQ(item.Ext, QStringLiteral(".tmp"));
-            EXPECT_EQ(item.Size, QStringLiteral("1,234,567"));
-            EXPECT_EQ(item.Date, QStringLiteral("07/05/98"));
-            EXPECT_EQ(item.Time, QStringLiteral("02:05 PM"));
+            EXPECT_EQ(texts.field(item, 1), QStringLiteral(".tmp"));
+            EXPECT_EQ(texts.field(item, 3), QStringLiteral("1,234,567"));
+            EXPECT_EQ(texts.field(item, 4), QStringLiteral("07/05/98"));
+            EXPECT_EQ(texts.field(item, 5), QStringLiteral("02:05 PM"));
             struct stat st {};
             ASSERT_EQ(::stat(host.toLocal8Bit().constData(), &st), 0);
             EXPECT_EQ(item.identity, (FileIdentity{st.st_dev, st.st_ino}));
         } else if (item.Name == QLatin1String("empty.tmp")) {
-            EXPECT_EQ(item.Size, QStringLiteral("0"));
+            EXPECT_EQ(texts.field(item, 3), QStringLiteral("0"));
         } else {
             EXPECT_EQ(item.Name, QStringLiteral("noext"));
-            EXPECT_EQ(item.Ext, QString());
+            EXPECT_EQ(texts.field(item, 1), QString());
         }
     }
 }
@@ -358,6 +362,55 @@ TEST_F(CleanupRunTest, AChainWithAFileOnEachLevelDeeperThanTheOpenFileLimitIsLis
         deepest += QStringLiteral("d\\");
     EXPECT_TRUE(m_results.IsListed(deepest + QStringLiteral("a.tmp")));
     EXPECT_TRUE(testsupport::emptyFolderTree(QFile::encodeName(m_c.filePath(QStringLiteral("chain")))));
+}
+
+// A row keeps its folder, and a folder the one above it and its own name: the rows of a deep chain share
+// their way up instead of each holding its whole path, and still name where they were found.
+TEST_F(CleanupRunTest, EachLevelOfAChainKeepsItsOwnNameAndTheLevelAbove) {
+    constexpr int kLevels = 2'000;
+    ASSERT_TRUE(QDir(m_c.path()).mkdir(QStringLiteral("chain")));
+    ASSERT_TRUE(testsupport::makeFolderChain(QFile::encodeName(m_c.filePath(QStringLiteral("chain"))), kLevels, "d",
+                                             "a.tmp"));
+    run({entry(QStringLiteral("C:\\chain"), QStringLiteral("*.tmp"))});
+    ASSERT_EQ(m_results.count(), kLevels + 1);
+
+    const SmartCompare compare(m_locale, QLocale(QLocale::English, QLocale::UnitedStates));
+    sortResults(m_results, 2, true, compare, ResultTexts(m_locale));
+    QString location = QStringLiteral("C:\\chain\\");
+    QString host = m_c.filePath(QStringLiteral("chain")) + u'/';
+    const FoundFolder* above = nullptr;
+    for (int level = 0; level <= kLevels; ++level) {
+        const ResultItem& row = m_results.at(level);
+        ASSERT_EQ(row.Name, QStringLiteral("a.tmp")) << level;
+        ASSERT_EQ(row.folder->parent(), above) << level;
+        if (level > 0) {
+            ASSERT_EQ(row.folder->part(), QStringLiteral("d\\")) << level;
+            location += QStringLiteral("d\\");
+            host += QStringLiteral("d/");
+        }
+        ASSERT_EQ(row.location(), location) << level;
+        above = row.folder.data();
+    }
+    EXPECT_EQ(m_results.at(kLevels).hostFolder(), host);
+    EXPECT_EQ(m_results.at(kLevels).fullPath(), location + QStringLiteral("a.tmp"));
+}
+
+TEST_F(CleanupRunTest, TheRowsOfOneFolderShareOneFolderAndEachFolderItsEntrysAction) {
+    for (const char* name : {"Temp/a.tmp", "Temp/b.tmp", "Temp/sub/c.tmp", "Temp/sub/d.tmp", "Temp/e.log"})
+        write(QString::fromLatin1(name));
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp"), QStringLiteral("Shred")),
+         entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.log"), QStringLiteral("Recycle"))});
+    ASSERT_EQ(m_results.count(), 5);
+    QHash<QString, const FoundFolder*> folderOf;
+    for (int i = 0; i < m_results.count(); ++i)
+        folderOf.insert(m_results.at(i).Name, m_results.at(i).folder.data());
+    EXPECT_EQ(folderOf["a.tmp"], folderOf["b.tmp"]);
+    EXPECT_EQ(folderOf["c.tmp"], folderOf["d.tmp"]);
+    EXPECT_EQ(folderOf["c.tmp"]->parent(), folderOf["a.tmp"]);
+    // Another entry's rows in the same folder keep that entry's action.
+    EXPECT_NE(folderOf["e.log"], folderOf["a.tmp"]);
+    EXPECT_EQ(listed(), QStringList({"C:\\Temp\\a.tmp|Shred", "C:\\Temp\\b.tmp|Shred", "C:\\Temp\\e.log|Recycle",
+                                     "C:\\Temp\\sub\\c.tmp|Shred", "C:\\Temp\\sub\\d.tmp|Shred"}));
 }
 
 TEST_F(CleanupRunTest, AFileWithAPathLongerThanTheSystemTakesIsListedAsTheScanFindsIt) {

@@ -10,10 +10,8 @@ namespace {
 
 ResultItem item(const QString& location, const QString& name) {
     ResultItem r;
-    r.Location = location;
+    r.folder = FoundFolder::root(location);
     r.Name = name;
-    r.Size = QStringLiteral("0");
-    r.Action = QStringLiteral("Delete");
     return r;
 }
 
@@ -84,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ListedCase>& info) {
         return caseName(info.index, testing::PrintToString(info.param));
     });
+
+// A row found below a search's start keeps the folders on its way one name each; its path is asked for as
+// one text, and two rows of one path are one path however their folders were cut.
+TEST(ResultListTest, ARowBelowItsSearchsStartIsListedUnderItsWholePath) {
+    const FoundFolderRef start = FoundFolder::root(QStringLiteral("C:\\Temp\\"));
+    const FoundFolderRef sub = FoundFolder::child(FoundFolder::child(start, QStringLiteral("Sub")), QStringLiteral("x"));
+    ResultList list;
+    ResultItem row;
+    row.folder = sub;
+    row.Name = QStringLiteral("a.tmp");
+    list.append(row);
+    EXPECT_TRUE(list.IsListed(QStringLiteral("c:\\temp\\SUB\\X\\A.TMP")));
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tm")));
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Subx\\\\a.tmp")));
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\")));
+
+    // The same path from a search that started higher up.
+    ResultItem same = row;
+    same.folder = FoundFolder::child(
+        FoundFolder::child(FoundFolder::child(FoundFolder::root(QStringLiteral("C:\\")), QStringLiteral("TEMP")),
+                           QStringLiteral("sub")),
+        QStringLiteral("X"));
+    list.append(same);
+    list.removeAt(0);
+    EXPECT_TRUE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tmp")));
+    list.removeAt(0);
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tmp")));
+}
+
+// The index of listed paths may be let go; rows added and removed meanwhile count when it is made again.
+TEST(ResultListTest, APathIndexLetGoIsMadeAgainWhenAskedFor) {
+    ResultList list;
+    fill(list, 3);
+    list.dropPathIndex();
+    list.append(item(QStringLiteral("C:\\U\\"), QStringLiteral("new")));
+    list.removeAt(0);
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\0")));
+    EXPECT_TRUE(list.IsListed(QStringLiteral("c:\\t\\1")));
+    EXPECT_TRUE(list.IsListed(QStringLiteral("C:\\U\\NEW")));
+    list.removeAt(0);
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\1")));
+    list.dropPathIndex();
+    list.clear();
+    EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\T\\2")));
+}
 
 TEST(ResultListTest, RemovingOneOfTwoEqualPathsKeepsThePathListed) {
     ResultList list;
@@ -192,7 +235,7 @@ TEST(ResultListTest, SortIsStableAndCarriesSelection) {
     list.append({item("C:\\B\\", "1"), item("C:\\A\\", "2"), item("C:\\B\\", "3"), item("C:\\A\\", "4")});
     list.setSelected(2, true);
     Events events(list);
-    list.sort([](const ResultItem& a, const ResultItem& b) { return a.Location < b.Location; });
+    list.sort([](const ResultItem& a, const ResultItem& b) { return a.location() < b.location(); });
     EXPECT_EQ(names(list), QStringList({"2", "4", "1", "3"}));
     EXPECT_EQ(list.selectedRows(), QList<int>{3});
     EXPECT_EQ(events.log, QStringList({"relayouting", "relayout"}));

@@ -61,13 +61,13 @@ struct ArchiveMachine {
     scrubline::ResultItem found(const QString& windowsPath) const {
         scrubline::ResultItem item;
         const qsizetype slash = windowsPath.lastIndexOf(QLatin1Char('\\'));
-        item.Location = windowsPath.left(slash + 1);
+        item.folder = scrubline::FoundFolder::root(windowsPath.left(slash + 1));
         item.Name = windowsPath.mid(slash + 1);
-        item.Action = QStringLiteral("Archive");
+        item.action = scrubline::FoundAction::Archive;
         struct stat st {};
         ::lstat(QFile::encodeName(host(windowsPath)).constData(), &st);
         item.identity = {quint64(st.st_dev), quint64(st.st_ino)};
-        item.Size = locale.formatGrouped(st.st_size);
+        item.size = st.st_size;
         return item;
     }
 

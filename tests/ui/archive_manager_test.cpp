@@ -516,10 +516,9 @@ private Q_SLOTS:
         child<QToolButton>(*w, "EBConfirm")->click();
         ResultItem item;
         item.Name = QStringLiteral("a.tmp");
-        item.Ext = QStringLiteral(".tmp");
-        item.Location = QStringLiteral("C:\\Junk\\");
-        item.Size = QStringLiteral("1,234");
-        item.Action = QStringLiteral("Archive");
+        item.folder = FoundFolder::root(QStringLiteral("C:\\Junk\\"));
+        item.size = 1234;
+        item.action = FoundAction::Archive;
         struct stat st {};
         ::stat(QFile::encodeName(file).constData(), &st);
         item.identity = {quint64(st.st_dev), quint64(st.st_ino)};

@@ -107,15 +107,16 @@ QString panel(const TForm1& w, int n) { return w.statusText(n); }
 ResultItem row(const QString& name, const QString& size, const QString& date = QStringLiteral("06/02/98"),
                const QString& time = QStringLiteral("10:00 AM"), const QString& location = QStringLiteral("C:\\T\\"),
                const QString& action = QStringLiteral("Delete")) {
+    // The row keeps the numbers its texts show in the machine's locale ("MM/dd/yy", ",").
     ResultItem r;
     r.Name = name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    r.Ext = dot < 0 ? QString() : name.mid(dot);
-    r.Location = location;
-    r.Size = size;
-    r.Date = date;
-    r.Time = time;
-    r.Action = action;
+    const FoundAction kind = ResultItem::actionOf(action);
+    r.folder = FoundFolder::root(location, QString(), kind == FoundAction::Other ? action : QString());
+    r.size = QString(size).remove(QLatin1Char(',')).toLongLong();
+    r.modified = QDateTime(QDate::fromString(date, QStringLiteral("MM/dd/yy")),
+                           QTime::fromString(time, QStringLiteral("hh:mm AP")))
+                     .toSecsSinceEpoch();
+    r.action = kind;
     return r;
 }
 
@@ -1236,7 +1237,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QToolButton>(*w, "EBSetup"), Qt::LeftButton);
         child<QToolButton>(*w, "EBStart")->click();
         QCOMPARE(names(w->results()), (QStringList{"a.tmp", "b.tmp"}));
-        QCOMPARE(w->results().at(1).Size, QStringLiteral("5"));
+        QCOMPARE(w->results().at(1).size, 5);
         QCOMPARE(panel(*w, 1), QStringLiteral("Search Finished!!"));
         QVERIFY(w->listView()->isVisible());
         QVERIFY(!child<QToolButton>(*w, "EBSetup")->isChecked());

@@ -1,0 +1,83 @@
+#include "scrubline/search/found_folder.h"
+
+#include <QVarLengthArray>
+
+namespace scrubline {
+
+namespace {
+
+// The folders from the root down to folder.
+QVarLengthArray<const FoundFolder*, 16> chainTo(const FoundFolder* folder) {
+    QVarLengthArray<const FoundFolder*, 16> chain;
+    for (; folder; folder = folder->parent())
+        chain.append(folder);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+}  // namespace
+
+FoundFolderRef FoundFolder::root(const QString& location, const QString& hostFolder, const QString& otherAction) {
+    FoundFolderRef made(new FoundFolder);
+    auto* folder = const_cast<FoundFolder*>(made.data());
+    folder->m_part = location;
+    folder->m_rootHost = hostFolder;
+    folder->m_otherAction = otherAction;
+    folder->m_locationSize = location.size();
+    return made;
+}
+
+FoundFolderRef FoundFolder::child(const FoundFolderRef& parent, const QString& name) {
+    FoundFolderRef made(new FoundFolder);
+    auto* folder = const_cast<FoundFolder*>(made.data());
+    folder->m_parent = parent;
+    folder->m_part.reserve(name.size() + 1);
+    folder->m_part += name;
+    folder->m_part += QLatin1Char('\\');
+    folder->m_locationSize = parent->m_locationSize + folder->m_part.size();
+    return made;
+}
+
+FoundFolder::~FoundFolder() {
+    // A deep chain is let go level by level here, not by one nested destructor call per level.
+    const FoundFolder* up = m_parent.take();
+    while (up && !up->ref.deref()) {
+        const FoundFolder* next = const_cast<FoundFolder*>(up)->m_parent.take();
+        delete up;
+        up = next;
+    }
+}
+
+QString FoundFolder::location() const {
+    if (!m_parent)
+        return m_part;
+    QString text;
+    text.reserve(m_locationSize);
+    for (const FoundFolder* folder : chainTo(this))
+        text += folder->m_part;
+    return text;
+}
+
+QString FoundFolder::hostFolder() const {
+    const auto chain = chainTo(this);
+    const FoundFolder* top = chain.front();
+    if (top->m_rootHost.isEmpty())
+        return QString();
+    QString text;
+    text.reserve(top->m_rootHost.size() + m_locationSize - top->m_locationSize);
+    text += top->m_rootHost;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        text += QStringView(chain[i]->m_part).chopped(1);
+        text += QLatin1Char('/');
+    }
+    return text;
+}
+
+const QString& FoundFolder::otherAction() const {
+    const FoundFolder* folder = this;
+    while (folder->m_parent)
+        folder = folder->m_parent.data();
+    return folder->m_otherAction;
+}
+
+}  // namespace scrubline

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
+#include <QString>
+
+namespace scrubline {
+
+class FoundFolder;
+using FoundFolderRef = QExplicitlySharedDataPointer<const FoundFolder>;
+
+// A folder found files were listed in, shared by all their rows. A folder below the one its search started
+// from keeps the folder above it and its own name only, so a deep tree costs one name per level rather than
+// a whole path per row or per level.
+class FoundFolder : public QSharedData {
+public:
+    // The folder a search started from: its Windows form ends with "\", its host path with "/" (empty when
+    // it is not known). otherAction is the action text of the entry that searched it when that is none of
+    // the three the disposal knows.
+    static FoundFolderRef root(const QString& location, const QString& hostFolder = QString(),
+                               const QString& otherAction = QString());
+    // The folder name inside parent, as its listing gave it.
+    static FoundFolderRef child(const FoundFolderRef& parent, const QString& name);
+
+    FoundFolder(const FoundFolder&) = delete;
+    FoundFolder& operator=(const FoundFolder&) = delete;
+    ~FoundFolder();
+
+    const FoundFolder* parent() const { return m_parent.data(); }
+    // The Windows form, ending with "\".
+    QString location() const;
+    qsizetype locationSize() const { return m_locationSize; }
+    // The host path, ending with "/"; empty when the search's start was not known on the host.
+    QString hostFolder() const;
+    const QString& otherAction() const;
+
+    // The Windows form's own part: the whole location of a root, "name\" of a folder below one.
+    const QString& part() const { return m_part; }
+
+private:
+    FoundFolder() = default;
+
+    FoundFolderRef m_parent;
+    QString m_part;
+    QString m_rootHost;     // a root's only
+    QString m_otherAction;  // a root's only
+    qsizetype m_locationSize = 0;
+};
+
+}  // namespace scrubline
