@@ -104,7 +104,7 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     ZipArchiveWriter archive(archives, fileSystem, shell, clock, locale, events);
     QuietDisposalView view;
     Disposal disposal(
-        shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); }, locale, view);
+        shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); }, view);
     StatCounters counters;
     timer.restart();
     disposal.DisposeFiles({DisposalMode::Delete, false, false, {}}, results, state, counters);

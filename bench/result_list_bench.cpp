@@ -89,8 +89,7 @@ int main(int argc, char* argv[]) {
     const QString host = root.path();
     Disposal disposal(
         shell, archive,
-        [&host](const QString& path) { return QFileInfo(host + QLatin1Char('/') + path.mid(3)).isFile(); }, locale,
-        view);
+        [&host](const QString& path) { return QFileInfo(host + QLatin1Char('/') + path.mid(3)).isFile(); }, view);
     RunState state;
     StatCounters counters;
     timer.restart();

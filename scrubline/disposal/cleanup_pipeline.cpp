@@ -25,7 +25,7 @@ CleanupPipeline::CleanupPipeline(const CleanupServices& services, RunView& runVi
     const common::FileSystem& files = services.fileSystem;
     m_disposal = std::make_unique<Disposal>(
         services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },
-        services.locale, disposalView);
+        disposalView);
 }
 
 CleanupPipeline::~CleanupPipeline() = default;

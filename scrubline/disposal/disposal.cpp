@@ -73,11 +73,11 @@ struct Disposal::Work {
     QList<common::ShellFile> deletions;
     QList<common::ShellFile> recycling;
     QList<ResultItem> archiving;
+    std::vector<bool> handedOver;  // by row: given to the shell or the archive writer
 };
 
-Disposal::Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists,
-                   const common::LocaleInfo& locale, DisposalView& view)
-    : m_shell(shell), m_archive(archive), m_fileExists(std::move(fileExists)), m_locale(locale), m_view(view) {}
+Disposal::Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists, DisposalView& view)
+    : m_shell(shell), m_archive(archive), m_fileExists(std::move(fileExists)), m_view(view) {}
 
 QString Disposal::prompt(DisposalMode mode) {
     switch (mode) {
@@ -118,6 +118,7 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
             work.recycling.append(archive);
         return work;
     }
+    work.handedOver.assign(size_t(results.count()), false);
     for (const int row : selectedByFolder(results)) {
         const ResultItem& item = results.at(row);
         const bool process = request.mode == kProcess;
@@ -127,6 +128,9 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
             work.recycling.append(shellFile(item));
         else if (request.mode == kArchive || (process && item.action == FoundAction::Archive))
             work.archiving.append(item);
+        else
+            continue;
+        work.handedOver[size_t(row)] = true;
     }
     return work;
 }
@@ -179,7 +183,7 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
             (failure.reason == common::ShellFailureReason::Gone ? takenElsewhere : kept)
                 .insert(common::toUpperAscii(failure.path));
         }
-        sweep(request.mode, results, kept, takenElsewhere, counters);
+        sweep(request.mode, results, work.handedOver, kept, takenElsewhere, counters);
         m_view.disposalFinished();
         m_view.setBusy(false);
         m_view.resortResults();
@@ -189,8 +193,8 @@ void Disposal::DisposeFiles(const DisposalRequest& request, ResultList& results,
         m_view.showFailures(failureMessage(failures));
 }
 
-void Disposal::sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
-                     const QSet<QString>& takenElsewhere, StatCounters& counters) const {
+void Disposal::sweep(DisposalMode mode, ResultList& results, const std::vector<bool>& handedOver,
+                     const QSet<QString>& kept, const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
     const bool anyFailed = !kept.isEmpty() || !takenElsewhere.isEmpty();
     HostFolders hostFolders;
@@ -198,7 +202,12 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const QSet<QString>
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
         const QString path = anyFailed ? common::toUpperAscii(item.fullPath()) : QString();
-        if (stillThere(item, hostFolders) || kept.contains(path))
+        if (kept.contains(path))
+            continue;
+        // The shell and the archive writer report every file they leave in place, so a file handed over
+        // and not reported is gone; looking it up again would cost a walk of its path per row.
+        const bool disposed = size_t(row) < handedOver.size() && handedOver[size_t(row)] && !takenElsewhere.contains(path);
+        if (!disposed && stillThere(item, hostFolders))
             continue;
         dropped.append(row);
         if (takenElsewhere.contains(path))

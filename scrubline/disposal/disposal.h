@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/locale_info.h"
 #include "common/shell.h"
 #include "scrubline/disposal/disposal_mode.h"
 #include "scrubline/model/stat_counters.h"
@@ -10,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace scrubline {
 
@@ -35,8 +35,7 @@ public:
     // Asked for rows that do not say where on the host they were found.
     using FileExists = std::function<bool(const QString& windowsPath)>;
 
-    Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists, const common::LocaleInfo& locale,
-             DisposalView& view);
+    Disposal(common::Shell& shell, ArchiveWriter& archive, FileExists fileExists, DisposalView& view);
 
     static QString workingText() { return QStringLiteral("Deleting/Recycling files..."); }
     static QString archivingText() { return QStringLiteral("Adding to archive..."); }
@@ -55,7 +54,7 @@ private:
     Work collect(const DisposalRequest& request, const ResultList& results) const;
     // Drops every row whose file is gone, except those kept; counts each under the mode unless another
     // took it (paths in upper case).
-    void sweep(DisposalMode mode, ResultList& results, const QSet<QString>& kept,
+    void sweep(DisposalMode mode, ResultList& results, const std::vector<bool>& handedOver, const QSet<QString>& kept,
                const QSet<QString>& takenElsewhere, StatCounters& counters) const;
     // The host folder of the row asked for last, kept while rows of its folder follow.
     class HostFolders {
@@ -71,7 +70,6 @@ private:
     common::Shell& m_shell;
     ArchiveWriter& m_archive;
     FileExists m_fileExists;
-    const common::LocaleInfo& m_locale;
     DisposalView& m_view;
 };
 

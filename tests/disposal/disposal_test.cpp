@@ -128,7 +128,7 @@ protected:
 
     void dispose(DisposalMode mode, bool confirm = true) {
         Disposal disposal(m_recording, m_archive, [this](const QString& p) { return QFileInfo(host(p)).isFile(); },
-                          m_locale, m_view);
+                          m_view);
         DisposalRequest request;
         request.mode = mode;
         request.ConfirmDelete1 = confirm;
@@ -339,7 +339,7 @@ TEST_F(DisposalTest, AVanishedRowIsLookedForWhereItWasFoundByItsExactName) {
     map.mapLetter(u'C', common::DriveMapping{m_dir.path(), common::DriveType::Fixed});
     const common::HostFileSystem fileSystem(map);
     Disposal disposal(
-        m_recording, m_archive, [&fileSystem](const QString& p) { return fileSystem.exists(p); }, m_locale, m_view);
+        m_recording, m_archive, [&fileSystem](const QString& p) { return fileSystem.exists(p); }, m_view);
     disposal.DisposeFiles({DisposalMode::Delete, false, false, {}}, m_results, m_state, m_counters);
     EXPECT_EQ(listed(), QStringList({"C:\\dir\\X.TMP"}));
     EXPECT_EQ(m_counters.DeletedCount, 1);
@@ -403,7 +403,7 @@ TEST_P(ArchiveManagerTest, ActsOnTheChosenArchiveOnly) {
     QFile(host("C:\\Archive\\SL01-02-99_1.zip")).open(QIODevice::WriteOnly);
 
     Disposal disposal(m_recording, m_archive, [this](const QString& p) { return QFileInfo(host(p)).isFile(); },
-                      m_locale, m_view);
+                      m_view);
     DisposalRequest request{c.mode, true, true, *c.archive ? "C:\\" + QString(c.archive) : QString(), 3};
     disposal.DisposeFiles(request, m_results, m_state, m_counters);
     EXPECT_EQ(m_view.questions, QStringList{c.question});

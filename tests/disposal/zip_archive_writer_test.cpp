@@ -459,7 +459,7 @@ TEST_P(ProcessCountTest, CountsEachRowThisRunArchived) {
     }
     QuietDisposalView view;
     Disposal disposal(*machine.shell, *machine.writer,
-                      [&](const QString& p) { return machine.fileSystem->exists(p); }, machine.locale, view);
+                      [&](const QString& p) { return machine.fileSystem->exists(p); }, view);
     RunState state;
     StatCounters counters;
     disposal.DisposeFiles({DisposalMode::Process, false, false, {}}, results, state, counters);
