@@ -1,5 +1,6 @@
 #include "scrubline/search/found_folder.h"
 
+#include <QHashSeed>
 #include <QVarLengthArray>
 
 namespace scrubline {
@@ -24,6 +25,7 @@ FoundFolderRef FoundFolder::root(const QString& location, const QString& hostFol
     folder->m_rootHost = hostFolder;
     folder->m_otherAction = otherAction;
     folder->m_locationSize = location.size();
+    folder->m_foldedHash = foldedHash(foldedHashStart(QHashSeed::globalSeed()), location);
     return made;
 }
 
@@ -35,7 +37,19 @@ FoundFolderRef FoundFolder::child(const FoundFolderRef& parent, const QString& n
     folder->m_part += name;
     folder->m_part += QLatin1Char('\\');
     folder->m_locationSize = parent->m_locationSize + folder->m_part.size();
+    folder->m_foldedHash = foldedHash(parent->m_foldedHash, folder->m_part);
     return made;
+}
+
+quint64 FoundFolder::foldedHashStart(size_t seed) { return 14695981039346656037ull ^ quint64(seed); }
+
+quint64 FoundFolder::foldedHash(quint64 state, QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        state ^= u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+        state *= 1099511628211ull;
+    }
+    return state;
 }
 
 FoundFolder::~FoundFolder() {

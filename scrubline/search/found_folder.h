@@ -37,6 +37,12 @@ public:
     // The Windows form's own part: the whole location of a root, "name\" of a folder below one.
     const QString& part() const { return m_part; }
 
+    // FNV-1a over the location's characters with a to z folded to upper case, begun from the process's
+    // hash seed; kept per folder so that hashing a path below a deep folder does not walk up to its start.
+    quint64 foldedHash() const { return m_foldedHash; }
+    static quint64 foldedHashStart(size_t seed);
+    static quint64 foldedHash(quint64 state, QStringView text);
+
 private:
     FoundFolder() = default;
 
@@ -45,6 +51,7 @@ private:
     QString m_rootHost;     // a root's only
     QString m_otherAction;  // a root's only
     qsizetype m_locationSize = 0;
+    quint64 m_foldedHash = 0;
 };
 
 }  // namespace scrubline

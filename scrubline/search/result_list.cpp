@@ -1,5 +1,6 @@
 #include "scrubline/search/result_list.h"
 
+#include <QHashSeed>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -60,23 +61,19 @@ bool ResultList::ListKey::operator==(const ListKey& other) const {
 }
 
 size_t qHash(const ResultList::ListKey& key, size_t seed) {
-    // FNV-1a over the folded characters of the whole path, from its start.
-    quint64 hash = 14695981039346656037ull ^ quint64(seed);
-    const auto add = [&hash](QStringView part) {
-        for (const QChar c : part) {
-            hash ^= folded(c.unicode());
-            hash *= 1099511628211ull;
-        }
-    };
-    if (key.folder) {
+    // FNV-1a over the folded characters of the whole path, from its start. A folder keeps the state
+    // after its own location for the process's seed, which is the one QHash hands in.
+    quint64 hash = FoundFolder::foldedHashStart(seed);
+    if (key.folder && seed == QHashSeed::globalSeed()) {
+        hash = key.folder->foldedHash();
+    } else if (key.folder) {
         QVarLengthArray<const FoundFolder*, 16> chain;
         for (const FoundFolder* folder = key.folder; folder; folder = folder->parent())
             chain.append(folder);
         for (auto it = chain.crbegin(); it != chain.crend(); ++it)
-            add((*it)->part());
+            hash = FoundFolder::foldedHash(hash, (*it)->part());
     }
-    add(key.name);
-    return size_t(hash);
+    return size_t(FoundFolder::foldedHash(hash, key.name));
 }
 
 bool ResultList::IsListed(const QString& path) const {

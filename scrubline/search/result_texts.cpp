@@ -22,8 +22,13 @@ QString ResultTexts::location(const ResultItem& item) const {
     if (!item.folder)
         return QString();
     if (item.folder != m_lastFolder) {
+        // Rows come folder after folder down a tree: a folder right below the last one adds its own part
+        // to the text already made, instead of walking up to the start folder again.
+        if (m_lastFolder && item.folder->parent() == m_lastFolder.data())
+            m_lastLocation = m_lastLocation + item.folder->part();
+        else
+            m_lastLocation = item.folder->location();
         m_lastFolder = item.folder;
-        m_lastLocation = item.folder->location();
     }
     return m_lastLocation;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHashSeed>
+
 
 namespace scrubline {
 namespace {
@@ -109,6 +111,19 @@ TEST(ResultListTest, ARowBelowItsSearchsStartIsListedUnderItsWholePath) {
     EXPECT_TRUE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tmp")));
     list.removeAt(0);
     EXPECT_FALSE(list.IsListed(QStringLiteral("C:\\Temp\\Sub\\x\\a.tmp")));
+}
+
+// A folder keeps its path's hash for the process's seed; any other seed walks the folders, and both give the
+// hash of the path written out whole, whatever case its letters are in.
+TEST(ResultListTest, AKeyBelowAFolderHashesAsItsWholePath) {
+    const FoundFolderRef folder =
+        FoundFolder::child(FoundFolder::child(FoundFolder::root(QStringLiteral("C:\\Temp\\")), QStringLiteral("Sub")),
+                           QStringLiteral("x"));
+    const ResultList::ListKey below{folder.data(), QStringLiteral("a.tmp")};
+    const ResultList::ListKey whole{nullptr, QStringLiteral("c:\\TEMP\\sub\\X\\A.TMP")};
+    for (const size_t seed : {size_t(QHashSeed::globalSeed()), size_t(0), size_t(12345)})
+        EXPECT_EQ(qHash(below, seed), qHash(whole, seed)) << "seed " << seed;
+    EXPECT_NE(qHash(below, 0), qHash(ResultList::ListKey{nullptr, QStringLiteral("C:\\Temp\\Sub\\x\\b.tmp")}, 0));
 }
 
 // The index of listed paths may be let go; rows added and removed meanwhile count when it is made again.
