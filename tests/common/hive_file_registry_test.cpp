@@ -390,7 +390,23 @@ struct ForeignHiveCase {
 
 void PrintTo(const ForeignHiveCase& c, std::ostream* out) { *out << c.label; }
 
-class HiveFileRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {};
+// A hive folder under base with the case's planting done, and everything in it and elsewhere beforehand.
+class HiveFileRegistryForeign : public testing::TestWithParam<ForeignHiveCase> {
+protected:
+    void SetUp() override;
+    QStringList everything() const;
+    // The case's refusal with its folder and hive named.
+    QString refusalOf(const HiveFileRegistry& registry) const {
+        return QString::fromLatin1(GetParam().message)
+            .replace("WINREG", config + "/winreg")
+            .replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    }
+
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    const QString config = base.path() + "/config";
+    QStringList m_before;
+};
 
 const QByteArray kHerHive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Server\"=\"evil\"\n";
 
@@ -407,18 +423,21 @@ QStringList everythingIn(const QString& folder) {
     return found;
 }
 
-TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
+QStringList HiveFileRegistryForeign::everything() const {
+    return everythingIn(base.path()) + everythingIn(elsewhere.path());
+}
+
+void HiveFileRegistryForeign::SetUp() {
     if (::geteuid() != 0)
         GTEST_SKIP() << "files of another user need root";
-    QTemporaryDir base;
-    QTemporaryDir elsewhere;
     chmodTo(base.path(), 0755);
-    const QString config = base.path() + "/config";
     ASSERT_TRUE(QDir().mkpath(config + "/winreg"));
     chmodTo(config + "/winreg", 0700);
     GetParam().prepare(config, elsewhere.path());
-    const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
+    m_before = everything();
+}
 
+TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
     HiveFileRegistry registry(config);
     const QString text = errorText([&] {
         auto session = registry.open(RegistryRoot::CurrentUser);
@@ -426,36 +445,23 @@ TEST_P(HiveFileRegistryForeign, IsRefusedAndNothingIsWrittenThere) {
         session->commit();
     });
 
-    QString message = QString::fromLatin1(GetParam().message);
-    message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    const QString message = refusalOf(registry);
     EXPECT_TRUE(text.startsWith(message)) << text.toStdString();
-    EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
+    EXPECT_EQ(everything(), m_before);
 }
 
 // Its reader runs on defaults: the refused session reads as an empty hive and says why it is refused.
 TEST_P(HiveFileRegistryForeign, ReadsAsEmptyAndSaysWhy) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "files of another user need root";
-    QTemporaryDir base;
-    QTemporaryDir elsewhere;
-    chmodTo(base.path(), 0755);
-    const QString config = base.path() + "/config";
-    ASSERT_TRUE(QDir().mkpath(config + "/winreg"));
-    chmodTo(config + "/winreg", 0700);
-    GetParam().prepare(config, elsewhere.path());
-    const QStringList before = everythingIn(base.path()) + everythingIn(elsewhere.path());
-
     HiveFileRegistry registry(config);
     auto session = registry.open(RegistryRoot::CurrentUser);
 
-    QString message = QString::fromLatin1(GetParam().message);
-    message.replace("WINREG", config + "/winreg").replace("HIVE", registry.hivePath(RegistryRoot::CurrentUser));
+    const QString message = refusalOf(registry);
     EXPECT_TRUE(session->refusal().startsWith(message)) << session->refusal().toStdString();
     EXPECT_FALSE(session->keyExists("Software"));
     EXPECT_FALSE(session->readText("Software", "Server").has_value());
     EXPECT_EQ(session->keepCopy(), QString());
     session.reset();
-    EXPECT_EQ(everythingIn(base.path()) + everythingIn(elsewhere.path()), before);
+    EXPECT_EQ(everything(), m_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
