@@ -25,7 +25,7 @@ qsizetype sizeOf(const ResultList::ListKey& key) {
 class Backwards {
 public:
     explicit Backwards(const ResultList::ListKey& key)
-        : m_folder(key.folder), m_part(key.name), m_at(key.name.size()) {}
+        : m_folder(key.folder.data()), m_part(key.name), m_at(key.name.size()) {}
 
     // The character before the last one given; only as many as the path has.
     char16_t next() {
@@ -68,7 +68,7 @@ size_t qHash(const ResultList::ListKey& key, size_t seed) {
         hash = key.folder->foldedHash();
     } else if (key.folder) {
         QVarLengthArray<const FoundFolder*, 16> chain;
-        for (const FoundFolder* folder = key.folder; folder; folder = folder->parent())
+        for (const FoundFolder* folder = key.folder.data(); folder; folder = folder->parent())
             chain.append(folder);
         for (auto it = chain.crbegin(); it != chain.crend(); ++it)
             hash = FoundFolder::foldedHash(hash, (*it)->part());
@@ -83,7 +83,7 @@ bool ResultList::IsListed(const QString& path) const {
             ++m_keys[keyOf(row.item)];
         m_indexed = true;
     }
-    return m_keys.contains(ListKey{nullptr, path});
+    return m_keys.contains(ListKey{{}, path});
 }
 
 void ResultList::dropPathIndex() {

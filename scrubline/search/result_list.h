@@ -36,7 +36,8 @@ public:
     // row's key shares its folder and name, so the index of listed paths holds no copy of them. Two keys are
     // equal when their paths are, letters a to z compared without case.
     struct ListKey {
-        const FoundFolder* folder = nullptr;
+        // Held, not pointed at: the index keeps one key for equal paths, and the row that made it may go first.
+        FoundFolderRef folder;
         QString name;
         bool operator==(const ListKey& other) const;
     };
@@ -92,7 +93,7 @@ Q_SIGNALS:
 private:
     using Row = ResultRow;
 
-    static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder.data(), item.Name}; }
+    static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder, item.Name}; }
     void addKey(const ResultItem& item);
     void dropKey(const ResultItem& item);
     bool quiet() const { return m_updateDepth > 0; }

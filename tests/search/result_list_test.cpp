@@ -119,11 +119,11 @@ TEST(ResultListTest, AKeyBelowAFolderHashesAsItsWholePath) {
     const FoundFolderRef folder =
         FoundFolder::child(FoundFolder::child(FoundFolder::root(QStringLiteral("C:\\Temp\\")), QStringLiteral("Sub")),
                            QStringLiteral("x"));
-    const ResultList::ListKey below{folder.data(), QStringLiteral("a.tmp")};
-    const ResultList::ListKey whole{nullptr, QStringLiteral("c:\\TEMP\\sub\\X\\A.TMP")};
+    const ResultList::ListKey below{folder, QStringLiteral("a.tmp")};
+    const ResultList::ListKey whole{{}, QStringLiteral("c:\\TEMP\\sub\\X\\A.TMP")};
     for (const size_t seed : {size_t(QHashSeed::globalSeed()), size_t(0), size_t(12345)})
         EXPECT_EQ(qHash(below, seed), qHash(whole, seed)) << "seed " << seed;
-    EXPECT_NE(qHash(below, 0), qHash(ResultList::ListKey{nullptr, QStringLiteral("C:\\Temp\\Sub\\x\\b.tmp")}, 0));
+    EXPECT_NE(qHash(below, 0), qHash(ResultList::ListKey{{}, QStringLiteral("C:\\Temp\\Sub\\x\\b.tmp")}, 0));
 }
 
 // The index of listed paths may be let go; rows added and removed meanwhile count when it is made again.
