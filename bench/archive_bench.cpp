@@ -8,7 +8,6 @@
 #include "common/drive_map.h"
 #include "common/locale_info.h"
 #include "common/posix/host_file_system.h"
-#include "common/posix/posix_shell.h"
 #include "scrubline/disposal/archive_events.h"
 #include "scrubline/disposal/archive_store.h"
 #include "scrubline/disposal/zip_archive_writer.h"
@@ -117,13 +116,12 @@ void round(const QString& title, const QString& work, const Maker& make) {
     drives.mapLetter(QLatin1Char('C'), {ours, common::DriveType::Fixed});
     drives.mapLetter(QLatin1Char('D'), {work, common::DriveType::Fixed});
     const common::HostFileSystem fileSystem(drives);
-    common::PosixShell shell([&fileSystem](const QString& p) { return fileSystem.hostPath(p); });
     const common::LocaleInfo locale(QStringLiteral("MM/dd/yy"), QStringLiteral(","), QStringLiteral("AM"),
                                     QStringLiteral("PM"), QStringLiteral("."));
     const common::SystemClock clock;
     const ArchiveStore store(work + QStringLiteral("/Archive"), QStringLiteral("D:\\Archive\\"));
     QuietArchiveEvents events;
-    ZipArchiveWriter writer(store, fileSystem, shell, clock, locale, events);
+    ZipArchiveWriter writer(store, fileSystem, clock, locale, events);
     QList<ResultItem> items;
     for (const QString& name : names) {
         ResultItem item;

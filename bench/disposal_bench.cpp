@@ -101,7 +101,7 @@ Timing runAndDispose(const QString& folder, bool byPath) {
     // DELETE stores nothing: the writer is there because the disposal takes one.
     const ArchiveStore archives = ArchiveStore::inDataFolder(fileSystem.driveMap());
     QuietArchiveEvents events;
-    ZipArchiveWriter archive(archives, fileSystem, shell, clock, locale, events);
+    ZipArchiveWriter archive(archives, fileSystem, clock, locale, events);
     QuietDisposalView view;
     Disposal disposal(
         shell, archive, [&fileSystem](const QString& path) { return fileSystem.exists(path); }, view);

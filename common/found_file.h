@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <variant>
@@ -30,28 +32,31 @@ struct FileState {
     }
 };
 
-// The folders of found files, each opened once from "/" one name at a time without following a link and
-// then held, so that many files of one folder cost one walk. A folder swapped for a link after it was
-// opened does not redirect anything: the folder held is the one that was there. At most a bounded number
-// are held at once (each is a descriptor).
+// The folders of found files, reached once and then held, so that many files of one folder cost one walk:
+// a start folder from "/" one name at a time without following a link, a folder below one by a single step
+// from the folder above. A folder swapped for a link after it was opened does not redirect anything: the
+// folder held is the one that was there. At most a bounded number are held at once (each is a descriptor).
 class HeldFolders {
 public:
-    HeldFolders();
+    // Maps a start folder's Windows form to its host path; nullopt when its drive is not mapped.
+    using HostOf = std::function<std::optional<QString>(const QString& windowsFolder)>;
+
+    explicit HeldFolders(HostOf hostOf);
     ~HeldFolders();
     HeldFolders(const HeldFolders&) = delete;
     HeldFolders& operator=(const HeldFolders&) = delete;
 
-    // The folder, held; or why it cannot be opened (the failure carries no path).
-    std::variant<int, ShellFailure> folder(const QList<QByteArray>& names);
+    // The folder, held at least until the next call; or why it cannot be reached (the failure carries no path).
+    std::variant<int, ShellFailure> folder(const ShellFolder& folder);
 
 private:
     struct Held;
     std::unique_ptr<Held> m_held;
 };
 
-// A found file opened for reading the way the shell reaches it to remove it: every folder of its host
-// path opened from "/" without following a link, the file itself no link and the same file as found.
-// A link planted under a junk name, or a folder swapped for one, never lets another file be read.
+// A found file opened for reading the way the shell reaches it to remove it: its folder reached without
+// following a link, the file itself no link and the same file as found. A link planted under a junk name,
+// or a folder swapped for one, never lets another file be read.
 class FoundFile {
 public:
     ~FoundFile();
@@ -59,13 +64,13 @@ public:
     FoundFile& operator=(const FoundFile&) = delete;
 
     // The failure carries no path; the caller adds it. Its folder is taken from `folders`.
-    static std::variant<std::unique_ptr<FoundFile>, ShellFailure> open(const QString& hostPath,
-                                                                       const std::optional<FileIdentity>& identity,
-                                                                       HeldFolders& folders);
-    // What the file under that path is now, reached the same way.
-    static std::variant<FileState, ShellFailure> state(const QString& hostPath,
-                                                       const std::optional<FileIdentity>& identity,
-                                                       HeldFolders& folders);
+    static std::variant<std::unique_ptr<FoundFile>, ShellFailure> open(const ShellFile& file, HeldFolders& folders);
+    // What the file under that name is now, reached the same way.
+    static std::variant<FileState, ShellFailure> state(const ShellFile& file, HeldFolders& folders);
+    // Removes the file for good from the folder it was reached in, when it is still as `expected`: the file
+    // that was read, not changed since. The failure carries no path.
+    static std::optional<ShellFailure> removeAsFound(const ShellFile& file, const FileState& expected,
+                                                     HeldFolders& folders);
 
     const FileState& openedState() const { return m_state; }
     // Bytes read, 0 at the end, -1 on an error (errorText() says which).

@@ -1,6 +1,31 @@
 #include "common/shell.h"
 
+#include <QVarLengthArray>
+
 namespace common {
+
+QString ShellFolder::windowsPath() const {
+    if (!above())
+        return part();
+    QVarLengthArray<const ShellFolder*, 32> chain;
+    qsizetype size = 0;
+    for (const ShellFolder* folder = this; folder; folder = folder->above()) {
+        chain.append(folder);
+        size += folder->part().size();
+    }
+    QString text;
+    text.reserve(size);
+    for (auto folder = chain.crbegin(); folder != chain.crend(); ++folder)
+        text += (*folder)->part();
+    return text;
+}
+
+namespace {
+qsizetype folderEnd(const QString& windowsPath) { return windowsPath.lastIndexOf(QLatin1Char('\\')) + 1; }
+}  // namespace
+
+NamedFile::NamedFile(const QString& windowsPath)
+    : m_folder(windowsPath.first(folderEnd(windowsPath))), m_name(windowsPath.sliced(folderEnd(windowsPath))) {}
 
 QString ShellFailure::reasonText() const {
     QString text;

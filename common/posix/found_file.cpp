@@ -2,8 +2,10 @@
 
 #include "common/posix/descriptor.h"
 #include "common/posix/held_path.h"
-#include "common/posix/host_path_parts.h"
+#include "common/posix/shell_folder_reach.h"
 #include "common/posix/system_failure.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,15 +29,14 @@ struct Located {
     QByteArray name;
 };
 
-std::variant<Located, ShellFailure> locate(const QString& hostPath, HeldFolders& folders) {
-    auto split = splitHostPath(hostPath);
-    if (const ShellFailure* failure = std::get_if<ShellFailure>(&split))
-        return *failure;
-    HostPathParts& parts = std::get<HostPathParts>(split);
-    auto folder = folders.folder(parts.folders);
+std::variant<Located, ShellFailure> locate(const ShellFile& file, HeldFolders& folders) {
+    const QByteArray name = QFile::encodeName(file.name);
+    if (!file.folder || name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
+        return ShellFailure{QString(), ShellFailureReason::Unresolved, QString()};
+    auto folder = folders.folder(*file.folder);
     if (const ShellFailure* failure = std::get_if<ShellFailure>(&folder))
         return *failure;
-    return Located{std::get<int>(folder), std::move(parts.name)};
+    return Located{std::get<int>(folder), name};
 }
 
 bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity) {
@@ -45,21 +46,23 @@ bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity
 }  // namespace
 
 struct HeldFolders::Held {
-    // More would risk the process's descriptor limit; a run over more folders opens the rest again.
-    PathResolver resolver{WalkPolicy{}, 256};
+    explicit Held(HostOf hostOf) : reach(resolver, std::move(hostOf), kMostHeld) {}
+    // More would risk the process's descriptor limit; a run over more folders reaches the rest again.
+    static constexpr qsizetype kMostHeld = 256;
+    // The resolver itself only walks to start folders, few in a run.
+    PathResolver resolver{WalkPolicy{}, 16};
+    ShellFolderReach reach;
 };
 
-HeldFolders::HeldFolders() : m_held(std::make_unique<Held>()) {}
+HeldFolders::HeldFolders(HostOf hostOf) : m_held(std::make_unique<Held>(std::move(hostOf))) {}
 HeldFolders::~HeldFolders() = default;
 
-std::variant<int, ShellFailure> HeldFolders::folder(const QList<QByteArray>& names) {
-    const HeldPath held = m_held->resolver.folder('/' + names.join('/'));
-    if (!held)
-        return systemFailure(held.failure == WalkFailure::System ? held.error
-                             : held.failure == WalkFailure::Link ? ELOOP
-                                                                 : ENOTDIR);
-    // The resolver keeps the folder at least until the next call.
-    return held.folder->get();
+std::variant<int, ShellFailure> HeldFolders::folder(const ShellFolder& folder) {
+    ShellFolderReach::Reached held = m_held->reach.reach(folder);
+    if (auto* failure = std::get_if<ShellFailure>(&held))
+        return *failure;
+    // The reach keeps the folder at least until the next call.
+    return std::get<std::shared_ptr<const HeldFolder>>(held)->get();
 }
 
 FoundFile::~FoundFile() {
@@ -67,10 +70,9 @@ FoundFile::~FoundFile() {
         ::close(m_fd);
 }
 
-std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const QString& hostPath,
-                                                                       const std::optional<FileIdentity>& identity,
-                                                                       HeldFolders& folders) {
-    auto located = locate(hostPath, folders);
+std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const ShellFile& file, HeldFolders& folders) {
+    const std::optional<FileIdentity>& identity = file.identity;
+    auto located = locate(file, folders);
     if (auto* failure = std::get_if<ShellFailure>(&located))
         return *failure;
     const Located& at = std::get<Located>(located);
@@ -88,10 +90,9 @@ std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const QSt
     return std::unique_ptr<FoundFile>(new FoundFile(fd, stateOf(st)));
 }
 
-std::variant<FileState, ShellFailure> FoundFile::state(const QString& hostPath,
-                                                       const std::optional<FileIdentity>& identity,
-                                                       HeldFolders& folders) {
-    auto located = locate(hostPath, folders);
+std::variant<FileState, ShellFailure> FoundFile::state(const ShellFile& file, HeldFolders& folders) {
+    const std::optional<FileIdentity>& identity = file.identity;
+    auto located = locate(file, folders);
     if (auto* failure = std::get_if<ShellFailure>(&located))
         return *failure;
     const Located& at = std::get<Located>(located);
@@ -101,6 +102,22 @@ std::variant<FileState, ShellFailure> FoundFile::state(const QString& hostPath,
     if (!S_ISREG(st.st_mode) || !sameFile(st, identity))
         return changed();
     return stateOf(st);
+}
+
+std::optional<ShellFailure> FoundFile::removeAsFound(const ShellFile& file, const FileState& expected,
+                                                     HeldFolders& folders) {
+    auto located = locate(file, folders);
+    if (auto* failure = std::get_if<ShellFailure>(&located))
+        return *failure;
+    const Located& at = std::get<Located>(located);
+    struct stat st {};
+    if (::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemFailure(errno);
+    if (!S_ISREG(st.st_mode) || stateOf(st) != expected)
+        return changed();
+    if (::unlinkat(at.folder, at.name.constData(), 0) != 0)
+        return systemFailure(errno);
+    return std::nullopt;
 }
 
 qint64 FoundFile::read(char* buffer, qint64 size) {

@@ -2,7 +2,7 @@
 
 #include "common/posix/descriptor.h"
 #include "common/posix/held_path.h"
-#include "common/posix/host_path_parts.h"
+#include "common/posix/shell_folder_reach.h"
 #include "common/posix/system_failure.h"
 
 #include <QFile>
@@ -18,19 +18,11 @@
 namespace common {
 namespace {
 
-// The folders one call of the shell has reached, so that many files of one folder cost one walk. Bounded,
-// as each holds descriptors.
+// The folders one call of the shell keeps reached, so that many files of one folder cost one walk. Bounded,
+// as each holds a descriptor.
 constexpr qsizetype kMostReached = 256;
-
-std::variant<std::shared_ptr<const HeldFolder>, ShellFailure> reachFolder(const QList<QByteArray>& parts,
-                                                                          PathResolver& reached) {
-    const HeldPath held = reached.folder('/' + parts.join('/'));
-    if (held.failure == WalkFailure::Link)
-        return ShellFailure{QString(), ShellFailureReason::LinkInPath, QString()};
-    if (!held)
-        return systemFailure(held.failure == WalkFailure::System ? held.error : ENOTDIR);
-    return held.folder;
-}
+// The resolver itself only walks to start folders, few in a call.
+constexpr qsizetype kMostStarts = 16;
 
 // A found file reached safely: its folder held open, its name inside it, and what it is now.
 struct CheckedFile {
@@ -51,133 +43,27 @@ std::optional<ShellFailure> checkName(int folder, const QByteArray& name, const 
     return std::nullopt;
 }
 
-CheckedFile checkedIn(std::shared_ptr<const HeldFolder> folder, QByteArray name) {
-    CheckedFile file;
-    file.at = std::move(folder);
-    file.name = std::move(name);
-    file.hostPath = (file.at->path == "/" ? QByteArray() : file.at->path) + '/' + file.name;
-    return file;
-}
-
-// Reaches the file's folder, then checks the last name inside it. The failure carries no path; the
-// caller adds it.
-std::variant<CheckedFile, ShellFailure> checkFile(const QString& host, const std::optional<FileIdentity>& identity,
-                                                  PathResolver& reached) {
-    auto split = splitHostPath(host);
-    if (const ShellFailure* failure = std::get_if<ShellFailure>(&split))
-        return *failure;
-    HostPathParts& parts = std::get<HostPathParts>(split);
-    auto folder = reachFolder(parts.folders, reached);
-    if (const ShellFailure* failure = std::get_if<ShellFailure>(&folder))
-        return *failure;
-    if (auto failure = checkName(std::get<std::shared_ptr<const HeldFolder>>(folder)->get(), parts.name, identity))
-        return *failure;
-    return checkedIn(std::move(std::get<std::shared_ptr<const HeldFolder>>(folder)), std::move(parts.name));
-}
-
 // A name of a Windows path that stands for the same name on the host.
-bool plainName(QStringView name) {
+bool plainName(const QString& name) {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
            !name.contains(QChar(0));
 }
 
-// The folder of the file handled last, in its Windows form (with the closing backslash) and held, and the
-// folder above it. A found file of the same folder, of a folder right below it or of a folder beside it
-// is reached from there: a folder costs one step whatever its depth, and its files none, where resolving
-// each file's path again would look at every folder above it once per file.
-class LastFolder {
-public:
-    // The file checked in its folder reached from the last one; nullopt where that cannot tell (the folder
-    // is none of those, or a name is not there as spelled), and the path must be resolved whole. Only for
-    // a found file: its identity settles which file the name is.
-    std::optional<std::variant<CheckedFile, ShellFailure>> check(const ShellFile& file, PathResolver& reached) {
-        if (!m_held || !file.identity)
-            return std::nullopt;
-        const qsizetype cut = file.path.lastIndexOf(u'\\');
-        if (cut < 0)
-            return std::nullopt;
-        const QStringView folder = QStringView(file.path).first(cut + 1);
-        const QStringView name = QStringView(file.path).sliced(cut + 1);
-        if (!plainName(name) || !move(folder, reached))
-            return std::nullopt;
-        const QByteArray hostName = QFile::encodeName(name.toString());
-        std::optional<ShellFailure> failure = checkName(m_held->get(), hostName, file.identity);
-        if (failure && failure->reason == ShellFailureReason::Gone)
-            return std::nullopt;
-        if (failure)
-            return *failure;
-        return checkedIn(m_held, hostName);
-    }
-
-    // Takes the folder of a found file checked after resolving its path whole, and the folder above it
-    // when the host names match the Windows ones.
-    void remember(const ShellFile& file, const CheckedFile& checked, PathResolver& reached) {
-        if (checked.at == m_held)
-            return;
-        m_held = nullptr;
-        m_above = nullptr;
-        const qsizetype cut = file.path.lastIndexOf(u'\\');
-        if (!file.identity || cut < 0 || checked.name != QFile::encodeName(file.path.sliced(cut + 1)))
-            return;
-        m_windows = file.path.first(cut + 1);
-        m_held = checked.at;
-        // Below a drive's root a Windows name is the host name; a share's root may name any host folder.
-        const qsizetype aboveCut = m_windows.lastIndexOf(u'\\', cut - 1);
-        const qsizetype hostCut = m_held->path.lastIndexOf('/');
-        if (aboveCut < 2 || m_windows.at(1) != u':' || hostCut <= 0 ||
-            m_held->path.sliced(hostCut + 1) != QFile::encodeName(m_windows.sliced(aboveCut + 1).chopped(1)))
-            return;
-        if (const HeldPath above = reached.folder(m_held->path.first(hostCut))) {
-            m_above = above.folder;
-            m_aboveLength = aboveCut + 1;
-        }
-    }
-
-private:
-    // Makes the folder of the Windows form `folder` the last one, reached from the last one or the one
-    // above it; false where it is neither one of them nor right below one.
-    bool move(QStringView folder, PathResolver& reached) {
-        if (folder == m_windows)
-            return true;
-        if (oneBelow(folder, m_windows.size())) {
-            if (!step(m_held, folder, reached))
-                return false;
-            m_aboveLength = m_windows.size();
-            m_windows = folder.toString();
-            return true;
-        }
-        if (m_above && oneBelow(folder, m_aboveLength)) {
-            if (!step(m_above, folder, reached))
-                return false;
-            m_windows = folder.toString();
-            return true;
-        }
-        return false;
-    }
-
-    // Whether `folder` is the folder whose Windows form is its first `length` characters, one name deeper.
-    bool oneBelow(QStringView folder, qsizetype length) const {
-        return folder.size() > length + 1 && folder.first(length) == QStringView(m_windows).first(length) &&
-               plainName(folder.sliced(length).chopped(1));
-    }
-
-    // Reaches the last name of `folder` inside `from`; the folder held last becomes the one above.
-    bool step(const std::shared_ptr<const HeldFolder>& from, QStringView folder, PathResolver& reached) {
-        const qsizetype cut = folder.lastIndexOf(u'\\', folder.size() - 2);
-        const HeldPath held = reached.child(from, QFile::encodeName(folder.sliced(cut + 1).chopped(1).toString()));
-        if (!held)
-            return false;
-        if (from == m_held)
-            m_above = m_held;
-        m_held = held.folder;
-        return true;
-    }
-
-    QString m_windows;
-    std::shared_ptr<const HeldFolder> m_held;
-    std::shared_ptr<const HeldFolder> m_above;
-    qsizetype m_aboveLength = 0;  // the Windows form of m_above is the first m_aboveLength characters of m_windows
-};
+// Reaches the file's folder, then checks its name inside it. The failure carries no path; the caller adds it.
+std::variant<CheckedFile, ShellFailure> checkFile(const ShellFile& file, ShellFolderReach& reach) {
+    if (!file.folder || !plainName(file.name))
+        return ShellFailure{QString(), ShellFailureReason::Unresolved, QString()};
+    ShellFolderReach::Reached folder = reach.reach(*file.folder);
+    if (const ShellFailure* failure = std::get_if<ShellFailure>(&folder))
+        return *failure;
+    CheckedFile checked;
+    checked.at = std::get<std::shared_ptr<const HeldFolder>>(std::move(folder));
+    checked.name = QFile::encodeName(file.name);
+    if (auto failure = checkName(checked.at->get(), checked.name, file.identity))
+        return *failure;
+    checked.hostPath = (checked.at->path == "/" ? QByteArray() : checked.at->path) + '/' + checked.name;
+    return checked;
+}
 
 std::optional<ShellFailure> unlinkChecked(const CheckedFile& file) {
     if (::unlinkat(file.at->get(), file.name.constData(), 0) != 0)
@@ -200,28 +86,17 @@ QList<ShellFailure> PosixShell::each(const QList<ShellFile>& files, Remove remov
     QList<ShellFailure> failures;
     WalkPolicy policy;
     policy.mountTop = findMountTop;
-    PathResolver reached(policy, kMostReached);
-    LastFolder last;
+    PathResolver resolver(policy, kMostStarts);
+    ShellFolderReach reach(resolver, m_resolver, kMostReached);
     for (const ShellFile& file : files) {
+        std::variant<CheckedFile, ShellFailure> checked = checkFile(file, reach);
         std::optional<ShellFailure> failure;
-        std::optional<std::variant<CheckedFile, ShellFailure>> checked = last.check(file, reached);
-        if (!checked) {
-            if (const std::optional<QString> host = m_resolver(file.path))
-                checked = checkFile(*host, file.identity, reached);
-            else
-                failure = ShellFailure{QString(), ShellFailureReason::Unresolved, QString()};
-        }
-        if (checked) {
-            if (auto* bad = std::get_if<ShellFailure>(&*checked)) {
-                failure = std::move(*bad);
-            } else {
-                const CheckedFile& good = std::get<CheckedFile>(*checked);
-                last.remember(file, good, reached);
-                failure = remove(good);
-            }
-        }
+        if (auto* bad = std::get_if<ShellFailure>(&checked))
+            failure = std::move(*bad);
+        else
+            failure = remove(std::get<CheckedFile>(checked));
         if (failure) {
-            failure->path = file.path;
+            failure->path = file.path();
             failures.append(std::move(*failure));
         }
     }

@@ -124,7 +124,8 @@ int remove(CliContext& context, const CliReporter& report, const common::HostFil
            const scrubline::ArchiveStore& store, const QString& archive, bool toTrash) {
     common::PosixShell shell(
         [&fileSystem, &store](const QString& path) { return store.hostPathFor(fileSystem, path); });
-    const QList<common::ShellFile> files{{archive, std::nullopt}};
+    const common::NamedFile named(archive);
+    const QList<common::ShellFile> files{named.file()};
     const QList<common::ShellFailure> failures = toTrash ? shell.recycleFiles(files) : shell.deleteFiles(files);
     if (!failures.isEmpty())
         return report.failure(common::shownText(archive + QStringLiteral(": ") + failures.first().reasonText()));

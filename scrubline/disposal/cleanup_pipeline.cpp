@@ -20,8 +20,8 @@ CleanupPipeline::CleanupPipeline(const CleanupServices& services, RunView& runVi
     m_shortcutCheck = std::make_unique<ShortcutCheck>(services.shortcuts, services.fileSystem, runView);
     m_adder = std::make_unique<ResultAdder>(services.fileSystem, *m_shortcutCheck, runView);
     m_run = std::make_unique<CleanupRun>(*m_scan, *m_adder, runView);
-    m_archiveWriter = std::make_unique<ZipArchiveWriter>(services.archives, services.fileSystem, services.shell,
-                                                         services.clock, services.locale, archiveEvents);
+    m_archiveWriter = std::make_unique<ZipArchiveWriter>(services.archives, services.fileSystem, services.clock,
+                                                         services.locale, archiveEvents);
     const common::FileSystem& files = services.fileSystem;
     m_disposal = std::make_unique<Disposal>(
         services.shell, *m_archiveWriter, [&files](const QString& path) { return files.fileExists(path); },

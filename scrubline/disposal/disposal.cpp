@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -26,8 +27,9 @@ constexpr DisposalMode kRecycle = DisposalMode::Recycle;
 constexpr DisposalMode kArchive = DisposalMode::Archive;
 constexpr DisposalMode kProcess = DisposalMode::Process;
 
+// The row's file in its folder: the folder node the rows of one folder share, so the shell reaches it once.
 common::ShellFile shellFile(const ResultItem& item) {
-    return common::ShellFile{item.fullPath(), item.identity};
+    return common::ShellFile{item.folder.data(), item.Name, item.identity};
 }
 
 // The selected rows with the rows of one folder together, folders in the order of their paths and the rows
@@ -70,6 +72,7 @@ QString failureMessage(const QList<common::ShellFailure>& failures) {
 }  // namespace
 
 struct Disposal::Work {
+    std::unique_ptr<common::NamedFile> archive;  // the archive manager's chosen archive
     QList<common::ShellFile> deletions;
     QList<common::ShellFile> recycling;
     QList<ResultItem> archiving;
@@ -111,11 +114,11 @@ Disposal::Work Disposal::collect(const DisposalRequest& request, const ResultLis
         // must not be deleted by a stray Delete key.
         if (request.currentArchive.isEmpty())
             return work;
-        const common::ShellFile archive{request.currentArchive, std::nullopt};
+        work.archive = std::make_unique<common::NamedFile>(request.currentArchive);
         if (request.mode == kDelete)
-            work.deletions.append(archive);
+            work.deletions.append(work.archive->file());
         else if (request.mode == kRecycle)
-            work.recycling.append(archive);
+            work.recycling.append(work.archive->file());
         return work;
     }
     work.handedOver.assign(size_t(results.count()), false);

@@ -77,9 +77,8 @@ common::ShellFailure unreadAsFound(const common::FoundFile& file, qint64 got) {
 
 // The file of `host` opened as found, still with the size and time seen when the archiving began.
 std::variant<std::unique_ptr<common::FoundFile>, common::ShellFailure> openAsFound(
-    const QString& host, const std::optional<common::FileIdentity>& identity, const common::FileState& expected,
-    common::HeldFolders& folders) {
-    auto opened = common::FoundFile::open(host, identity, folders);
+    const common::ShellFile& found, const common::FileState& expected, common::HeldFolders& folders) {
+    auto opened = common::FoundFile::open(found, folders);
     if (std::holds_alternative<common::ShellFailure>(opened))
         return opened;
     if (std::get<std::unique_ptr<common::FoundFile>>(opened)->openedState() != expected)
@@ -109,8 +108,7 @@ quint32 crcOf(quint32 crc, const char* data, qint64 size) {
 }  // namespace
 
 struct ZipArchiveWriter::Member {
-    common::ShellFile file;
-    QString host;
+    common::ShellFile file;  // its folder is the found row's, kept by the caller
     QString stored;
     common::FileState expected;
     quint32 crc = 0;
@@ -169,7 +167,7 @@ private:
     }
 
     std::variant<QByteArray, common::ShellFailure> readWhole(const Member& member) {
-        auto opened = openAsFound(member.host, member.file.identity, member.expected, m_folders);
+        auto opened = openAsFound(member.file, member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return *failure;
         common::FoundFile& file = *std::get<std::unique_ptr<common::FoundFile>>(opened);
@@ -256,7 +254,7 @@ private:
     }
 
     zip_int64_t fail(common::ShellFailure failure) {
-        failure.path = m_member.file.path;
+        failure.path = m_member.file.path();
         m_member.failure = std::move(failure);
         zip_error_set(&m_error, ZIP_ER_READ, 0);
         return -1;
@@ -282,9 +280,9 @@ private:
     }
 
     zip_int64_t openDeflated() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
         for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
         m_delivered = 0;
         return 0;
     }
@@ -300,8 +298,8 @@ private:
     }
 
     zip_int64_t open() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, m_member.expected.size);
-        auto opened = openAsFound(m_member.host, m_member.file.identity, m_member.expected, m_folders);
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
+        auto opened = openAsFound(m_member.file, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
         m_file = std::move(std::get<std::unique_ptr<common::FoundFile>>(opened));
@@ -336,7 +334,7 @@ private:
         m_sinceTick += n;
         while (m_sinceTick >= kTick) {
             m_sinceTick -= kTick;
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
         }
         return n;
     }
@@ -360,9 +358,8 @@ private:
 };
 
 ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem,
-                                   common::Shell& shell, const common::Clock& clock,
-                                   const common::LocaleInfo& locale, ArchiveEvents& events)
-    : m_store(store), m_fileSystem(fileSystem), m_shell(shell), m_clock(clock), m_locale(locale), m_events(events) {}
+                                   const common::Clock& clock, const common::LocaleInfo& locale, ArchiveEvents& events)
+    : m_store(store), m_fileSystem(fileSystem), m_clock(clock), m_locale(locale), m_events(events) {}
 
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
@@ -384,34 +381,30 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     QList<common::ShellFailure> failures;
     std::vector<Member> members;
     QSet<QString> taken;
-    // The folders of this run's files are walked to once and held until it ends.
-    m_folders = std::make_unique<common::HeldFolders>();
+    // The folders of this run's files are reached once and held until it ends, each from the folder above.
+    m_folders = std::make_unique<common::HeldFolders>(
+        [this](const QString& windowsFolder) { return m_fileSystem.hostPath(windowsFolder); });
     const auto release = qScopeGuard([this] { m_folders.reset(); });
     for (const ResultItem& item : files) {
         Member member;
-        member.file = common::ShellFile{item.fullPath(), item.identity};
-        const std::optional<QString> host = m_fileSystem.hostPath(member.file.path);
-        if (!host) {
-            failures.append({member.file.path, common::ShellFailureReason::Unresolved, QString()});
-            continue;
-        }
-        auto state = common::FoundFile::state(*host, member.file.identity, *m_folders);
+        member.file = common::ShellFile{item.folder.data(), item.Name, item.identity};
+        const QString path = item.fullPath();
+        auto state = common::FoundFile::state(member.file, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
-            failure->path = member.file.path;
+            failure->path = path;
             failures.append(*failure);
             continue;
         }
-        member.host = *host;
         member.expected = std::get<common::FileState>(state);
         if (isSparse(member.expected)) {
-            failures.append(kept(member.file.path, QStringLiteral("sparse file not archived")));
+            failures.append(kept(path, QStringLiteral("sparse file not archived")));
             continue;
         }
-        if (holdsControlCharacter(member.file.path)) {
-            failures.append(kept(member.file.path, QStringLiteral("its path holds a control character")));
+        if (holdsControlCharacter(path)) {
+            failures.append(kept(path, QStringLiteral("its path holds a control character")));
             continue;
         }
-        member.stored = storedName(member.file.path, taken);
+        member.stored = storedName(path, taken);
         members.push_back(std::move(member));
     }
     if (members.empty())
@@ -427,7 +420,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
                             QStringLiteral(": ") + unfit;
         m_events.message(1, why);
         for (const Member& member : members)
-            failures.append(kept(member.file.path, why));
+            failures.append(kept(member.file.path(), why));
         return failures;
     }
 
@@ -441,7 +434,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!temp) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path, error));
+            failures.append(kept(member.file.path(), error));
         return failures;
     }
     bool published = false;
@@ -472,7 +465,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         if (result == WriteResult::ArchiveFailed) {
             m_events.message(1, error);
             for (const Member& member : members)
-                failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+                failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
             return failures;
         }
         const auto bad = std::find_if(members.begin(), members.end(), [](const Member& m) { return m.failure; });
@@ -485,14 +478,14 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!verify(temp->handle(), members, &error)) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path, QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     published = true;
@@ -614,11 +607,11 @@ std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder
 
 bool ZipArchiveWriter::dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
     const auto removed = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
-        auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
+        auto now = common::FoundFile::state(member.file, *m_folders);
         auto* failure = std::get_if<common::ShellFailure>(&now);
         if (!failure || failure->reason != common::ShellFailureReason::Gone)
             return false;
-        failure->path = member.file.path;
+        failure->path = member.file.path();
         failures.append(*failure);
         return true;
     });
@@ -628,19 +621,17 @@ bool ZipArchiveWriter::dropRemoved(std::vector<Member>& members, QList<common::S
 }
 
 void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {
-    QList<common::ShellFile> removable;
+    // Each file goes from the folder it was read in, and only as it was read: one changed after it was
+    // archived stays, as its archived copy is not what it holds now.
     for (const Member& member : members) {
-        auto now = common::FoundFile::state(member.host, member.file.identity, *m_folders);
-        if (auto* failure = std::get_if<common::ShellFailure>(&now)) {
-            failure->path = member.file.path;
-            failures.append(*failure);
-        } else if (std::get<common::FileState>(now) != member.expected) {
-            failures.append(kept(member.file.path, QStringLiteral("changed after it was archived; kept")));
-        } else {
-            removable.append(member.file);
-        }
+        std::optional<common::ShellFailure> failure = common::FoundFile::removeAsFound(member.file, member.expected, *m_folders);
+        if (!failure)
+            continue;
+        if (failure->reason == common::ShellFailureReason::Changed)
+            failure = kept(QString(), QStringLiteral("changed after it was archived; kept"));
+        failure->path = member.file.path();
+        failures.append(std::move(*failure));
     }
-    failures += m_shell.deleteFiles(removable);
 }
 
 }  // namespace scrubline

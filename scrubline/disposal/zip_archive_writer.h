@@ -25,12 +25,12 @@ class ArchiveStore;
 // The archive writer over libzip. It writes one archive of all the files under a temporary name,
 // strongest deflate, each file under its folder path without the drive, with its time and a UTF-8 name;
 // flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively)
-// and removes each file that is still exactly as it was stored, through the shell's checked removal.
+// removes each file that is still exactly as it was stored, from the folder it was read in.
 // A file that cannot be read is left out and kept; a failure of the archive itself keeps every file.
 class ZipArchiveWriter final : public ArchiveWriter {
 public:
-    ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem, common::Shell& shell,
-                     const common::Clock& clock, const common::LocaleInfo& locale, ArchiveEvents& events);
+    ZipArchiveWriter(const ArchiveStore& store, const common::FileSystem& fileSystem, const common::Clock& clock,
+                     const common::LocaleInfo& locale, ArchiveEvents& events);
     ~ZipArchiveWriter() override;
 
     QList<common::ShellFailure> archiveFiles(const QList<ResultItem>& files) override;
@@ -61,7 +61,6 @@ private:
 
     const ArchiveStore& m_store;
     const common::FileSystem& m_fileSystem;
-    common::Shell& m_shell;
     const common::Clock& m_clock;
     const common::LocaleInfo& m_locale;
     ArchiveEvents& m_events;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/shell.h"
+
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <QString>
@@ -11,8 +13,8 @@ using FoundFolderRef = QExplicitlySharedDataPointer<const FoundFolder>;
 
 // A folder found files were listed in, shared by all their rows. A folder below the one its search started
 // from keeps the folder above it and its own name only, so a deep tree costs one name per level rather than
-// a whole path per row or per level.
-class FoundFolder : public QSharedData {
+// a whole path per row or per level. The shell reaches it the same way, from the folder above.
+class FoundFolder final : public QSharedData, public common::ShellFolder {
 public:
     // The folder a search started from: its Windows form ends with "\", its host path with "/" (empty when
     // it is not known). otherAction is the action text of the entry that searched it when that is none of
@@ -27,6 +29,8 @@ public:
     ~FoundFolder();
 
     const FoundFolder* parent() const { return m_parent.data(); }
+    const common::ShellFolder* above() const override { return m_parent.data(); }
+    QString startHostFolder() const override { return m_rootHost; }
     // The Windows form, ending with "\".
     QString location() const;
     qsizetype locationSize() const { return m_locationSize; }
@@ -35,7 +39,7 @@ public:
     const QString& otherAction() const;
 
     // The Windows form's own part: the whole location of a root, "name\" of a folder below one.
-    const QString& part() const { return m_part; }
+    const QString& part() const override { return m_part; }
 
     // FNV-1a over the location's characters with a to z folded to upper case, begun from the process's
     // hash seed; kept per folder so that hashing a path below a deep folder does not walk up to its start.

@@ -2,6 +2,7 @@
 
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
+#include "support/shell_folder_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,18 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The found files' folders; the nodes stand for Windows folders and serve every test.
+support::ShellFolderTree& folderTree() {
+    static support::ShellFolderTree tree;
+    return tree;
+}
+
 // As the cleanup run records a file when it finds it.
 ShellFile found(const QString& windowsPath, const QString& hostPath) {
     struct stat st {};
     if (::lstat(QFile::encodeName(hostPath).constData(), &st) != 0)
-        return ShellFile{windowsPath, FileIdentity{}};
-    return ShellFile{windowsPath, FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+        return folderTree().file(windowsPath, FileIdentity{});
+    return folderTree().file(windowsPath, FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
 }
 
 // Drive C: is `root`; the Trash of the user's own mount lies under `dataHome`.
@@ -292,7 +299,8 @@ TEST(TrashRaceTest, FolderSwappedForALinkNeverSendsAnotherFileToTheTrash) {
             struct stat st {};
             ::fstat(fd, &st);
             ::close(fd);
-            files.append(ShellFile{"C:\\pub\\dir\\" + name(i), FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}});
+            files.append(
+                folderTree().file("C:\\pub\\dir\\" + name(i), FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}));
         }
         trashed += kFiles - int(shell.recycleFiles(files).size());
         for (int i = 0; i < kFiles; ++i)

@@ -2,6 +2,7 @@
 
 #include "support/permission_checks_on.h"
 #include "support/qt_printers.h"
+#include "support/shell_folder_tree.h"
 #include "support/temporary_trash.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,15 @@ public:
     }
 
     // As the cleanup run records it when the file is found.
-    ShellFile found(const QString& relative) const {
+    ShellFile found(const QString& relative) {
         struct stat st {};
         if (::lstat(QFile::encodeName(host(relative)).constData(), &st) != 0)
-            return ShellFile{windows(relative), FileIdentity{}};
-        return ShellFile{windows(relative), FileIdentity{quint64(st.st_dev), quint64(st.st_ino)}};
+            return m_folders.file(windows(relative), FileIdentity{});
+        return m_folders.file(windows(relative), FileIdentity{quint64(st.st_dev), quint64(st.st_ino)});
+    }
+    // A file named by its whole path.
+    ShellFile named(const QString& windowsPath, std::optional<FileIdentity> identity = std::nullopt) {
+        return m_folders.file(windowsPath, identity);
     }
 
     PosixShell shell() const {
@@ -66,6 +71,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    support::ShellFolderTree m_folders;
 };
 
 // What happens to the disk between the search and the disposal of "dir/x.tmp".
@@ -198,8 +204,8 @@ TEST_P(PosixShellOperationTest, GoesOnPastFailuresAndReportsEachOnce) {
     Drive drive;
     for (const char* name : {"a.tmp", "b.tmp", "c.tmp"})
         drive.makeFile(name);
-    const QList<ShellFile> files{drive.found("a.tmp"), ShellFile{"C:\\missing.tmp", FileIdentity{1, 2}},
-                                 drive.found("b.tmp"), ShellFile{"Q:\\elsewhere.tmp", std::nullopt},
+    const QList<ShellFile> files{drive.found("a.tmp"), drive.named("C:\\missing.tmp", FileIdentity{1, 2}),
+                                 drive.found("b.tmp"), drive.named("Q:\\elsewhere.tmp"),
                                  drive.found("c.tmp")};
 
     const QList<ShellFailure> failures = drive.run(GetParam(), files);
@@ -236,7 +242,7 @@ TEST_P(PosixShellOperationTest, ReadOnlyFolderKeepsItsFile) {
 TEST_P(PosixShellOperationTest, WithoutIdentityAnyRegularFileUnderThePathGoes) {
     Drive drive;
     drive.makeFile("archive.zip");
-    EXPECT_TRUE(drive.run(GetParam(), {ShellFile{"C:\\archive.zip", std::nullopt}}).isEmpty());
+    EXPECT_TRUE(drive.run(GetParam(), {drive.named("C:\\archive.zip")}).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(drive.host("archive.zip")));
 }
 
@@ -294,7 +300,8 @@ TEST(PosixShellTrashTest, FileWhereNoTrashCanTakeItStaysAndIsReported) {
     const QString root = dir.path();
     PosixShell shell([root](const QString& path) -> std::optional<QString> { return root + '/' + path.mid(3); });
 
-    const QList<ShellFailure> failures = shell.recycleFiles({ShellFile{"D:\\x.tmp", std::nullopt}});
+    const NamedFile named(QStringLiteral("D:\\x.tmp"));
+    const QList<ShellFailure> failures = shell.recycleFiles({named.file()});
 
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].reason, ShellFailureReason::NoTrash);

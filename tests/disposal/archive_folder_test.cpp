@@ -41,7 +41,7 @@ TEST(ArchiveFolderTest, MissingFoldersAreMadeOwnerOnlyWhateverTheUmask) {
     ArchiveMachine machine;
     const ArchiveStore store(machine.host(QStringLiteral("C:\\Data\\scrubline\\Archive")),
                              QStringLiteral("C:\\Data\\scrubline\\Archive\\"));
-    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    ZipArchiveWriter writer(store, *machine.fileSystem, machine.clock, machine.locale, machine.events);
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
     {
         const Umask open(0);
@@ -76,7 +76,7 @@ TEST_P(ArchiveFolderPlanted, NothingIsArchivedAndEveryFileStays) {
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
     const QString windowsFolder = QStringLiteral("C:\\") + GetParam().folder + QLatin1Char('\\');
     const ArchiveStore store(machine.host(windowsFolder.chopped(1)), windowsFolder);
-    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    ZipArchiveWriter writer(store, *machine.fileSystem, machine.clock, machine.locale, machine.events);
     const QString archive = store.hostFolder();
     if (GetParam().ourMode) {
         ASSERT_TRUE(QDir().mkpath(archive));
@@ -135,7 +135,7 @@ TEST(ArchiveFolderTest, FolderBelowAGroupWritableFolderIsRefused) {
     ASSERT_EQ(::chown(QFile::encodeName(local).constData(), 0, 50), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(local).constData(), 02775), 0);
     const ArchiveStore store(machine.host(QStringLiteral("C:\\local\\Archive")), QStringLiteral("C:\\local\\Archive\\"));
-    ZipArchiveWriter writer(store, *machine.fileSystem, *machine.shell, machine.clock, machine.locale, machine.events);
+    ZipArchiveWriter writer(store, *machine.fileSystem, machine.clock, machine.locale, machine.events);
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "a");
 
     const QList<common::ShellFailure> kept = writer.archiveFiles({machine.found(QStringLiteral("C:\\J\\a.tmp"))});
@@ -169,7 +169,8 @@ TEST(ArchiveFolderTest, DataFolderReachedThroughALinkIsResolvedOnce) {
     ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
     archive.close();
     common::PosixShell shell([](const QString& path) { return std::optional<QString>(path.mid(2).replace('\\', '/')); });
-    EXPECT_TRUE(shell.deleteFiles({{*store.windowsPathOf("06-19-98_1"), std::nullopt}}).isEmpty());
+    const common::NamedFile chosen(*store.windowsPathOf("06-19-98_1"));
+    EXPECT_TRUE(shell.deleteFiles({chosen.file()}).isEmpty());
     EXPECT_FALSE(archive.exists());
 }
 

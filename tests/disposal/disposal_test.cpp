@@ -40,7 +40,7 @@ private:
     static QString paths(const QList<common::ShellFile>& files) {
         QStringList out;
         for (const common::ShellFile& f : files)
-            out << f.path;
+            out << f.path();
         return out.join('|');
     }
     common::Shell& m_inner;

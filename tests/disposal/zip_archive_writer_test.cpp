@@ -240,8 +240,8 @@ TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchi
 }
 
 // The folder of the files is swapped for a link to another folder holding files of the same names while
-// the archive is written: nothing of the other folder is read or removed, and no file leaves the disk
-// unless reached again through the folder as found.
+// the archive is written: nothing of the other folder is read or removed. The files archived are read and
+// then removed from the folder they were found in, held since, wherever it was moved meanwhile.
 TEST(ZipArchiveWriterTest, FolderSwappedForALinkWhileArchivingNeverReachesTheOtherFolder) {
     ArchiveMachine machine;
     machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "first");
@@ -260,13 +260,12 @@ TEST(ZipArchiveWriterTest, FolderSwappedForALinkWhileArchivingNeverReachesTheOth
     const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
 
     EXPECT_EQ(readFile(machine.host(QStringLiteral("C:\\victim\\b.tmp"))), "victim's");
-    EXPECT_EQ(kept.size(), 2);
-    for (const common::ShellFailure& failure : kept)
-        EXPECT_EQ(failure.reason, common::ShellFailureReason::LinkInPath);
-    EXPECT_EQ(readFile(folder + ".moved/a.tmp"), "first");
-    EXPECT_EQ(readFile(folder + ".moved/b.tmp"), "second");
+    EXPECT_TRUE(kept.isEmpty()) << kept.size();
     const QString archive = machine.archivePath(machine.archiveNames().value(0));
+    EXPECT_EQ(unzipPrint(archive, QStringLiteral("J/a.tmp")), "first");
     EXPECT_EQ(unzipPrint(archive, QStringLiteral("J/b.tmp")), "second");
+    EXPECT_FALSE(QFile::exists(folder + ".moved/a.tmp"));
+    EXPECT_FALSE(QFile::exists(folder + ".moved/b.tmp"));
 }
 
 TEST(ZipArchiveWriterTest, ArchiveThatCannotBeWrittenKeepsEveryFileAndLeavesNoArchive) {

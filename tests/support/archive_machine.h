@@ -46,7 +46,7 @@ struct ArchiveMachine {
         shell = std::make_unique<common::PosixShell>([this](const QString& p) { return fileSystem->hostPath(p); });
         store = std::make_unique<scrubline::ArchiveStore>(host(QStringLiteral("C:\\Archive")),
                                                           QStringLiteral("C:\\Archive\\"));
-        writer = std::make_unique<scrubline::ZipArchiveWriter>(*store, *fileSystem, *shell, clock, locale, events);
+        writer = std::make_unique<scrubline::ZipArchiveWriter>(*store, *fileSystem, clock, locale, events);
     }
 
     QString host(const QString& windowsPath) const { return *fileSystem->hostPath(windowsPath); }
