@@ -62,7 +62,7 @@ std::optional<QString> ArchiveStore::hostPathOf(const QString& shownPath) const 
 }
 
 std::optional<QString> ArchiveStore::hostPathFor(const common::FileSystem& fileSystem, const QString& path) const {
-    if (!m_windowsFolder.isEmpty() && path.compare(m_windowsFolder, Qt::CaseInsensitive) == 0)
+    if (path.compare(m_windowsFolder, Qt::CaseInsensitive) == 0)
         return m_hostFolder + QLatin1Char('/');
     if (std::optional<QString> archive = hostPathOf(path))
         return archive;

@@ -45,8 +45,8 @@ public:
     // The host path of an archive as windowsPathOf shows it; nullopt for one not in this folder.
     std::optional<QString> hostPathOf(const QString& shownPath) const;
     // The host path of a Windows path for the shell: the archive folder and an archive shown by the store
-    // through the store, which also finds them where no drive holds the folder; any other through the file
-    // system.
+    // through the store, which also finds them where no drive holds the folder (the folder's form is then
+    // empty, and an archive is shown by its name alone); any other through the file system.
     std::optional<QString> hostPathFor(const common::FileSystem& fileSystem, const QString& path) const;
 
     // The list names of the archives: the regular files of the folder alone whose names match "SL*.zip"
