@@ -37,8 +37,4 @@ private:
     int m_fd = -1;
 };
 
-// Whether anything stands under name in the host folder (ending in "/"), looked at exactly as named:
-// neither a search of the folder nor a link followed at the name.
-bool nameExists(const QString& hostFolder, const QString& name);
-
 }  // namespace common

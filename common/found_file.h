@@ -54,6 +54,11 @@ private:
     std::unique_ptr<Held> m_held;
 };
 
+// Whether anything stands under the file's name in its folder, looked at exactly as named, its folder reached
+// as the shell reaches it; nullopt when its start folder has no host path here. Where that cannot be told
+// (no permission), something does.
+std::optional<bool> nameTaken(const ShellFile& file, HeldFolders& folders);
+
 // A found file opened for reading the way the shell reaches it to remove it: its folder reached without
 // following a link, the file itself no link and the same file as found. A link planted under a junk name,
 // or a folder swapped for one, never lets another file be read.

@@ -1,10 +1,6 @@
 #include "common/file_probe.h"
 
-#include "common/posix/held_path.h"
-
-#include <QFile>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,24 +46,6 @@ std::optional<OpenedFileFacts> OpenFolder::openForReading(const QString& name) c
     if (m_fd < 0)
         return std::nullopt;
     return factsOf(::openat(m_fd, name.toLocal8Bit().constData(), kReadFlags));
-}
-
-bool nameExists(const QString& hostFolder, const QString& name) {
-    const QByteArray folder = QFile::encodeName(hostFolder);
-    const QByteArray file = QFile::encodeName(name);
-    struct stat st {};
-    if (folder.size() + file.size() < PATH_MAX)
-        return ::lstat((folder + file).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-    // Too long for one call: folder by folder from the root.
-    PathResolver resolver(WalkPolicy{}, 1);
-    const HeldPath held = resolver.folder(folder);
-    if (held.failure == WalkFailure::NotFolder)
-        return false;
-    if (held.failure == WalkFailure::System)
-        return held.error != ENOENT && held.error != ENOTDIR;
-    if (!held)
-        return true;
-    return ::fstatat(held.folder->get(), file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 }  // namespace common

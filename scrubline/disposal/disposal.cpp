@@ -1,7 +1,7 @@
 #include "scrubline/disposal/disposal.h"
 
 #include "common/ascii_case.h"
-#include "common/file_probe.h"
+#include "common/found_file.h"
 #include "common/shown_text.h"
 #include "scrubline/disposal/archive_writer.h"
 #include "scrubline/disposal/disposal_view.h"
@@ -200,7 +200,9 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const std::vector<b
                      const QSet<QString>& kept, const QSet<QString>& takenElsewhere, StatCounters& counters) const {
     const bool process = mode == kProcess;
     const bool anyFailed = !kept.isEmpty() || !takenElsewhere.isEmpty();
-    HostFolders hostFolders;
+    // A row's folder is looked at where the search found it: a start folder it has no host for is not mapped
+    // anew here, and such a row is looked up by its path instead.
+    common::HeldFolders folders([](const QString&) { return std::optional<QString>(); });
     QList<int> dropped;
     for (int row = results.count() - 1; row >= 0; --row) {
         const ResultItem& item = results.at(row);
@@ -210,7 +212,7 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const std::vector<b
         // The shell and the archive writer report every file they leave in place, so a file handed over
         // and not reported is gone; looking it up again would cost a walk of its path per row.
         const bool disposed = size_t(row) < handedOver.size() && handedOver[size_t(row)] && !takenElsewhere.contains(path);
-        if (!disposed && stillThere(item, hostFolders))
+        if (!disposed && stillThere(item, folders))
             continue;
         dropped.append(row);
         if (takenElsewhere.contains(path))
@@ -233,19 +235,13 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const std::vector<b
     results.removeRows(dropped);
 }
 
-const QString& Disposal::HostFolders::of(const ResultItem& item) {
-    if (item.folder != m_folder) {
-        m_folder = item.folder;
-        m_text = item.hostFolder();
-    }
-    return m_text;
-}
-
-bool Disposal::stillThere(const ResultItem& item, HostFolders& hostFolders) const {
+bool Disposal::stillThere(const ResultItem& item, common::HeldFolders& folders) const {
     // A found row is looked for where it was found, by its exact name: a case-insensitive lookup would
     // list a large folder once for every vanished row.
-    if (const QString& hostFolder = hostFolders.of(item); !hostFolder.isEmpty())
-        return common::nameExists(hostFolder, item.Name);
+    if (item.folder) {
+        if (const std::optional<bool> taken = common::nameTaken(shellFile(item), folders))
+            return *taken;
+    }
     return m_fileExists(item.fullPath());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/found_file.h"
 #include "common/shell.h"
 #include "scrubline/disposal/disposal_mode.h"
 #include "scrubline/model/stat_counters.h"
@@ -56,16 +57,7 @@ private:
     // took it (paths in upper case).
     void sweep(DisposalMode mode, ResultList& results, const std::vector<bool>& handedOver, const QSet<QString>& kept,
                const QSet<QString>& takenElsewhere, StatCounters& counters) const;
-    // The host folder of the row asked for last, kept while rows of its folder follow.
-    class HostFolders {
-    public:
-        const QString& of(const ResultItem& item);
-
-    private:
-        FoundFolderRef m_folder;
-        QString m_text;
-    };
-    bool stillThere(const ResultItem& item, HostFolders& hostFolders) const;
+    bool stillThere(const ResultItem& item, common::HeldFolders& folders) const;
 
     common::Shell& m_shell;
     ArchiveWriter& m_archive;
