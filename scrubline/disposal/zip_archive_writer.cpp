@@ -213,10 +213,14 @@ private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
         switch (command) {
         case ZIP_SOURCE_OPEN:
+            if (m_member.expected.size == 0)
+                return openEmpty();
             if (!takeDeflated())
                 return -1;
             return m_deflated ? openDeflated() : open();
         case ZIP_SOURCE_READ:
+            if (m_member.expected.size == 0)
+                return 0;
             if (m_deflated)
                 return readDeflated(static_cast<char*>(data), length);
             return read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, kReadBlock)));
@@ -297,6 +301,19 @@ private:
         std::memcpy(data, m_deflated->stream.constData() + m_delivered, size_t(n));
         m_delivered += n;
         return n;
+    }
+
+    // An empty file holds nothing to read: that it is still the file found, still empty, is all there is
+    // to check, and one look at it does that without opening it.
+    zip_int64_t openEmpty() {
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, 0);
+        auto now = common::FoundFile::state(m_member.host, m_member.file.identity, m_folders);
+        if (auto* failure = std::get_if<common::ShellFailure>(&now))
+            return fail(*failure);
+        if (std::get<common::FileState>(now) != m_member.expected)
+            return fail(kept(QString(), QStringLiteral("changed while being archived")));
+        m_member.crc = quint32(crc32(0, nullptr, 0));
+        return 0;
     }
 
     zip_int64_t open() {
@@ -530,7 +547,10 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
             zip_discard(archive);
             return WriteResult::ArchiveFailed;
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        // An empty file is stored, as Info-ZIP stores it: a deflate stream of nothing would cost a deflate
+        // state set up for each.
+        zip_set_file_compression(archive, zip_uint64_t(index), member.expected.size == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 member.expected.size == 0 ? 0 : 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
         // Made by Unix, the file's mode in the high half, as Info-ZIP writes it: a restore can keep a
         // private file private.
