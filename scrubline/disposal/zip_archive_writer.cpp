@@ -41,6 +41,9 @@ constexpr qint64 kDeflatedAheadLargest = 1024 * 1024;
 constexpr qint64 kAheadBytes = 4 * 1024 * 1024;  // read ahead and not yet written, at most
 constexpr size_t kAheadFiles = 64;
 
+// The archive written is read back on two cores from this much data on.
+constexpr qint64 kVerifyInHalvesLeast = qint64(64) << 20;
+
 bool deflatedAhead(const common::FileState& state) {
     return state.size > 0 && state.size <= kDeflatedAheadLargest;
 }
@@ -567,15 +570,21 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
 }
 
 bool ZipArchiveWriter::verify(int archiveFd, const std::vector<Member>& members, QString* error) {
-    // Each half read back through its own handle on the archive, the second on another core. The first
-    // handle checks every entry's own header against the directory on opening, so the second need not.
-    // Without a thread to spare, the second half is read after the first.
-    const size_t half = members.size() / 2;
-    auto second = std::async(std::launch::async | std::launch::deferred, [&] {
-        return verifyEntries(archiveFd, members, half, members.size(), ZipDirectory::Check::EachEntry);
-    });
+    // An archive of much data is read back in two halves, each through its own handle on the archive, the
+    // second on another core. The first handle checks every entry's own header against the directory on
+    // opening, so the second need not. Without a thread to spare, the second half is read after the first.
+    // Where there is little to inflate, reading the directory a second time would cost more than it saves.
+    qint64 bytes = 0;
+    for (const Member& member : members)
+        bytes += member.expected.size;
+    const size_t half = bytes >= kVerifyInHalvesLeast ? members.size() / 2 : members.size();
+    std::future<std::optional<QString>> second;
+    if (half < members.size())
+        second = std::async(std::launch::async | std::launch::deferred, [&] {
+            return verifyEntries(archiveFd, members, half, members.size(), ZipDirectory::Check::EachEntry);
+        });
     std::optional<QString> why = verifyEntries(archiveFd, members, 0, half, ZipDirectory::Check::Consistency);
-    std::optional<QString> secondWhy = second.get();
+    std::optional<QString> secondWhy = second.valid() ? second.get() : std::nullopt;
     if (!why)
         why = std::move(secondWhy);
     if (why)
