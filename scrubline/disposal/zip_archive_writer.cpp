@@ -394,10 +394,14 @@ QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& 
     QString name = plain;
     const QString root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
                                          : QString(path->letter);
-    for (int n = 1; taken.contains(common::toUpperAscii(name)); ++n)
+    // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
+    for (int n = 1;; ++n) {
+        const qsizetype before = taken.size();
+        taken.insert(common::toUpperAscii(name));
+        if (taken.size() > before)
+            return name;
         name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + plain;
-    taken.insert(common::toUpperAscii(name));
-    return name;
+    }
 }
 
 QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
