@@ -55,8 +55,11 @@ bool ZipFileSource::flush() {
 zip_int64_t ZipFileSource::write(const char* data, zip_uint64_t length) {
     m_ahead.clear();
     m_readSize = -1;
-    // A write that neither lands in the window nor continues it starts a new one.
-    if (!m_pending.empty() && (m_writeAt < m_pendingAt || m_writeAt > m_pendingAt + m_pending.size()) && !flush())
+    // A write that neither lands in the window nor continues it, or that would outgrow it, starts a new one.
+    if (!m_pending.empty() &&
+        (m_writeAt < m_pendingAt || m_writeAt > m_pendingAt + m_pending.size() ||
+         m_writeAt + length - m_pendingAt > kPendingMost) &&
+        !flush())
         return fail(ZIP_ER_WRITE);
     if (m_pending.empty()) {
         m_pendingAt = m_writeAt;
