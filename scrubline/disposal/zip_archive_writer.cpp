@@ -556,8 +556,8 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
         }
         // An empty file is stored, as Info-ZIP stores it: a deflate stream of nothing would cost a deflate
         // state set up for each.
-        zip_set_file_compression(archive, zip_uint64_t(index), member.expected.size == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 member.expected.size == 0 ? 0 : 9);
+        const bool empty = member.expected.size == 0;
+        zip_set_file_compression(archive, zip_uint64_t(index), empty ? ZIP_CM_STORE : ZIP_CM_DEFLATE, empty ? 0 : 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
         // Made by Unix, the file's mode in the high half, as Info-ZIP writes it: a restore can keep a
         // private file private.

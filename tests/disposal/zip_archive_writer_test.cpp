@@ -358,12 +358,15 @@ TEST(ZipArchiveWriterTest, ThousandsOfSmallEntriesReadBackAsWrittenEmptyOnesStor
     QList<ResultItem> items;
     QStringList expected;
     for (int i = 0; i < 4000; ++i) {
-        const QString name = QStringLiteral("a rather long junk file name number %1.tmp").arg(i, 5, 10, QLatin1Char('0'));
+        const QString name =
+            QStringLiteral("a rather long junk file name number %1.tmp").arg(i, 5, 10, QLatin1Char('0'));
         const QString path = QStringLiteral("C:\\T\\D%1\\%2").arg(i % 7).arg(name);
         const QByteArray content = i % 50 == 0 ? text(100 + i, char('a' + i % 26)) : QByteArray();
         machine.writeFile(path, content);
         items << machine.found(path);
-        expected << QStringLiteral("T/D%1/%2 %3 %4").arg(i % 7).arg(name).arg(content.isEmpty() ? 0 : 8).arg(content.size());
+        // The stored name, the method (0 stored, 8 deflated) and the size read back.
+        expected << QStringLiteral("T/D%1/%2 %3 %4").arg(i % 7).arg(name).arg(content.isEmpty() ? 0 : 8).arg(
+            content.size());
     }
 
     ASSERT_TRUE(machine.writer->archiveFiles(items).isEmpty());
