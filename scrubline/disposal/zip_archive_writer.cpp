@@ -41,6 +41,9 @@ constexpr qint64 kDeflatedAheadLargest = 1024 * 1024;
 constexpr qint64 kAheadBytes = 4 * 1024 * 1024;  // read ahead and not yet written, at most
 constexpr size_t kAheadFiles = 64;
 
+// The archive written is read back on two cores from this much data on.
+constexpr qint64 kVerifyInHalvesLeast = qint64(64) << 20;
+
 bool deflatedAhead(const common::FileState& state) {
     return state.size > 0 && state.size <= kDeflatedAheadLargest;
 }
@@ -211,10 +214,14 @@ private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
         switch (command) {
         case ZIP_SOURCE_OPEN:
+            if (m_member.expected.size == 0)
+                return openEmpty();
             if (!takeDeflated())
                 return -1;
             return m_deflated ? openDeflated() : open();
         case ZIP_SOURCE_READ:
+            if (m_member.expected.size == 0)
+                return 0;
             if (m_deflated)
                 return readDeflated(static_cast<char*>(data), length);
             return read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, kReadBlock)));
@@ -297,6 +304,19 @@ private:
         return n;
     }
 
+    // An empty file holds nothing to read: that it is still the file found, still empty, is all there is
+    // to check, and one look at it does that without opening it.
+    zip_int64_t openEmpty() {
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, 0);
+        auto now = common::FoundFile::state(m_member.host, m_member.file.identity, m_folders);
+        if (auto* failure = std::get_if<common::ShellFailure>(&now))
+            return fail(*failure);
+        if (std::get<common::FileState>(now) != m_member.expected)
+            return fail(kept(QString(), QStringLiteral("changed while being archived")));
+        m_member.crc = quint32(crc32(0, nullptr, 0));
+        return 0;
+    }
+
     zip_int64_t open() {
         m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
         auto opened = openAsFound(m_member.file, m_member.expected, m_folders);
@@ -371,10 +391,14 @@ QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& 
     QString name = plain;
     const QString root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
                                          : QString(path->letter);
-    for (int n = 1; taken.contains(common::toUpperAscii(name)); ++n)
+    // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
+    for (int n = 1;; ++n) {
+        const qsizetype before = taken.size();
+        taken.insert(common::toUpperAscii(name));
+        if (taken.size() > before)
+            return name;
         name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + plain;
-    taken.insert(common::toUpperAscii(name));
-    return name;
+    }
 }
 
 QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
@@ -523,7 +547,10 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
             zip_discard(archive);
             return WriteResult::ArchiveFailed;
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        // An empty file is stored, as Info-ZIP stores it: a deflate stream of nothing would cost a deflate
+        // state set up for each.
+        const bool empty = member.expected.size == 0;
+        zip_set_file_compression(archive, zip_uint64_t(index), empty ? ZIP_CM_STORE : ZIP_CM_DEFLATE, empty ? 0 : 9);
         zip_file_set_mtime(archive, zip_uint64_t(index), time_t(member.expected.modifiedSeconds), 0);
         // Made by Unix, the file's mode in the high half, as Info-ZIP writes it: a restore can keep a
         // private file private.
@@ -540,15 +567,21 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
 }
 
 bool ZipArchiveWriter::verify(int archiveFd, const std::vector<Member>& members, QString* error) {
-    // Each half read back through its own handle on the archive, the second on another core. The first
-    // handle checks every entry's own header against the directory on opening, so the second need not.
-    // Without a thread to spare, the second half is read after the first.
-    const size_t half = members.size() / 2;
-    auto second = std::async(std::launch::async | std::launch::deferred, [&] {
-        return verifyEntries(archiveFd, members, half, members.size(), ZipDirectory::Check::EachEntry);
-    });
+    // An archive of much data is read back in two halves, each through its own handle on the archive, the
+    // second on another core. The first handle checks every entry's own header against the directory on
+    // opening, so the second need not. Without a thread to spare, the second half is read after the first.
+    // Where there is little to inflate, reading the directory a second time would cost more than it saves.
+    qint64 bytes = 0;
+    for (const Member& member : members)
+        bytes += member.expected.size;
+    const size_t half = bytes >= kVerifyInHalvesLeast ? members.size() / 2 : members.size();
+    std::future<std::optional<QString>> second;
+    if (half < members.size())
+        second = std::async(std::launch::async | std::launch::deferred, [&] {
+            return verifyEntries(archiveFd, members, half, members.size(), ZipDirectory::Check::EachEntry);
+        });
     std::optional<QString> why = verifyEntries(archiveFd, members, 0, half, ZipDirectory::Check::Consistency);
-    std::optional<QString> secondWhy = second.get();
+    std::optional<QString> secondWhy = second.valid() ? second.get() : std::nullopt;
     if (!why)
         why = std::move(secondWhy);
     if (why)

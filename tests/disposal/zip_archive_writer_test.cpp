@@ -15,8 +15,11 @@
 
 #include <QProcess>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace scrubline {
@@ -345,6 +348,141 @@ INSTANTIATE_TEST_SUITE_P(
                                         "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' ARCHIVE",
                                         "python3 -m zipfile -e ARCHIVE OUT"}),
     [](const ::testing::TestParamInfo<OutsideReaderCase>& info) { return std::string(info.param.name); });
+
+// Thousands of entries, most of them empty: the archive's headers gather in memory and reach the file in
+// large writes, and its directory, larger than one read ahead, is read back whole. Every outside reader
+// finds each entry, the empty ones stored as Info-ZIP stores them and the others deflated.
+TEST(ZipArchiveWriterTest, ThousandsOfSmallEntriesReadBackAsWrittenEmptyOnesStored) {
+    ArchiveMachine machine;
+    QList<ResultItem> items;
+    QStringList expected;
+    for (int i = 0; i < 4000; ++i) {
+        const QString name =
+            QStringLiteral("a rather long junk file name number %1.tmp").arg(i, 5, 10, QLatin1Char('0'));
+        const QString path = QStringLiteral("C:\\T\\D%1\\%2").arg(i % 7).arg(name);
+        const QByteArray content = i % 50 == 0 ? text(100 + i, char('a' + i % 26)) : QByteArray();
+        machine.writeFile(path, content);
+        items << machine.found(path);
+        // The stored name, the method (0 stored, 8 deflated) and the size read back.
+        expected << QStringLiteral("T/D%1/%2 %3 %4").arg(i % 7).arg(name).arg(content.isEmpty() ? 0 : 8).arg(
+            content.size());
+    }
+
+    ASSERT_TRUE(machine.writer->archiveFiles(items).isEmpty());
+
+    ASSERT_EQ(machine.archiveNames().size(), 1);
+    const QString archive = machine.archivePath(machine.archiveNames().first());
+    int exitCode = -1;
+    const QString listing = runPython(QStringLiteral("import sys, zipfile\n"
+                                                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                     "assert z.testzip() is None\n"
+                                                     "for i in z.infolist(): print(i.filename, i.compress_type, "
+                                                     "len(z.read(i)))"),
+                                      {archive}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << listing.toStdString();
+    EXPECT_EQ(listing.trimmed().split('\n'), expected);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    ASSERT_TRUE(unzip.waitForFinished(120000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+    for (const ResultItem& item : items)
+        EXPECT_FALSE(QFile::exists(machine.host(item.fullPath())));
+}
+
+// An empty file is only looked at when its turn comes, not opened; that look still finds one swapped for
+// another file or one that grew while the archive was written, and leaves it out of the archive.
+TEST(ZipArchiveWriterTest, EmptyFileSwappedOrGrownWhileArchivingIsLeftOutAndTheRestArchived) {
+    ArchiveMachine machine;
+    machine.writeFile(QStringLiteral("C:\\J\\a.tmp"), "first");
+    for (const char* name : {"C:\\J\\empty.tmp", "C:\\J\\swapped.tmp", "C:\\J\\grown.tmp"})
+        machine.writeFile(QString::fromLatin1(name), QByteArray());
+    const QList<ResultItem> items{
+        machine.found(QStringLiteral("C:\\J\\a.tmp")), machine.found(QStringLiteral("C:\\J\\empty.tmp")),
+        machine.found(QStringLiteral("C:\\J\\swapped.tmp")), machine.found(QStringLiteral("C:\\J\\grown.tmp"))};
+    const QString swapped = machine.host(QStringLiteral("C:\\J\\swapped.tmp"));
+    const QString grown = machine.host(QStringLiteral("C:\\J\\grown.tmp"));
+    bool changed = false;
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (changed || kind != ArchiveEvents::NewFile || !name.endsWith(QLatin1String("a.tmp")))
+            return;
+        changed = true;
+        // Written beside it and renamed over it, so that it is surely another file.
+        machine.writeFile(QStringLiteral("C:\\J\\other"), QByteArray());
+        ASSERT_EQ(::rename(QFile::encodeName(machine.host(QStringLiteral("C:\\J\\other"))).constData(),
+                           QFile::encodeName(swapped).constData()),
+                  0);
+        QFile file(grown);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("written meanwhile");
+    };
+
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+
+    ASSERT_TRUE(changed);
+    QStringList keptPaths;
+    for (const common::ShellFailure& failure : kept)
+        keptPaths << failure.path;
+    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\grown.tmp"}));
+    EXPECT_EQ(kept.value(0).reason, common::ShellFailureReason::Changed);
+    EXPECT_EQ(readFile(grown), "written meanwhile");
+    EXPECT_TRUE(QFile::exists(swapped));
+    QString error;
+    const QList<PythonZipEntry> entries = pythonZipEntries(machine.archivePath(machine.archiveNames().value(0)), &error);
+    QStringList stored;
+    for (const PythonZipEntry& entry : entries)
+        stored << entry.name;
+    EXPECT_EQ(stored, (QStringList{"J/a.tmp", "J/empty.tmp"})) << error.toStdString();
+}
+
+// The archive's bytes reach the file later than libzip writes them; a file system that refuses them then,
+// whether on the last write or part way, still fails the whole archive: every file stays, no archive is
+// published and no part of one is left behind.
+struct RefusedWriteCase {
+    const char* name;
+    int files;      // of 200 KiB each, that do not compress
+    rlim_t limit;   // the largest file the process may write
+};
+
+void PrintTo(const RefusedWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class ArchiveWriteRefusedTest : public ::testing::TestWithParam<RefusedWriteCase> {};
+
+TEST_P(ArchiveWriteRefusedTest, KeepsEveryFileAndLeavesNoArchive) {
+    ArchiveMachine machine;
+    QList<ResultItem> items;
+    QList<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < GetParam().files; ++i) {
+        const QString path = QStringLiteral("C:\\J\\f%1.tmp").arg(i);
+        files.append({path, incompressible(200 * 1024, quint32(i + 1))});
+        machine.writeFile(path, files.back().second);
+        items << machine.found(path);
+    }
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = GetParam().limit;
+    void (*const signalBefore)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+
+    EXPECT_EQ(kept.size(), GetParam().files);
+    for (const auto& [path, content] : files)
+        EXPECT_EQ(readFile(machine.host(path)), content) << path.toStdString();
+    EXPECT_EQ(QDir(machine.store->hostFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The system's own reason is shown, not only that the archive did not read back.
+    ASSERT_EQ(machine.events.messages().size(), 1);
+    EXPECT_TRUE(machine.events.messages()[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << machine.events.messages()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveWriteRefusedTest,
+    ::testing::Values(RefusedWriteCase{"at_the_commit", 2, 256 * 1024},
+                      RefusedWriteCase{"part_way", 12, 1536 * 1024}),
+    [](const ::testing::TestParamInfo<RefusedWriteCase>& info) { return std::string(info.param.name); });
 
 TEST(ZipArchiveWriterTest, ReportsANewFileThenOneStepPer32KiB) {
     ArchiveMachine machine;
