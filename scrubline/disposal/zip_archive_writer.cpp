@@ -307,8 +307,8 @@ private:
     // An empty file holds nothing to read: that it is still the file found, still empty, is all there is
     // to check, and one look at it does that without opening it.
     zip_int64_t openEmpty() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path, 0);
-        auto now = common::FoundFile::state(m_member.host, m_member.file.identity, m_folders);
+        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), 0);
+        auto now = common::FoundFile::state(m_member.file, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&now))
             return fail(*failure);
         if (std::get<common::FileState>(now) != m_member.expected)
