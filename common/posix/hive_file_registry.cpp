@@ -174,10 +174,18 @@ LoadedHive loadHive(int folder, const QString& hivePath, const QString& root) {
     if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    // Read one byte past the bound, so a file that grows meanwhile is still caught.
-    const QByteArray bytes = file.read(kLargestHive + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
+    // Up to one byte past the bound, so a file that grows meanwhile is still caught; in pieces, as asking
+    // for the whole bound at once would take that much memory for every hive read.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(st.st_size, kLargestHive) + 1));
+    while (bytes.size() <= kLargestHive) {
+        const QByteArray piece = file.read(std::min<qint64>(qint64(1) << 20, kLargestHive + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError)
+            throw RegistryError(QStringLiteral("Cannot read the registry file %1").arg(hivePath), file.errorString());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     file.close();
 
     QString problem;
