@@ -41,14 +41,23 @@ void printTableText(QTextStream& out, const QStringList& columns, const QList<in
         for (qsizetype c = 0; c < widths.size(); ++c)
             widths[c] = std::max(widths[c], row.value(c).size());
     }
+    QList<bool> right(widths.size(), false);
+    for (qsizetype c = 0; c < widths.size(); ++c)
+        right[c] = rightAligned.contains(c);
+    // One line's text, its room kept from line to line; the padding is written into it, not made per cell.
     QString text;
     const auto line = [&](const QStringList& cells) {
         text.clear();
         for (qsizetype c = 0; c < widths.size(); ++c) {
             if (c > 0)
-                text += QStringLiteral("  ");
-            text += rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
-                                             : cells.value(c).leftJustified(widths[c]);
+                text.append(QLatin1String("  "));
+            const QStringView cell = c < cells.size() ? QStringView(cells[c]) : QStringView();
+            const qsizetype padding = std::max<qsizetype>(widths[c] - cell.size(), 0);
+            if (right[c])
+                text.resize(text.size() + padding, QLatin1Char(' '));
+            text.append(cell);
+            if (!right[c])
+                text.resize(text.size() + padding, QLatin1Char(' '));
         }
         // Only the padding of the last column goes: an empty first cell keeps its place.
         qsizetype end = text.size();
