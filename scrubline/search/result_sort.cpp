@@ -30,7 +30,6 @@ public:
         m_keys.push_back(m_compare.key(text));
         return int(m_keys.size()) - 1;
     }
-    void reserve(std::size_t count) { m_keys.reserve(count); }
     const std::vector<SmartCompare::Key>& keys() const { return m_keys; }
 
 private:
@@ -55,27 +54,17 @@ void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<i
     }
 }
 
-// The same for names, which are mostly distinct: equal ones are found by putting the rows in the order of
-// their names rather than in a table of every name.
+// The same for names, which are mostly distinct: each row's name is looked up by its characters in place, so
+// the table holds no copy of them and no two names are compared but equal-hashing ones.
 void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow) {
-    std::vector<int> byName(textOfRow.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&results](int a, int b) { return results.at(a).Name < results.at(b).Name; });
-    // Each row first points at the first row of its name, which comes before it...
-    for (std::size_t i = 0; i < byName.size(); ++i) {
-        const bool sameAsBefore = i > 0 && results.at(byName[i - 1]).Name == results.at(byName[i]).Name;
-        textOfRow[std::size_t(byName[i])] = sameAsBefore ? textOfRow[std::size_t(byName[i - 1])] : byName[i];
-    }
-    // ...and, in list order, takes that row's text.
-    std::size_t names = 0;
-    for (int row = 0; row < results.count(); ++row)
-        names += textOfRow[std::size_t(row)] == row ? 1 : 0;
-    distinct.reserve(names);
+    QHash<QStringView, int> textOfName;
+    textOfName.reserve(results.count());
     for (int row = 0; row < results.count(); ++row) {
-        const int first = textOfRow[std::size_t(row)];
-        textOfRow[std::size_t(row)] =
-            first == row ? distinct.add(results.at(row).Name) : textOfRow[std::size_t(first)];
+        const QString& name = results.at(row).Name;
+        auto known = textOfName.constFind(QStringView(name));
+        if (known == textOfName.constEnd())
+            known = textOfName.insert(QStringView(name), distinct.add(name));
+        textOfRow[std::size_t(row)] = known.value();
     }
 }
 
