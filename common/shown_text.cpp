@@ -30,9 +30,31 @@ char32_t characterAt(const QString& text, qsizetype i, qsizetype& length) {
     return first.unicode();
 }
 
+// Whether every character is printable ASCII. The test runs over blocks without a branch per character, so
+// the compiler checks many at a time: a deep path is thousands of characters, shown once per row.
+bool printableAscii(QStringView text) {
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    constexpr qsizetype kBlock = 64;
+    for (; end - at >= kBlock; at += kBlock) {
+        bool outside = false;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            outside |= char16_t(at[k] - u' ') >= char16_t(0x7f - ' ');
+        if (outside)
+            return false;
+    }
+    for (; at < end; ++at) {
+        if (char16_t(*at - u' ') >= char16_t(0x7f - ' '))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString shownText(const QString& text) {
+    if (printableAscii(text))
+        return text;
     qsizetype i = 0;
     qsizetype length = 1;
     for (; i < text.size(); i += length) {
