@@ -11,7 +11,7 @@ namespace cli {
 namespace {
 
 RowSource sourceOf(const Table& table) {
-    return RowSource{table.rows.size(), [&table](qsizetype row) { return table.rows.at(row); }};
+    return RowSource{table.rows.size(), [&table](qsizetype row) { return table.rows.at(row); }, {}};
 }
 
 QStringList escaped(QStringList cells) {
@@ -31,15 +31,21 @@ void printTableTsv(QTextStream& out, const Table& table) { printTableTsv(out, ta
 QJsonArray tableJson(const Table& table) { return tableJson(table.columns, sourceOf(table)); }
 
 void printTableText(QTextStream& out, const QStringList& columns, const QList<int>& rightAligned, const RowSource& rows) {
-    // Two passes over the rows, one for the widths and one to print: each row is made twice rather than
+    // The widths first, then the lines: without the source's widths each row is made twice rather than
     // every row held at once.
     QList<qsizetype> widths;
     for (const QString& column : columns)
         widths << column.size();
-    for (qsizetype r = 0; r < rows.count; ++r) {
-        const QStringList row = escaped(rows.row(r));
-        for (qsizetype c = 0; c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], row.value(c).size());
+    if (rows.widths) {
+        const QList<qsizetype> cells = rows.widths();
+        for (qsizetype c = 0; c < widths.size() && c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c]);
+    } else {
+        for (qsizetype r = 0; r < rows.count; ++r) {
+            const QStringList row = escaped(rows.row(r));
+            for (qsizetype c = 0; c < widths.size(); ++c)
+                widths[c] = std::max(widths[c], row.value(c).size());
+        }
     }
     QList<bool> right(widths.size(), false);
     for (qsizetype c = 0; c < widths.size(); ++c)
