@@ -54,17 +54,27 @@ void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<i
     }
 }
 
-// The same for names, which are mostly distinct: each row's name is looked up by its characters in place, so
-// the table holds no copy of them and no two names are compared but equal-hashing ones.
+// The same for names, which are mostly distinct: equal ones are found in a table of row numbers, each the
+// first row of its name, looked up by the name's hash and compared in place. The table holds no copy of a
+// name and takes a few bytes per row.
 void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow) {
-    QHash<QStringView, int> textOfName;
-    textOfName.reserve(results.count());
+    std::size_t slots = 2;
+    while (slots < 2 * std::size_t(results.count()))
+        slots *= 2;
+    const std::size_t mask = slots - 1;
+    std::vector<int> firstRowOf(slots, -1);
     for (int row = 0; row < results.count(); ++row) {
         const QString& name = results.at(row).Name;
-        auto known = textOfName.constFind(QStringView(name));
-        if (known == textOfName.constEnd())
-            known = textOfName.insert(QStringView(name), distinct.add(name));
-        textOfRow[std::size_t(row)] = known.value();
+        std::size_t slot = qHash(QStringView(name)) & mask;
+        while (firstRowOf[slot] >= 0 && results.at(firstRowOf[slot]).Name != name)
+            slot = (slot + 1) & mask;
+        int& first = firstRowOf[slot];
+        if (first < 0) {
+            first = row;
+            textOfRow[std::size_t(row)] = distinct.add(name);
+        } else {
+            textOfRow[std::size_t(row)] = textOfRow[std::size_t(first)];
+        }
     }
 }
 
