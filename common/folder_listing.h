@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/file_attributes.h"
+#include "common/file_identity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -67,6 +68,9 @@ public:
     virtual FolderEntry entry(std::size_t index) const = 0;
     // nullopt when the entry has gone or cannot be examined.
     virtual std::optional<FileStatus> status(std::size_t index) const = 0;
+    // Which regular file the entry named when it was listed, where the listing itself tells that faithfully;
+    // nullopt where only status() does (a link, or a file system whose listed numbers are not its files').
+    virtual std::optional<FileIdentity> listedIdentity(std::size_t index) const = 0;
     // A subfolder on the same file system as this listing; null for a symbolic link, a mount point, or a
     // folder that cannot be listed, with gap (when given) saying what the search misses. The listing may
     // let its own folder go while the subfolder lives, so that a deep tree does not hold one open folder

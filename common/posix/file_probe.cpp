@@ -1,5 +1,8 @@
 #include "common/file_probe.h"
 
+#include <QStringEncoder>
+#include <QVarLengthArray>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +48,11 @@ std::unique_ptr<OpenFolder> OpenFolder::openChild(const QString& name) const {
 std::optional<OpenedFileFacts> OpenFolder::openForReading(const QString& name) const {
     if (m_fd < 0)
         return std::nullopt;
-    return factsOf(::openat(m_fd, name.toLocal8Bit().constData(), kReadFlags));
+    // The name in the local encoding, as toLocal8Bit makes it, on the stack: this runs once per found file.
+    QStringEncoder encoder(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+    QVarLengthArray<char, 256> encoded(encoder.requiredSpace(name.size()) + 1);
+    *encoder.appendToBuffer(encoded.data(), name) = '\0';
+    return factsOf(::openat(m_fd, encoded.constData(), kReadFlags));
 }
 
 }  // namespace common

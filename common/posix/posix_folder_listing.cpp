@@ -5,6 +5,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,8 +82,32 @@ SearchGap gapOf(int error) {
 }
 
 PosixFolderListing::PosixFolderListing(int fd, dev_t device, ino_t inode, const PosixFolderListing* parent)
-    : m_fd(fd), m_device(device), m_inode(inode), m_parent(parent), m_depth(parent ? parent->m_depth + 1 : 0) {
+    : m_fd(fd),
+      m_device(device),
+      m_inode(inode),
+      m_parent(parent),
+      m_depth(parent ? parent->m_depth + 1 : 0),
+      // A subfolder is on its parent's file system: entering another is refused.
+      m_listsFileInodes(parent ? parent->m_listsFileInodes : listsFileInodes(fd)) {
     readAll();
+}
+
+bool PosixFolderListing::listsFileInodes(int fd) {
+    // Local file systems known to list a regular file under its own inode number, on the device of its
+    // folder. Others may not (an overlay over several file systems, a FUSE file system making its numbers up),
+    // and their files are looked at one by one.
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 PosixFolderListing::~PosixFolderListing() {
@@ -148,7 +174,7 @@ void PosixFolderListing::readAll() {
             }
             default: kind = EntryKind::Other; break;
             }
-            m_entries.push_back(Slot{quint32(m_names.size()), quint32(length), kind});
+            m_entries.push_back(Slot{record->d_ino, quint32(m_names.size()), quint32(length), kind});
             m_names.insert(m_names.end(), name, name + length + 1);
         }
     }
@@ -174,6 +200,13 @@ std::optional<FileStatus> PosixFolderListing::status(std::size_t index) const {
     status.device = quint64(st.st_dev);
     status.inode = quint64(st.st_ino);
     return status;
+}
+
+std::optional<FileIdentity> PosixFolderListing::listedIdentity(std::size_t index) const {
+    const Slot& slot = m_entries[index];
+    if (!m_listsFileInodes || slot.kind != EntryKind::File)
+        return std::nullopt;
+    return FileIdentity{quint64(m_device), slot.inode};
 }
 
 std::unique_ptr<FolderListing> PosixFolderListing::openSubfolder(std::size_t index, SearchGap* gap) const {

@@ -28,6 +28,7 @@ public:
     std::size_t count() const override { return m_entries.size(); }
     FolderEntry entry(std::size_t index) const override;
     std::optional<FileStatus> status(std::size_t index) const override;
+    std::optional<FileIdentity> listedIdentity(std::size_t index) const override;
     std::unique_ptr<FolderListing> openSubfolder(std::size_t index, SearchGap* gap = nullptr) const override;
     bool keepsFolderOpen() const override { return m_depth + 1 < kHeldLevels; }
     std::unique_ptr<FileReader> openFile(std::size_t index) const override;
@@ -38,11 +39,14 @@ public:
 
 private:
     struct Slot {
+        quint64 inode;  // as listed
         quint32 offset;
         quint32 length;
         EntryKind kind;
     };
     void readAll();
+    // Whether the folder's file system lists each file under the inode number a stat of it gives.
+    static bool listsFileInodes(int fd);
     const char* nameAt(std::size_t index) const { return m_names.data() + m_entries[index].offset; }
 
     // Below this depth a folder lets its descriptor go while a subfolder is searched and takes it back
@@ -55,6 +59,7 @@ private:
     const PosixFolderListing* m_parent;
     int m_depth = 0;
     bool m_complete = true;
+    bool m_listsFileInodes = false;
     std::vector<char> m_names;  // every name, each followed by a zero byte
     std::vector<Slot> m_entries;
 };

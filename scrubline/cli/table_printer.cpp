@@ -11,7 +11,7 @@ namespace cli {
 namespace {
 
 RowSource sourceOf(const Table& table) {
-    return RowSource{table.rows.size(), [&table](qsizetype row) { return table.rows.at(row); }};
+    return RowSource{table.rows.size(), [&table](qsizetype row) { return table.rows.at(row); }, {}};
 }
 
 QStringList escaped(QStringList cells) {
@@ -31,24 +31,39 @@ void printTableTsv(QTextStream& out, const Table& table) { printTableTsv(out, ta
 QJsonArray tableJson(const Table& table) { return tableJson(table.columns, sourceOf(table)); }
 
 void printTableText(QTextStream& out, const QStringList& columns, const QList<int>& rightAligned, const RowSource& rows) {
-    // Two passes over the rows, one for the widths and one to print: each row is made twice rather than
+    // The widths first, then the lines: without the source's widths each row is made twice rather than
     // every row held at once.
     QList<qsizetype> widths;
     for (const QString& column : columns)
         widths << column.size();
-    for (qsizetype r = 0; r < rows.count; ++r) {
-        const QStringList row = escaped(rows.row(r));
-        for (qsizetype c = 0; c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], row.value(c).size());
+    if (rows.widths) {
+        const QList<qsizetype> cells = rows.widths();
+        for (qsizetype c = 0; c < widths.size() && c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], cells[c]);
+    } else {
+        for (qsizetype r = 0; r < rows.count; ++r) {
+            const QStringList row = escaped(rows.row(r));
+            for (qsizetype c = 0; c < widths.size(); ++c)
+                widths[c] = std::max(widths[c], row.value(c).size());
+        }
     }
+    QList<bool> right(widths.size(), false);
+    for (qsizetype c = 0; c < widths.size(); ++c)
+        right[c] = rightAligned.contains(c);
+    // One line's text, its room kept from line to line; the padding is written into it, not made per cell.
     QString text;
     const auto line = [&](const QStringList& cells) {
         text.clear();
         for (qsizetype c = 0; c < widths.size(); ++c) {
             if (c > 0)
-                text += QStringLiteral("  ");
-            text += rightAligned.contains(c) ? cells.value(c).rightJustified(widths[c])
-                                             : cells.value(c).leftJustified(widths[c]);
+                text.append(QLatin1String("  "));
+            const QStringView cell = c < cells.size() ? QStringView(cells[c]) : QStringView();
+            const qsizetype padding = std::max<qsizetype>(widths[c] - cell.size(), 0);
+            if (right[c])
+                text.resize(text.size() + padding, QLatin1Char(' '));
+            text.append(cell);
+            if (!right[c])
+                text.resize(text.size() + padding, QLatin1Char(' '));
         }
         // Only the padding of the last column goes: an empty first cell keeps its place.
         qsizetype end = text.size();

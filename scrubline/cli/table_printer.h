@@ -22,6 +22,9 @@ struct Table {
 struct RowSource {
     qsizetype count = 0;
     std::function<QStringList(qsizetype)> row;
+    // The longest shown cell (see common::shownText) of each column, where the source tells it without
+    // making every row; unset, the aligned text makes every row twice, once to measure it.
+    std::function<QList<qsizetype>()> widths;
 };
 
 void printTableText(QTextStream& out, const Table& table);

@@ -366,8 +366,21 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
                             const QString& path) {
     const common::FolderEntry entry = listing.entry(index);
     // A link is a match only when it leads to a regular file; a link to a folder is a folder. The status
-    // also says which file this is, so later steps act on it or on nothing.
-    const auto listed = listing.status(index);
+    // also says which file this is, so later steps act on it or on nothing. Where nothing else of the status
+    // is wanted and the listing itself says which regular file the name is, the file is not looked at here:
+    // the step that adds it opens it and checks it is still that file.
+    const bool statusWanted = m_fileSizeComp != fctNone || m_fileAgeComp != fctNone || m_showSize || m_showDate ||
+                              m_showAttr;
+    std::optional<common::FileStatus> listed;
+    if (const std::optional<common::FileIdentity> identity =
+            statusWanted ? std::nullopt : listing.listedIdentity(index)) {
+        listed.emplace();
+        listed->isRegular = true;
+        listed->device = identity->device;
+        listed->inode = identity->inode;
+    } else {
+        listed = listing.status(index);
+    }
     if (!listed || !listed->isRegular)
         return;
     const common::FileStatus& status = *listed;

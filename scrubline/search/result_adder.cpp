@@ -1,6 +1,5 @@
 #include "scrubline/search/result_adder.h"
 
-#include "common/ascii_case.h"
 #include "common/file_probe.h"
 #include "common/file_system.h"
 #include "scrubline/search/result_list.h"
@@ -29,6 +28,19 @@ constexpr std::size_t kLevelsBetweenHeld = 16;
 // A found file's line becomes its name in place when the folder part cut off is at most this long; a longer
 // one would be kept with the name.
 constexpr qsizetype kLongestCutInPlace = 40;
+
+// Whether the name ends in ".lnk", letters a to z in any case: its Ext column is ".LNK" folded.
+bool isShortcutName(QStringView name) {
+    if (name.size() < 4 || name[name.size() - 4] != QLatin1Char('.'))
+        return false;
+    static constexpr char16_t kRest[] = u"LNK";
+    for (qsizetype i = 0; i < 3; ++i) {
+        const char16_t c = name[name.size() - 3 + i].unicode();
+        if (c != kRest[i] && c != kRest[i] + (u'a' - u'A'))
+            return false;
+    }
+    return true;
+}
 
 bool outOfDescriptors() {
     const std::error_code error(errno, std::generic_category());
@@ -101,9 +113,6 @@ bool ResultAdder::offer(QString path, const FoundFile& found, const QString& act
                         ResultList& results) {
     if (found.rootLength <= 0)
         return false;
-    // A file already listed stays out whatever else is true of it, so the cheap test goes first.
-    if (results.IsListed(path))
-        return false;
     if (action != m_action) {
         m_openFolders.clear();
         m_action = action;
@@ -113,40 +122,47 @@ bool ResultAdder::offer(QString path, const FoundFile& found, const QString& act
     bool descriptorsOut = false;
     const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1), found.rootLength, descriptorsOut);
     if (!folder) {
-        // A file gone meanwhile is no loss; one the program could not look at for want of descriptors is.
-        if (descriptorsOut)
+        // A file gone meanwhile is no loss; one the program could not look at for want of descriptors is,
+        // unless it is listed already.
+        if (descriptorsOut && !results.IsListed(path))
             m_view.fileOmitted(path, tooManyOpenText());
         return false;
     }
     ResultItem item;
-    item.Name = path.mid(slash + 1);
-    const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
-    if (!facts && outOfDescriptors()) {
-        m_view.fileOmitted(path, tooManyOpenText());
-        return false;
-    }
-    // Another file under the name than the one the scan listed is not what the entry matched.
-    if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
-        return false;
     item.folder = m_openFolders.back().found;
-
-    if (common::toUpperAscii(item.ext().toString()) == QLatin1String(".LNK")) {
-        try {
-            if (m_shortcuts.ShortcutIsSound(path, rmv))
-                return false;
-        } catch (const common::ShortcutError& error) {
-            // An unreadable shortcut is reported and left alone; the run goes on.
-            m_view.fileOmitted(path, error.text());
-            return false;
-        }
-    }
-
     if (slash + 1 <= kLongestCutInPlace) {
         // The line's own characters hold the name: the name is not made anew while the line is let go, which
         // would leave a long list's memory strewn with the freed lines.
         item.Name = std::move(path);
         item.Name.remove(0, slash + 1);
+    } else {
+        item.Name = path.mid(slash + 1);
     }
+    // A file already listed stays out whatever else is true of it. Its folder keeps the hash of its path
+    // so far, so the test hashes the name alone.
+    if (results.IsListed(item.folder, item.Name))
+        return false;
+    const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
+    if (!facts && outOfDescriptors()) {
+        m_view.fileOmitted(item.fullPath(), tooManyOpenText());
+        return false;
+    }
+    // Another file under the name than the one the scan listed is not what the entry matched.
+    if (!facts || facts->device != found.identity.device || facts->inode != found.identity.inode)
+        return false;
+
+    if (isShortcutName(item.Name)) {
+        const QString fullPath = item.fullPath();
+        try {
+            if (m_shortcuts.ShortcutIsSound(fullPath, rmv))
+                return false;
+        } catch (const common::ShortcutError& error) {
+            // An unreadable shortcut is reported and left alone; the run goes on.
+            m_view.fileOmitted(fullPath, error.text());
+            return false;
+        }
+    }
+
     item.size = facts->size;
     item.modified = facts->modifiedSeconds;
     item.action = ResultItem::actionOf(action);

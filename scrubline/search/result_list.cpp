@@ -76,14 +76,20 @@ size_t qHash(const ResultList::ListKey& key, size_t seed) {
     return size_t(FoundFolder::foldedHash(hash, key.name));
 }
 
-bool ResultList::IsListed(const QString& path) const {
+bool ResultList::IsListed(const QString& path) const { return isIndexed(ListKey{{}, path}); }
+
+bool ResultList::IsListed(const FoundFolderRef& folder, const QString& name) const {
+    return isIndexed(ListKey{folder, name});
+}
+
+bool ResultList::isIndexed(const ListKey& key) const {
     if (!m_indexed) {
         m_keys.reserve(m_rows.size());
         for (const Row& row : m_rows)
             ++m_keys[keyOf(row.item)];
         m_indexed = true;
     }
-    return m_keys.contains(ListKey{{}, path});
+    return m_keys.contains(key);
 }
 
 void ResultList::dropPathIndex() {

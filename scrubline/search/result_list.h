@@ -70,6 +70,8 @@ public:
 
     // Whether the full path of some row equals path, letters a to z compared without case.
     bool IsListed(const QString& path) const;
+    // The same for the path of name in folder, with the folder's path not hashed again.
+    bool IsListed(const FoundFolderRef& folder, const QString& name) const;
     // Lets go of the index IsListed asks, to be made anew if it asks again: a finished run's list is sorted
     // and shown, and holding an index of every path meanwhile would cost as much as a third of the rows.
     void dropPathIndex();
@@ -94,6 +96,7 @@ private:
     using Row = ResultRow;
 
     static ListKey keyOf(const ResultItem& item) { return ListKey{item.folder, item.Name}; }
+    bool isIndexed(const ListKey& key) const;
     void addKey(const ResultItem& item);
     void dropKey(const ResultItem& item);
     bool quiet() const { return m_updateDepth > 0; }

@@ -30,7 +30,6 @@ public:
         m_keys.push_back(m_compare.key(text));
         return int(m_keys.size()) - 1;
     }
-    void reserve(std::size_t count) { m_keys.reserve(count); }
     const std::vector<SmartCompare::Key>& keys() const { return m_keys; }
 
 private:
@@ -55,27 +54,27 @@ void indexRows(const ResultList& results, DistinctTexts& distinct, std::vector<i
     }
 }
 
-// The same for names, which are mostly distinct: equal ones are found by putting the rows in the order of
-// their names rather than in a table of every name.
+// The same for names, which are mostly distinct: equal ones are found in a table of row numbers, each the
+// first row of its name, looked up by the name's hash and compared in place. The table holds no copy of a
+// name and takes a few bytes per row.
 void indexNames(const ResultList& results, DistinctTexts& distinct, std::vector<int>& textOfRow) {
-    std::vector<int> byName(textOfRow.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&results](int a, int b) { return results.at(a).Name < results.at(b).Name; });
-    // Each row first points at the first row of its name, which comes before it...
-    for (std::size_t i = 0; i < byName.size(); ++i) {
-        const bool sameAsBefore = i > 0 && results.at(byName[i - 1]).Name == results.at(byName[i]).Name;
-        textOfRow[std::size_t(byName[i])] = sameAsBefore ? textOfRow[std::size_t(byName[i - 1])] : byName[i];
-    }
-    // ...and, in list order, takes that row's text.
-    std::size_t names = 0;
-    for (int row = 0; row < results.count(); ++row)
-        names += textOfRow[std::size_t(row)] == row ? 1 : 0;
-    distinct.reserve(names);
+    std::size_t slots = 2;
+    while (slots < 2 * std::size_t(results.count()))
+        slots *= 2;
+    const std::size_t mask = slots - 1;
+    std::vector<int> firstRowOf(slots, -1);
     for (int row = 0; row < results.count(); ++row) {
-        const int first = textOfRow[std::size_t(row)];
-        textOfRow[std::size_t(row)] =
-            first == row ? distinct.add(results.at(row).Name) : textOfRow[std::size_t(first)];
+        const QString& name = results.at(row).Name;
+        std::size_t slot = qHash(QStringView(name)) & mask;
+        while (firstRowOf[slot] >= 0 && results.at(firstRowOf[slot]).Name != name)
+            slot = (slot + 1) & mask;
+        int& first = firstRowOf[slot];
+        if (first < 0) {
+            first = row;
+            textOfRow[std::size_t(row)] = distinct.add(name);
+        } else {
+            textOfRow[std::size_t(row)] = textOfRow[std::size_t(first)];
+        }
     }
 }
 

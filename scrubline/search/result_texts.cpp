@@ -23,9 +23,10 @@ QString ResultTexts::location(const ResultItem& item) const {
         return QString();
     if (item.folder != m_lastFolder) {
         // Rows come folder after folder down a tree: a folder right below the last one adds its own part
-        // to the text already made, instead of walking up to the start folder again.
+        // to the text already made, in place once the last row's copy is let go, instead of walking up to the
+        // start folder again.
         if (m_lastFolder && item.folder->parent() == m_lastFolder.data())
-            m_lastLocation = m_lastLocation + item.folder->part();
+            m_lastLocation += item.folder->part();
         else
             m_lastLocation = item.folder->location();
         m_lastFolder = item.folder;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -67,6 +68,47 @@ protected:
     QTemporaryDir m_config, m_drive, m_home;
     QProcessEnvironment m_env;
 };
+
+// The aligned text is the tab-separated rows, each column as wide as its widest shown cell (sizes to the
+// right), whatever escapes, folders and sizes the rows have.
+TEST_F(RunCommandTest, TheTextTableIsTheTsvRowsAlignedToTheirWidestShownCells) {
+    write("Temp/plain.tmp", "");
+    write("Temp/noext", QByteArray(1234567, 'x'));
+    write(QString::fromUtf8("Temp/esc\x1b]0;t\x07.tmp"));
+    write(QString::fromUtf8("Temp/a much longer folder name/bidi\u202egnp.tmp"), QByteArray(1500, 'x'));
+    write(QString::fromUtf8("Temp/a much longer folder name/r\u00e9sum\u00e9 \u6587.tmp"));
+    write(QString::fromUtf8("Temp/x/shy\u00ad.tmp"), "12");
+    write(QString::fromUtf8("Temp/x/odd.t\x07mp"));
+    write(QString::fromUtf8("Temp/a much longer folder name/t\tb/z.tmp"));
+    useEntries({{"--path", "C:\\Temp", "--spec", "*", "--action", "Delete", "--run-time", "Manual Only"}});
+
+    const CliResult tsv = cli({"run", "--format", "tsv"});
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err.toStdString();
+    const CliResult text = cli({"run"});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    QList<QStringList> rows;
+    for (const QString& line : tsv.out.split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u'\t');
+    ASSERT_EQ(rows.size(), 10) << tsv.out.toStdString();
+    const QString status = rows.takeLast().value(0);
+    QList<qsizetype> widths(7, 0);
+    for (const QStringList& row : rows) {
+        ASSERT_EQ(row.size(), 7) << row.join(u'|').toStdString();
+        for (qsizetype c = 0; c < 7; ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    QString expected;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < 7; ++c)
+            line += (c > 0 ? QStringLiteral("  ") : QString()) +
+                    (c == 3 ? row[c].rightJustified(widths[c]) : row[c].leftJustified(widths[c]));
+        while (line.endsWith(u' '))
+            line.chop(1);
+        expected += line + u'\n';
+    }
+    EXPECT_EQ(text.out, expected + status + u'\n');
+}
 
 TEST_F(RunCommandTest, ListsWhatTheEntriesOfTheRunsKindFindAndChangesNothing) {
     write("Temp/b.tmp", QByteArray(1500, 'x'));

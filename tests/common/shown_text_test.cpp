@@ -22,6 +22,11 @@ TEST_P(ShownTextTest, EscapesWhatWouldActOnTheScreen) {
     EXPECT_EQ(common::shownText(GetParam().text), GetParam().shown);
 }
 
+TEST(ShownText, TextNeedingNoEscapeComesBackSharingItsCharacters) {
+    const QString text = QStringLiteral("C:\\Users\\r\u00e9sum\u00e9\\a.tmp").repeated(50);
+    EXPECT_TRUE(common::shownText(text).isSharedWith(text));
+}
+
 QString withCode(const char* before, char32_t code, const char* after) {
     // Not through fromUcs4 alone, which would take a leading U+FEFF for a byte order mark and drop it.
     const QString character = QChar::requiresSurrogates(code) ? QString::fromUcs4(&code, 1) : QString(QChar(code));
@@ -38,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"Escape", QStringLiteral("a\x1b]0;title\x07.tmp"), QStringLiteral("a\\x1b]0;title\\x07.tmp")},
         ShownCase{"LineBreak", QStringLiteral("a\nb"), QStringLiteral("a\\x0ab")},
         ShownCase{"C1Control", withCode("a", 0x9b, "b"), QStringLiteral("a\\x9bb")},
+        ShownCase{"DeleteAfterPrintableAscii", QStringLiteral("~\x7f"), QStringLiteral("~\\x7f")},
+        ShownCase{"BellAfterALongAsciiRun", QStringLiteral("x").repeated(130) + QStringLiteral("\x07y"),
+                  QStringLiteral("x").repeated(130) + QStringLiteral("\\x07y")},
+        ShownCase{"SeparatorInsideALongAsciiRun", withCode("pa", 0x2029, "th").repeated(40),
+                  QStringLiteral("pa\\u2029th").repeated(40)},
+        ShownCase{"SoftHyphen", withCode("a", 0xAD, "b"), QStringLiteral("a\\xadb")},
         ShownCase{"LineSeparator", withCode("a", 0x2028, "b"), QStringLiteral("a\\u2028b")},
         ShownCase{"RightToLeftOverride", withCode("bidi-", 0x202E, "gnp.exe"), QStringLiteral("bidi-\\u202egnp.exe")},
         ShownCase{"LeftToRightEmbedding", withCode("a", 0x202A, "b"), QStringLiteral("a\\u202ab")},

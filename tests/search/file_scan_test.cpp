@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +155,31 @@ TEST_F(FileScanTest, KeepsTheFolderAsWrittenAndTheNameAsListed) {
     const QStringList expected{QStringLiteral("t:\\TEMP\\MixedCase.TMP")};
     EXPECT_EQ(scan(QStringLiteral("t:\\TEMP"), QStringLiteral("*.tmp")), expected);
     EXPECT_EQ(scan(QStringLiteral("t:\\TEMP\\"), QStringLiteral("*.tmp")), expected);
+}
+
+// Whether the size is shown or not (the status of each file wanted or not), each found file is the file its
+// line names: a regular file itself, a link the file it leads to.
+TEST_F(FileScanTest, EachFoundFileIsTheFileItsLineNamesWhetherOrNotItsStatusIsShown) {
+    makeFile(QStringLiteral("a.tmp"));
+    makeFile(QStringLiteral("sub/b.tmp"));
+    makeFile(QStringLiteral("target.dat"));
+    ASSERT_TRUE(QFile::link(host(QStringLiteral("target.dat")), host(QStringLiteral("sub/link.tmp"))));
+    const auto identityOf = [this](const QString& relative) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(host(relative)).constData(), &st), 0) << relative.toStdString();
+        return common::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    };
+    for (const bool showSize : {false, true}) {
+        m_scan->setShowSize(showSize);
+        const QStringList lines = scan(QStringLiteral("T:\\"), QStringLiteral("*.tmp"));
+        ASSERT_EQ(lines.size(), 3) << showSize;
+        ASSERT_EQ(m_scan->FoundFiles().size(), 3u);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString relative = lines[i].section(QLatin1Char(' '), 0, 0).mid(3).replace(u'\\', u'/');
+            EXPECT_EQ(m_scan->FoundFiles()[std::size_t(i)].identity, identityOf(relative))
+                << relative.toStdString() << " shown size " << showSize;
+        }
+    }
 }
 
 TEST_F(FileScanTest, MissingOrEmptyFolderGivesNoLines) {
