@@ -39,6 +39,22 @@ std::variant<Located, ShellFailure> locate(const ShellFile& file, HeldFolders& f
     return Located{std::get<int>(folder), name};
 }
 
+// The file's folder and name, and what stands under the name now, no link followed.
+struct Looked {
+    Located at;
+    struct stat status {};
+};
+
+std::variant<Looked, ShellFailure> lookAt(const ShellFile& file, HeldFolders& folders) {
+    auto located = locate(file, folders);
+    if (auto* failure = std::get_if<ShellFailure>(&located))
+        return *failure;
+    Looked looked{std::get<Located>(std::move(located)), {}};
+    if (::fstatat(looked.at.folder, looked.at.name.constData(), &looked.status, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemFailure(errno);
+    return looked;
+}
+
 bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity) {
     return !identity || (identity->device == quint64(st.st_dev) && identity->inode == quint64(st.st_ino));
 }
@@ -109,31 +125,24 @@ std::variant<std::unique_ptr<FoundFile>, ShellFailure> FoundFile::open(const She
 }
 
 std::variant<FileState, ShellFailure> FoundFile::state(const ShellFile& file, HeldFolders& folders) {
-    const std::optional<FileIdentity>& identity = file.identity;
-    auto located = locate(file, folders);
-    if (auto* failure = std::get_if<ShellFailure>(&located))
+    auto looked = lookAt(file, folders);
+    if (auto* failure = std::get_if<ShellFailure>(&looked))
         return *failure;
-    const Located& at = std::get<Located>(located);
-    struct stat st {};
-    if (::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return systemFailure(errno);
-    if (!S_ISREG(st.st_mode) || !sameFile(st, identity))
+    const struct stat& st = std::get<Looked>(looked).status;
+    if (!S_ISREG(st.st_mode) || !sameFile(st, file.identity))
         return changed();
     return stateOf(st);
 }
 
 std::optional<ShellFailure> FoundFile::removeAsFound(const ShellFile& file, const FileState& expected,
                                                      HeldFolders& folders) {
-    auto located = locate(file, folders);
-    if (auto* failure = std::get_if<ShellFailure>(&located))
+    auto looked = lookAt(file, folders);
+    if (auto* failure = std::get_if<ShellFailure>(&looked))
         return *failure;
-    const Located& at = std::get<Located>(located);
-    struct stat st {};
-    if (::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return systemFailure(errno);
-    if (!S_ISREG(st.st_mode) || stateOf(st) != expected)
+    const Looked& now = std::get<Looked>(looked);
+    if (!S_ISREG(now.status.st_mode) || stateOf(now.status) != expected)
         return changed();
-    if (::unlinkat(at.folder, at.name.constData(), 0) != 0)
+    if (::unlinkat(now.at.folder, now.at.name.constData(), 0) != 0)
         return systemFailure(errno);
     return std::nullopt;
 }
