@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QString>
 
 namespace common {
 
@@ -15,9 +14,8 @@ public:
     using TemporaryName = bool (*)(QByteArrayView name);
 
     // isTemporary tells this program's temporary files by their names; only regular files of this user
-    // with such a name are removed. A folder that cannot be opened or locked is left as it is.
-    FolderWritersLock(const QString& hostFolder, TemporaryName isTemporary);
-    // The same on a folder held open, reached through it rather than by its path.
+    // with such a name are removed. The folder is reached through its held descriptor, never by its path;
+    // one that cannot be opened or locked is left as it is.
     FolderWritersLock(const HeldPrivateFolder& folder, TemporaryName isTemporary);
     ~FolderWritersLock();
     FolderWritersLock(const FolderWritersLock&) = delete;

@@ -2,7 +2,6 @@
 
 #include "common/private_folder.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <dirent.h>
@@ -23,11 +22,6 @@ int lockRetrying(int fd, int operation) {
 }
 
 }  // namespace
-
-FolderWritersLock::FolderWritersLock(const QString& hostFolder, TemporaryName isTemporary) {
-    m_fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    lock(isTemporary);
-}
 
 FolderWritersLock::FolderWritersLock(const HeldPrivateFolder& folder, TemporaryName isTemporary) {
     // An open of its own: locks belong to the open folder, and another writer of this process holds another.

@@ -1,4 +1,5 @@
 #include "common/folder_writers_lock.h"
+#include "common/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,13 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("bytes");
+    }
+    // The folder held as the archive writer holds it.
+    std::unique_ptr<HeldPrivateFolder> held() const {
+        QString refusal;
+        auto folder = HeldPrivateFolder::open(m_folder.path(), &refusal);
+        EXPECT_TRUE(folder) << refusal.toStdString();
+        return folder;
     }
     // A name is there whatever it is, a dangling link included.
     bool there(const QString& name) const {
@@ -50,7 +58,7 @@ TEST_F(FolderWritersLockTest, TheFirstWriterInRemovesOnlyItsOwnLeftoverFiles) {
                   0);
     }
 
-    { const FolderWritersLock writer(m_folder.path(), &isPart); }
+    { const FolderWritersLock writer(*held(), &isPart); }
 
     EXPECT_FALSE(there(".SL-left.part"));
     for (const char* kept : {"SL12-14-26_1.zip", "SL-not-hidden.part", ".SL-link.part", ".SL-folder.part"})
@@ -62,9 +70,10 @@ TEST_F(FolderWritersLockTest, TheFirstWriterInRemovesOnlyItsOwnLeftoverFiles) {
 }
 
 TEST_F(FolderWritersLockTest, AWriterStillAtWorkKeepsItsTemporaryFile) {
-    const FolderWritersLock first(m_folder.path(), &isPart);
+    const auto folder = held();
+    const FolderWritersLock first(*folder, &isPart);
     put(m_folder.filePath(".SL-first.part"));
-    { const FolderWritersLock second(m_folder.path(), &isPart); }
+    { const FolderWritersLock second(*folder, &isPart); }
     EXPECT_TRUE(there(".SL-first.part"));
 }
 
