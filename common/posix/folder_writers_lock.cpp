@@ -2,7 +2,6 @@
 
 #include "common/private_folder.h"
 
-
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
