@@ -82,21 +82,19 @@ std::variant<int, ShellFailure> HeldFolders::folder(const ShellFolder& folder) {
 }
 
 std::optional<bool> nameTaken(const ShellFile& file, HeldFolders& folders) {
-    auto located = locate(file, folders);
-    if (const auto* failure = std::get_if<ShellFailure>(&located)) {
-        switch (failure->reason) {
-        case ShellFailureReason::Unresolved:
-            return std::nullopt;
-        case ShellFailureReason::Gone:
-        case ShellFailureReason::Changed:  // a folder of its path is no folder any more
-            return false;
-        default:
-            return true;
-        }
+    const auto looked = lookAt(file, folders);
+    const auto* failure = std::get_if<ShellFailure>(&looked);
+    if (!failure)
+        return true;
+    switch (failure->reason) {
+    case ShellFailureReason::Unresolved:
+        return std::nullopt;
+    case ShellFailureReason::Gone:
+    case ShellFailureReason::Changed:  // a folder of its path is no folder any more
+        return false;
+    default:
+        return true;
     }
-    const Located& at = std::get<Located>(located);
-    struct stat st {};
-    return ::fstatat(at.folder, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 FoundFile::~FoundFile() {

@@ -210,7 +210,7 @@ void Disposal::sweep(DisposalMode mode, ResultList& results, const std::vector<b
         if (kept.contains(path))
             continue;
         // The shell and the archive writer report every file they leave in place, so a file handed over
-        // and not reported is gone; looking it up again would cost a walk of its path per row.
+        // and not reported is gone; looking it up again would cost a look per row.
         const bool disposed = size_t(row) < handedOver.size() && handedOver[size_t(row)] && !takenElsewhere.contains(path);
         if (!disposed && stillThere(item, folders))
             continue;

@@ -62,15 +62,7 @@ FoundFolder::~FoundFolder() {
     }
 }
 
-QString FoundFolder::location() const {
-    if (!m_parent)
-        return m_part;
-    QString text;
-    text.reserve(m_locationSize);
-    for (const FoundFolder* folder : chainTo(this))
-        text += folder->m_part;
-    return text;
-}
+QString FoundFolder::location() const { return windowsPath(); }
 
 QString FoundFolder::hostFolder() const {
     const auto chain = chainTo(this);
