@@ -9,6 +9,9 @@
 #   archive  the same with Archive                            against  `zip -q -9 -r -m`
 #   chain    Delete, a chain of LEVELS folders, a file each   against  `find -type f -delete`
 #
+# A delete run is also held against delete_floor, which makes only the system calls a safe Delete run needs and
+# does nothing else: its ratio to find is the least any such run can reach.
+#
 #   bench/scale_bench.sh [BUILD_DIR] WORK SIZE [FOLDERS] [ROUNDS]
 #       WORK list|delete|recycle|archive: SIZE files in FOLDERS folders (default 250)
 #       WORK chain: SIZE levels
@@ -50,6 +53,8 @@ CLI=$(bench_binary "$BUILD" scrubline-cli)
 bench_require /usr/bin/time find sort perl
 [ "$WHAT" = recycle ] && bench_require gio
 [ "$WHAT" = archive ] && bench_require zip
+FLOOR=
+[ "$WHAT" = delete ] && FLOOR=$(bench_binary "$BUILD" delete_floor)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/scrubline-scale-bench.XXXXXX")
 trap 'find "$WORK" -delete 2> /dev/null || rm -rf "$WORK"' EXIT
@@ -131,9 +136,16 @@ theirs() {
   rm -f "$WORK/theirs.zip"
 }
 
+floor() {
+  [ -n "$FLOOR" ] || return 0
+  fresh
+  bench_run "$WORK/floor" "$FLOOR" "$TREE"
+}
+
 i=0
 while [ "$i" -lt "$ROUNDS" ]; do
   if [ $((i % 2)) -eq 0 ]; then ours; theirs; else theirs; ours; fi
+  floor
   i=$((i + 1))
 done
 
@@ -148,5 +160,11 @@ esac
 echo "$ROUNDS alternating rounds, medians; $detail"
 bench_compare "$title" "$WORK/ours" "$WORK/theirs" scrubline standard \
   "$(case "$WHAT" in list) echo 1.2 ;; delete) echo 2 ;; recycle) echo 1 ;; archive) echo 0.8 ;; chain) echo 3 ;; esac)"
+if [ -n "$FLOOR" ]; then
+  awk -v f="$(bench_median "$WORK/floor" 2)" -v t="$(bench_median "$WORK/theirs" 2)" \
+    -v o="$(bench_median "$WORK/ours" 2)" 'BEGIN {
+      printf "  floor      processor %6d ms: %.2f x the standard tool; scrubline is %.2f x the floor\n",
+        f, (t > 0 ? f / t : 0), (f > 0 ? o / f : 0) }'
+fi
 awk -v kib="$(bench_median "$WORK/ours" 3)" -v n="$SIZE" \
   'BEGIN { printf "  memory     %.0f bytes of peak resident memory per file\n", kib * 1024 / n }'
