@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -28,7 +29,9 @@ constexpr qsizetype kMostStarts = 16;
 struct CheckedFile {
     std::shared_ptr<const HeldFolder> at;
     QByteArray name;
-    QByteArray hostPath;
+
+    // The path the Trash records as where the file was; made only when recycling, one allocation a file.
+    QByteArray hostPath() const { return (at->path == "/" ? QByteArray() : at->path) + '/' + name; }
 };
 
 // Checks the name inside its held folder: still a regular file, not a link, and the file that was found.
@@ -43,10 +46,11 @@ std::optional<ShellFailure> checkName(int folder, const QByteArray& name, const 
     return std::nullopt;
 }
 
-// A name of a Windows path that stands for the same name on the host.
-bool plainName(const QString& name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QChar(0));
+// A name of a Windows path that stands for the same name on the host. One pass: it runs once a file.
+bool plainName(QStringView name) {
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c == u'/' || c == u'\\' || c == QChar(0); });
 }
 
 // Reaches the file's folder, then checks its name inside it. The failure carries no path; the caller adds it.
@@ -61,7 +65,6 @@ std::variant<CheckedFile, ShellFailure> checkFile(const ShellFile& file, ShellFo
     checked.name = QFile::encodeName(file.name);
     if (auto failure = checkName(checked.at->get(), checked.name, file.identity))
         return *failure;
-    checked.hostPath = (checked.at->path == "/" ? QByteArray() : checked.at->path) + '/' + checked.name;
     return checked;
 }
 
@@ -72,7 +75,7 @@ std::optional<ShellFailure> unlinkChecked(const CheckedFile& file) {
 }
 
 std::optional<ShellFailure> trashChecked(FreedesktopTrash& trash, const CheckedFile& file) {
-    return trash.moveToTrash(TrashSource{file.at->get(), file.name, file.hostPath, file.at->top ? file.at->top->get() : -1,
+    return trash.moveToTrash(TrashSource{file.at->get(), file.name, file.hostPath(), file.at->top ? file.at->top->get() : -1,
                                          file.at->topPath});
 }
 
