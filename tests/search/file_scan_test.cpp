@@ -443,7 +443,7 @@ class SideBySideTest : public FileScanTest, public ::testing::WithParamInterface
 protected:
     struct Outcome {
         QStringList lines;
-        std::vector<std::pair<quint64, int>> found;  // inode, root length
+        std::vector<std::pair<quint64, int>> found;  // inode, depth of its folder below the start
         QStringList omissions;
         QStringList shown;
     };
@@ -486,7 +486,7 @@ protected:
             0);
         outcome.lines = scan(QStringLiteral("T:\\"), QString::fromUtf8(c.spec));
         for (const scrubline::FoundFile& file : m_scan->FoundFiles())
-            outcome.found.emplace_back(file.identity.inode, file.rootLength);
+            outcome.found.emplace_back(file.identity.inode, file.folder->depth());
         return outcome;
     }
 };
