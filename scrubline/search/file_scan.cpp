@@ -162,7 +162,7 @@ void TFileScan::scanRoot(Walk& walk, const QString& folder) {
     scanTree(walk, Place{path, ListedFolder::root(path)}, std::move(root.listing));
 }
 
-bool TFileScan::scanFiles(Walk& walk, const Place& place, const common::FolderListing& listing) {
+bool TFileScan::scanFiles(Walk& walk, Place& place, const common::FolderListing& listing) {
     // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
     if (m_fileAgeComp != fctNone)
         walk.ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
@@ -364,8 +364,7 @@ void TFileScan::scanSideBySide(Walk& walk, const Place& place, const common::Fol
     }
 }
 
-void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index,
-                            const Place& place) {
+void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, Place& place) {
     const common::FolderEntry entry = listing.entry(index);
     // A link is a match only when it leads to a regular file; a link to a folder is a folder. The status
     // also says which file this is, so later steps act on it or on nothing. Where nothing else of the status
@@ -414,10 +413,16 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     }
     if (m_currInfoLabel) {
         processMessages();
-        if (onOwnerThread())
-            m_currInfoLabel(place.path + file.name);
-        else
+        if (onOwnerThread()) {
+            // The name goes on the end of the folder's path for the call: a copy of the path per file would
+            // make the search of a deep chain quadratic in its depth.
+            const qsizetype folderEnd = place.path.size();
+            place.path += file.name;
+            m_currInfoLabel(place.path);
+            place.path.truncate(folderEnd);
+        } else {
             walk.unshown.push_back(found.size());
+        }
     }
     processMessages();
     file.identity = {status.device, status.inode};

@@ -140,7 +140,7 @@ private:
     void scanRoot(Walk& walk, const QString& folder);
     void scanTree(Walk& walk, Place place, std::unique_ptr<common::FolderListing> top);
     // Examines the files of one folder; false when the scan was stopped.
-    bool scanFiles(Walk& walk, const Place& place, const common::FolderListing& listing);
+    bool scanFiles(Walk& walk, Place& place, const common::FolderListing& listing);
     static std::vector<std::size_t> subfoldersOf(const common::FolderListing& listing);
     // Moves place down to the subfolder and opens it; null (with the omission told) when it is not searched,
     // and place's path then names it, its folder not.
@@ -150,7 +150,8 @@ private:
     void scanSideBySide(Walk& walk, const Place& place, const common::FolderListing& listing,
                         const std::vector<std::size_t>& subfolders);
     void omit(Walk& walk, const QString& path, common::SearchGap gap);
-    void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, const Place& place);
+        // place's path is lent for the path label's text, and given back as it was.
+    void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, Place& place);
     int searchInFile(Walk& walk, const common::FolderListing& listing, std::size_t index);
     QString resultLine(const FoundFile& file, const QString& location) const;
     void scanAllDrives(Walk& walk);
