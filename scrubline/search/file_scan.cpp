@@ -432,7 +432,7 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
     file.showSize = m_showSize;
     file.showDate = m_showDate;
     file.showAttr = m_showAttr;
-    // The owner's events get their turns where the line's pieces were once made.
+    // The owner's events get a turn before the date and the attribute piece too, as before the line.
     if (m_showDate)
         processMessages();
     if (m_showAttr)

@@ -150,7 +150,7 @@ private:
     void scanSideBySide(Walk& walk, const Place& place, const common::FolderListing& listing,
                         const std::vector<std::size_t>& subfolders);
     void omit(Walk& walk, const QString& path, common::SearchGap gap);
-        // place's path is lent for the path label's text, and given back as it was.
+    // place's path is lent for the path label's text, and given back as it was.
     void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, Place& place);
     int searchInFile(Walk& walk, const common::FolderListing& listing, std::size_t index);
     QString resultLine(const FoundFile& file, const QString& location) const;
