@@ -68,7 +68,7 @@ struct Rig {
         for (const CleanupEntry& e : entries) {
             configureScanner(scan, e);
             scan.setStartScan(true);
-            *lines += scan.FileList().size();
+            *lines += qint64(scan.FoundFiles().size());
         }
         return timer.elapsed();
     }

@@ -94,14 +94,12 @@ void CleanupRun::addFound(const CleanupEntry& entry, ResultList& results) {
     // One list notification per entry instead of one per file.
     ResultListUpdate update(results);
     m_adder.forgetFolders();
-    // Each line goes once it is offered, so the lines and the rows made of them are not both held whole.
-    QStringList& lines = m_scan.FileList();
+    // Each found file's name moves into its row, so the files and the rows made of them are not both held.
     std::vector<FoundFile>& found = m_scan.FoundFiles();
-    results.reserve(results.count() + int(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        m_adder.offer(std::exchange(lines[i], QString()), found.at(std::size_t(i)), entry.Action, entry.Rmv, results);
+    results.reserve(results.count() + int(found.size()));
+    for (FoundFile& file : found)
+        m_adder.offer(std::move(file), entry.Action, entry.Rmv, results);
     // Let go of, not only emptied: the list is sorted next, and a long one should not be held twice then.
-    QStringList().swap(lines);
     std::vector<FoundFile>().swap(found);
     // The folders held for adding are let go before the next entry's search and the disposal need descriptors.
     m_adder.forgetFolders();

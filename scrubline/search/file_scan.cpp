@@ -50,22 +50,19 @@ struct TFileScan::Walk {
     static Walk subtreeOf(const Walk& parent) {
         Walk walk(parent.pattern);
         walk.findHidden = parent.findHidden;
-        walk.rootLength = parent.rootLength;
         walk.ageReference = parent.ageReference;
         walk.buffered = true;
         return walk;
     }
     common::WildcardPattern pattern;  // its matcher keeps state: one per thread
     bool findHidden = false;
-    int rootLength = 0;  // of the folder the current search started from
     qint64 ageReference = 0;  // local wall-clock milliseconds; now + 0.99999 days
     std::vector<char> block;  // the content search's one buffer
     bool buffered = false;
     bool claimed = false;   // a thread took it up
     bool finished = false;  // searched to its end, not stopped
-    QStringList lines;
     std::vector<FoundFile> found;
-    QStringList shown;  // matches for the path label, found on the helper thread
+    std::vector<std::size_t> unshown;  // where in found are matches the path label has not shown (helper thread)
     std::vector<std::pair<QString, common::SearchGap>> omissions;
 };
 
@@ -101,10 +98,8 @@ void TFileScan::setStartScan(bool value) {
     if (!value)
         return;
     setStopScan(false);
-    if (!m_appendItems) {
-        m_fileList.clear();
+    if (!m_appendItems)
         m_foundFiles.clear();
-    }
     m_sinceProcessed.invalidate();
 
     Walk walk{common::WildcardPattern(m_fileSpecs)};
@@ -164,11 +159,10 @@ void TFileScan::scanRoot(Walk& walk, const QString& folder) {
         root.windowsPath.endsWith(QLatin1Char('\\')) ? root.windowsPath : root.windowsPath + QLatin1Char('\\');
     if (!root.listing->complete())
         omit(walk, path, common::SearchGap::Incomplete);
-    walk.rootLength = int(path.size());
-    scanTree(walk, path, std::move(root.listing));
+    scanTree(walk, Place{path, ListedFolder::root(path)}, std::move(root.listing));
 }
 
-bool TFileScan::scanFiles(Walk& walk, const QString& path, const common::FolderListing& listing) {
+bool TFileScan::scanFiles(Walk& walk, Place& place, const common::FolderListing& listing) {
     // Only the age test reads the reference; reading the clock for every folder of a large tree is not free.
     if (m_fileAgeComp != fctNone)
         walk.ageReference = common::localWallMSecs(m_clock.nowMSecsSinceEpoch()) + ageAllowanceMs;
@@ -185,10 +179,10 @@ bool TFileScan::scanFiles(Walk& walk, const QString& path, const common::FolderL
         if (!walk.findHidden && entry.name.front() == '.')
             continue;
         if (!hasWindowsForm(entry)) {
-            omit(walk, path + nameText(entry.name), common::SearchGap::NoWindowsForm);
+            omit(walk, place.path + nameText(entry.name), common::SearchGap::NoWindowsForm);
             continue;
         }
-        examineFile(walk, listing, i, path);
+        examineFile(walk, listing, i, place);
         processMessages();
         if (StopScan())
             return false;
@@ -207,17 +201,19 @@ std::vector<std::size_t> TFileScan::subfoldersOf(const common::FolderListing& li
 }
 
 // One folder of the walk's way down: its listing (which holds its names and, near the top, its descriptor),
-// the subfolders still to search, and where its part of the path ends.
+// the subfolders still to search, where its part of the path ends, and its node.
 struct TFileScan::Level {
     std::unique_ptr<common::FolderListing> listing;
     std::vector<std::size_t> subfolders;
     std::size_t next = 0;
     qsizetype pathLength = 0;
+    ListedFolderRef folder;
 };
 
-void TFileScan::scanTree(Walk& walk, QString path, std::unique_ptr<common::FolderListing> top) {
+void TFileScan::scanTree(Walk& walk, Place place, std::unique_ptr<common::FolderListing> top) {
     // Depth first, with the way down kept in a list rather than on the call stack: a tree as deep as anyone
-    // can make costs a listing and a path length per level, and the path is one text cut back on the way up.
+    // can make costs a listing, a path length and a node per level, and the path is one text cut back on the
+    // way up.
     std::vector<Level> levels;
     // A listing may take its folder back through a subfolder's ".." when that goes: the deepest goes first.
     const struct UpwardsEnd {
@@ -228,17 +224,17 @@ void TFileScan::scanTree(Walk& walk, QString path, std::unique_ptr<common::Folde
         }
     } upwardsEnd{levels};
     const auto enter = [&](std::unique_ptr<common::FolderListing> listing) {
-        if (!scanFiles(walk, path, *listing) || !m_incSubDir)
+        if (!scanFiles(walk, place, *listing) || !m_incSubDir)
             return;
         processMessages();
         std::vector<std::size_t> subfolders = subfoldersOf(*listing);
         if (subfolders.empty())
             return;
         if (m_helper && subfolders.size() > 1 && listing->keepsFolderOpen()) {
-            scanSideBySide(walk, path, *listing, subfolders);
+            scanSideBySide(walk, place, *listing, subfolders);
             return;
         }
-        levels.push_back(Level{std::move(listing), std::move(subfolders), 0, path.size()});
+        levels.push_back(Level{std::move(listing), std::move(subfolders), 0, place.path.size(), place.folder});
     };
     enter(std::move(top));
     while (!levels.empty()) {
@@ -250,18 +246,21 @@ void TFileScan::scanTree(Walk& walk, QString path, std::unique_ptr<common::Folde
             continue;
         }
         const std::size_t index = level.subfolders[level.next++];
-        path.truncate(level.pathLength);
-        std::unique_ptr<common::FolderListing> sub = openSubfolder(walk, path, *level.listing, index);
+        place.path.truncate(level.pathLength);
+        place.folder = level.folder;
+        std::unique_ptr<common::FolderListing> sub = openSubfolder(walk, place, *level.listing, index);
         if (sub)
             enter(std::move(sub));
     }
 }
 
-std::unique_ptr<common::FolderListing> TFileScan::openSubfolder(Walk& walk, QString& path,
+std::unique_ptr<common::FolderListing> TFileScan::openSubfolder(Walk& walk, Place& place,
                                                                 const common::FolderListing& listing,
                                                                 std::size_t index) {
     const common::FolderEntry entry = listing.entry(index);
-    path += nameText(entry.name);
+    const QString name = nameText(entry.name);
+    QString& path = place.path;
+    path += name;
     path += QLatin1Char('\\');
     if (!hasWindowsForm(entry)) {
         omit(walk, path, common::SearchGap::NoWindowsForm);
@@ -275,18 +274,20 @@ std::unique_ptr<common::FolderListing> TFileScan::openSubfolder(Walk& walk, QStr
     common::SearchGap gap = common::SearchGap::None;
     std::unique_ptr<common::FolderListing> sub = listing.openSubfolder(index, &gap);
     omit(walk, path, gap);
+    if (sub)
+        place.folder = ListedFolder::child(place.folder, name);
     return sub;
 }
 
-void TFileScan::scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing,
+void TFileScan::scanSubfolder(Walk& walk, const Place& place, const common::FolderListing& listing,
                               std::size_t index) {
-    QString subPath = path;
-    std::unique_ptr<common::FolderListing> sub = openSubfolder(walk, subPath, listing, index);
-    if (sub)
-        scanTree(walk, std::move(subPath), std::move(sub));
+    Place sub = place;
+    std::unique_ptr<common::FolderListing> listed = openSubfolder(walk, sub, listing, index);
+    if (listed)
+        scanTree(walk, std::move(sub), std::move(listed));
 }
 
-void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,
+void TFileScan::scanSideBySide(Walk& walk, const Place& place, const common::FolderListing& listing,
                                const std::vector<std::size_t>& subfolders) {
     // Each subfolder's walk keeps what it finds; either thread takes up the next one, and the walks are then
     // joined in listing order, so the lines read as one thread would have written them.
@@ -308,13 +309,13 @@ void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::Fo
     const auto interval = std::chrono::milliseconds(std::max<qint64>(m_processInterval, 1));
     // Posted last to first: the newest is taken first, so this thread starts with the first subfolder.
     for (std::size_t k = subfolders.size(); k-- > 0;) {
-        const auto task = [this, &walks, &path, &listing, &subfolders, k] {
+        const auto task = [this, &walks, &place, &listing, &subfolders, k] {
             Walk& sub = walks[k];
             if (StopScan())
                 return;
             sub.claimed = true;
             try {
-                scanSubfolder(sub, path, listing, subfolders[k]);
+                scanSubfolder(sub, place, listing, subfolders[k]);
             } catch (...) {
                 setStopScan(true);  // the rest of the scan ends soon, and the failure goes to the owner
                 throw;
@@ -335,26 +336,27 @@ void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::Fo
         std::rethrow_exception(idleFailure);
 
     // A stopped search keeps what was found before the stop, as one thread would: the walks up to the first
-    // that did not end. Each walk's lists go as soon as they are copied, so the lines are held about once.
-    QStringList& lines = walk.buffered ? walk.lines : m_fileList;
+    // that did not end. Each walk's list goes as soon as it is moved, so the files are held about once.
     std::vector<FoundFile>& found = walk.buffered ? walk.found : m_foundFiles;
-    qsizetype added = 0;
+    std::size_t added = 0;
     for (const Walk& sub : walks)
-        added += sub.lines.size();
-    lines.reserve(lines.size() + added);
-    found.reserve(found.size() + std::size_t(added));
+        added += sub.found.size();
+    found.reserve(found.size() + added);
+    LocationText locations;
     for (Walk& sub : walks) {
         if (!sub.claimed)
             break;
-        if (walk.buffered) {
-            walk.shown.append(sub.shown);
-        } else {
-            for (const QString& shown : std::as_const(sub.shown))
-                m_currInfoLabel(shown);
-        }
-        lines.append(std::exchange(sub.lines, {}));
-        found.insert(found.end(), sub.found.begin(), sub.found.end());
+        const std::size_t offset = found.size();
+        found.insert(found.end(), std::make_move_iterator(sub.found.begin()), std::make_move_iterator(sub.found.end()));
         std::vector<FoundFile>().swap(sub.found);
+        for (const std::size_t at : sub.unshown) {
+            if (walk.buffered) {
+                walk.unshown.push_back(offset + at);
+            } else {
+                const FoundFile& file = found[offset + at];
+                m_currInfoLabel(locations.of(*file.folder) + file.name);
+            }
+        }
         for (const auto& [omitted, gap] : sub.omissions)
             omit(walk, omitted, gap);
         if (!sub.finished)
@@ -362,8 +364,7 @@ void TFileScan::scanSideBySide(Walk& walk, const QString& path, const common::Fo
     }
 }
 
-void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index,
-                            const QString& path) {
+void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, Place& place) {
     const common::FolderEntry entry = listing.entry(index);
     // A link is a match only when it leads to a regular file; a link to a folder is a folder. The status
     // also says which file this is, so later steps act on it or on nothing. Where nothing else of the status
@@ -396,40 +397,66 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
         if (!compare(age, m_fileAge, m_fileAgeComp))
             return;
     }
-    const QString fullPath = path + QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
-    QStringList& lines = walk.buffered ? walk.lines : m_fileList;
+    FoundFile file;
+    file.folder = place.folder;
+    file.name = nameText(entry.name);
     std::vector<FoundFile>& found = walk.buffered ? walk.found : m_foundFiles;
     if (!m_searchString.isEmpty()) {
         processMessages();
         const int contained = searchInFile(walk, listing, index);
         if (contained == -1) {
-            lines.append(errorPrefix + fullPath);
-            found.push_back(FoundFile{});
+            file.unreadable = true;
+            found.push_back(file);
         }
         if (contained != 1)
             return;
     }
     if (m_currInfoLabel) {
         processMessages();
-        if (onOwnerThread())
-            m_currInfoLabel(fullPath);
-        else
-            walk.shown.append(fullPath);
+        if (onOwnerThread()) {
+            // The name goes on the end of the folder's path for the call: a copy of the path per file would
+            // make the search of a deep chain quadratic in its depth.
+            const qsizetype folderEnd = place.path.size();
+            place.path += file.name;
+            m_currInfoLabel(place.path);
+            place.path.truncate(folderEnd);
+        } else {
+            walk.unshown.push_back(found.size());
+        }
     }
     processMessages();
-    lines.append(resultLine(fullPath, status.size, status.modifiedSeconds, entry.name.front() == '.',
-                            !status.ownerWritable));
-    found.push_back(FoundFile{{status.device, status.inode}, walk.rootLength});
+    file.identity = {status.device, status.inode};
+    file.size = status.size;
+    file.modifiedSeconds = status.modifiedSeconds;
+    file.readOnly = !status.ownerWritable;
+    file.showSize = m_showSize;
+    file.showDate = m_showDate;
+    file.showAttr = m_showAttr;
+    // The owner's events get a turn before the date and the attribute piece too, as before the line.
+    if (m_showDate)
+        processMessages();
+    if (m_showAttr)
+        processMessages();
+    found.push_back(std::move(file));
 }
 
-QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
-                              bool readOnly) {
-    QString line = fullPath;
-    if (m_showSize)
-        line += QStringLiteral("  ") + m_locale.formatGrouped(size).rightJustified(12);
-    if (m_showDate) {
-        processMessages();
-        const common::FileTime stamp = common::fileTimeFromEpoch(modifiedSeconds);
+QStringList TFileScan::FileList() const {
+    QStringList lines;
+    lines.reserve(qsizetype(m_foundFiles.size()));
+    LocationText locations;
+    for (const FoundFile& file : m_foundFiles)
+        lines.append(resultLine(file, locations.of(*file.folder)));
+    return lines;
+}
+
+QString TFileScan::resultLine(const FoundFile& file, const QString& location) const {
+    if (file.unreadable)
+        return errorPrefix + location + file.name;
+    QString line = location + file.name;
+    if (file.showSize)
+        line += QStringLiteral("  ") + m_locale.formatGrouped(file.size).rightJustified(12);
+    if (file.showDate) {
+        const common::FileTime stamp = common::fileTimeFromEpoch(file.modifiedSeconds);
         const QDate date = stamp.date;
         const QTime time = stamp.time;
         const QString dateText = printfNumber(date.year(), 4, 2) + QLatin1Char('/') +
@@ -439,10 +466,9 @@ QString TFileScan::resultLine(const QString& fullPath, qint64 size, qint64 modif
                                  printfNumber(time.second(), 2, 2);
         line += QStringLiteral("  ") + dateText.rightJustified(10) + QStringLiteral("  ") + timeText.rightJustified(8);
     }
-    if (m_showAttr) {
-        processMessages();
+    if (file.showAttr) {
         // Only files reach here: never system, volume label or directory, always archive.
-        line += QStringLiteral("  ") + QLatin1Char(readOnly ? 'R' : '-') + QLatin1Char(hidden ? 'H' : '-') +
+        line += QStringLiteral("  ") + QLatin1Char(file.readOnly ? 'R' : '-') + QLatin1Char(file.hidden() ? 'H' : '-') +
                 QStringLiteral("---A");
     }
     return line;

@@ -52,7 +52,8 @@ using PathSink = std::function<void(const QString&)>;
 using OmissionSink = std::function<void(const QString& path, const QString& text)>;
 
 // Walks a folder tree (or the same folder on every drive) synchronously and collects one text line per
-// file whose name, attributes, size, age and contents qualify.
+// file whose name, attributes, size, age and contents qualify. Each file is kept as the facts its line shows,
+// its folder a node of a tree shared by the scan's files; the lines are made of them when asked for.
 //
 // A name without a faithful Windows form (a backslash, bytes that are not UTF-8) is never listed or
 // entered: its Windows path would name another file. Such names and the folders the search cannot
@@ -107,8 +108,9 @@ public:
     bool StartScan() const { return false; }
     void setStartScan(bool value);
 
-    const QStringList& FileList() const { return m_fileList; }
-    QStringList& FileList() { return m_fileList; }
+    // The result lines, made of FoundFiles: a deep tree's lines are long, and only a reader of the text
+    // needs them.
+    QStringList FileList() const;
     // One entry per line of FileList: the file the line names, as listed.
     const std::vector<FoundFile>& FoundFiles() const { return m_foundFiles; }
     std::vector<FoundFile>& FoundFiles() { return m_foundFiles; }
@@ -130,22 +132,28 @@ public:
 private:
     struct Walk;
     struct Level;
+    // A folder being searched: its Windows form (ending with "\") and its node in the tree of found files.
+    struct Place {
+        QString path;
+        ListedFolderRef folder;
+    };
     void scanRoot(Walk& walk, const QString& folder);
-    void scanTree(Walk& walk, QString path, std::unique_ptr<common::FolderListing> top);
+    void scanTree(Walk& walk, Place place, std::unique_ptr<common::FolderListing> top);
     // Examines the files of one folder; false when the scan was stopped.
-    bool scanFiles(Walk& walk, const QString& path, const common::FolderListing& listing);
+    bool scanFiles(Walk& walk, Place& place, const common::FolderListing& listing);
     static std::vector<std::size_t> subfoldersOf(const common::FolderListing& listing);
-    // Appends the subfolder's name to path and opens it; null (with the omission told) when it is not searched.
-    std::unique_ptr<common::FolderListing> openSubfolder(Walk& walk, QString& path, const common::FolderListing& listing,
-                                                         std::size_t index);
-    void scanSubfolder(Walk& walk, const QString& path, const common::FolderListing& listing, std::size_t index);
-    void scanSideBySide(Walk& walk, const QString& path, const common::FolderListing& listing,
+    // Moves place down to the subfolder and opens it; null (with the omission told) when it is not searched,
+    // and place's path then names it, its folder not.
+    std::unique_ptr<common::FolderListing> openSubfolder(Walk& walk, Place& place,
+                                                         const common::FolderListing& listing, std::size_t index);
+    void scanSubfolder(Walk& walk, const Place& place, const common::FolderListing& listing, std::size_t index);
+    void scanSideBySide(Walk& walk, const Place& place, const common::FolderListing& listing,
                         const std::vector<std::size_t>& subfolders);
     void omit(Walk& walk, const QString& path, common::SearchGap gap);
-    void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, const QString& path);
+    // place's path is lent for the path label's text, and given back as it was.
+    void examineFile(Walk& walk, const common::FolderListing& listing, std::size_t index, Place& place);
     int searchInFile(Walk& walk, const common::FolderListing& listing, std::size_t index);
-    QString resultLine(const QString& fullPath, qint64 size, qint64 modifiedSeconds, bool hidden,
-                       bool readOnly);
+    QString resultLine(const FoundFile& file, const QString& location) const;
     void scanAllDrives(Walk& walk);
     void processMessages();
     bool onOwnerThread() const { return std::this_thread::get_id() == m_ownerThread; }
@@ -171,7 +179,6 @@ private:
     bool m_showDate = false;
     bool m_showAttr = false;
     bool m_appendItems = false;
-    QStringList m_fileList;
     std::vector<FoundFile> m_foundFiles;
     OmissionSink m_omissions;
     std::atomic<bool> m_stopScan = false;

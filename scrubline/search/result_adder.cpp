@@ -16,7 +16,10 @@ ResultAdder::ResultAdder(const common::FileSystem& fileSystem, const ShortcutChe
 
 ResultAdder::~ResultAdder() = default;
 
-void ResultAdder::forgetFolders() { m_openFolders.clear(); }
+void ResultAdder::forgetFolders() {
+    m_held.clear();
+    m_way.clear();
+}
 
 namespace {
 
@@ -25,9 +28,6 @@ namespace {
 constexpr std::size_t kMostHeld = 24;
 // On a long way down, one folder in this many stays open, so that the way back up is short.
 constexpr std::size_t kLevelsBetweenHeld = 16;
-// A found file's line becomes its name in place when the folder part cut off is at most this long; a longer
-// one would be kept with the name.
-constexpr qsizetype kLongestCutInPlace = 40;
 
 // Whether the name ends in ".lnk", letters a to z in any case: its Ext column is ".LNK" folded.
 bool isShortcutName(QStringView name) {
@@ -49,100 +49,130 @@ bool outOfDescriptors() {
 
 }  // namespace
 
-void ResultAdder::hold(OpenLocation reached) {
-    m_openFolders.push_back(std::move(reached));
-    if (m_openFolders.size() <= kMostHeld)
+void ResultAdder::cutWay(std::size_t steps) {
+    while (!m_held.empty() && m_held.back() >= steps)
+        m_held.pop_back();
+    m_way.erase(m_way.begin() + std::ptrdiff_t(steps), m_way.end());
+}
+
+void ResultAdder::hold(std::size_t depth, std::unique_ptr<common::OpenFolder> open) {
+    m_way[depth].open = std::move(open);
+    m_held.push_back(depth);
+    if (m_held.size() <= kMostHeld)
         return;
-    // Every other folder between the root and the newest goes: the ones kept stay spread over the way
+    // Every other folder between the start and the newest goes: the ones kept stay spread over the way
     // down, and each is at most a few names away from the next.
     std::size_t write = 1;
-    for (std::size_t read = 1; read + 1 < m_openFolders.size(); ++read) {
+    for (std::size_t read = 1; read + 1 < m_held.size(); ++read) {
         if (read % 2 == 0)
-            m_openFolders[write++] = std::move(m_openFolders[read]);
+            m_held[write++] = m_held[read];
+        else
+            m_way[m_held[read]].open.reset();
     }
-    m_openFolders[write++] = std::move(m_openFolders.back());
-    m_openFolders.resize(write);
+    m_held[write++] = m_held.back();
+    m_held.resize(write);
 }
 
-const common::OpenFolder* ResultAdder::folderOf(QStringView location, int rootLength, bool& descriptorsOut) {
-    descriptorsOut = false;
-    if (!m_openFolders.empty() && m_openFolders.back().location == location)
-        return m_openFolders.back().folder.get();
-    while (!m_openFolders.empty() && !location.startsWith(m_openFolders.back().location))
-        m_openFolders.pop_back();
-    if (m_openFolders.empty()) {
-        // The folder the search started from, as the scan named it; below it the names are as listed.
-        const QString root = location.left(rootLength).toString();
-        const std::optional<QString> hostPath = m_fileSystem.hostPath(root);
-        if (!hostPath)
-            return nullptr;
-        auto folder = std::make_unique<common::OpenFolder>(*hostPath);
-        if (!folder->isOpen()) {
-            descriptorsOut = outOfDescriptors();
-            return nullptr;
-        }
-        const QString host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
-        const bool known = ResultItem::actionOf(m_action) != FoundAction::Other;
-        m_openFolders.push_back({root, FoundFolder::root(root, host, known ? QString() : m_action), std::move(folder)});
+ResultAdder::Step ResultAdder::startStep(const ListedFolder& start) const {
+    // The folder the search started from, as the scan named it; below it the names are as listed.
+    Step step;
+    step.listed = ListedFolderRef(&start);
+    const std::optional<QString> hostPath = m_fileSystem.hostPath(start.name());
+    QString host;
+    if (hostPath)
+        host = hostPath->endsWith(QLatin1Char('/')) ? *hostPath : *hostPath + QLatin1Char('/');
+    const bool known = ResultItem::actionOf(m_action) != FoundAction::Other;
+    step.found = FoundFolder::root(start.name(), host, known ? QString() : m_action);
+    if (!hostPath) {
+        step.state = Reach::Gone;
+        return step;
     }
-    const QStringList names =
-        location.mid(m_openFolders.back().location.size()).toString().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    OpenLocation reached{m_openFolders.back().location, m_openFolders.back().found, nullptr};
-    const common::OpenFolder* at = m_openFolders.back().folder.get();
+    auto open = std::make_unique<common::OpenFolder>(*hostPath);
+    if (!open->isOpen())
+        step.state = outOfDescriptors() ? Reach::DescriptorsOut : Reach::Gone;
+    else
+        step.open = std::move(open);
+    return step;
+}
+
+const ResultAdder::Step& ResultAdder::reach(const ListedFolder& folder) {
+    // The way is cut back to where the folder's own way meets it; what lies below is new.
+    std::vector<const ListedFolder*> below = folder.belowWay(
+        qsizetype(m_way.size()), [this](int depth) { return m_way[std::size_t(depth)].listed.data(); });
+    cutWay(below.empty() ? std::size_t(folder.depth()) + 1 : std::size_t(below.back()->depth()));
+    if (m_way.empty()) {
+        m_way.push_back(startStep(*below.back()));
+        below.pop_back();
+        if (m_way.back().open)
+            m_held.push_back(0);
+    }
+    auto next = below.crbegin();
+    const auto addStep = [this, &next](Reach state) {
+        const ListedFolder& listed = **next++;
+        m_way.push_back(Step{ListedFolderRef(&listed), FoundFolder::child(m_way.back().found, listed.name()),
+                             nullptr, state});
+    };
+    if (m_way.back().state != Reach::Open) {
+        while (next != below.crend())
+            addStep(m_way.back().state);
+        return m_way.back();
+    }
+    if (below.empty() && m_way.back().open)
+        return m_way.back();
+
+    // Down from the nearest held folder, one name a level: through the steps kept, then the new ones.
+    const std::size_t target = m_way.size() - 1 + below.size();
+    std::size_t depth = m_held.back();
+    const common::OpenFolder* at = m_way[depth].open.get();
+    std::unique_ptr<common::OpenFolder> open;  // the folder at depth, unless it is held
     std::size_t sinceHeld = 0;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        auto child = at->openChild(names[i]);
+    while (depth < target) {
+        ++depth;
+        if (depth == m_way.size())
+            addStep(Reach::Open);
+        std::unique_ptr<common::OpenFolder> child = at->openChild(m_way[depth].listed->name());
         if (!child) {
-            descriptorsOut = outOfDescriptors();
-            return nullptr;
+            const Reach state = outOfDescriptors() ? Reach::DescriptorsOut : Reach::Gone;
+            for (std::size_t unreached = depth; unreached < m_way.size(); ++unreached)
+                m_way[unreached].state = state;
+            while (next != below.crend())
+                addStep(state);
+            return m_way.back();
         }
-        reached.location += names[i] + QLatin1Char('\\');
-        reached.found = FoundFolder::child(reached.found, names[i]);
-        reached.folder = std::move(child);
-        at = reached.folder.get();
-        if (i + 1 == names.size() || ++sinceHeld == kLevelsBetweenHeld) {
+        open = std::move(child);
+        at = open.get();
+        if (depth == target || ++sinceHeld == kLevelsBetweenHeld) {
             sinceHeld = 0;
-            hold({reached.location, reached.found, std::move(reached.folder)});
-            at = m_openFolders.back().folder.get();
+            hold(depth, std::move(open));
         }
     }
-    return m_openFolders.back().folder.get();
+    return m_way.back();
 }
 
-bool ResultAdder::offer(QString path, const FoundFile& found, const QString& action, const QString& rmv,
-                        ResultList& results) {
-    if (found.rootLength <= 0)
+bool ResultAdder::offer(FoundFile found, const QString& action, const QString& rmv, ResultList& results) {
+    if (found.unreadable || !found.folder)
         return false;
     if (action != m_action) {
-        m_openFolders.clear();
+        forgetFolders();
         m_action = action;
     }
-    // The name is as the folder listing gave it; only the folder needs the letter-case lookup.
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    bool descriptorsOut = false;
-    const common::OpenFolder* folder = folderOf(QStringView(path).left(slash + 1), found.rootLength, descriptorsOut);
-    if (!folder) {
-        // A file gone meanwhile is no loss; one the program could not look at for want of descriptors is,
-        // unless it is listed already.
-        if (descriptorsOut && !results.IsListed(path))
-            m_view.fileOmitted(path, tooManyOpenText());
-        return false;
-    }
+    const Step& step = reach(*found.folder);
     ResultItem item;
-    item.folder = m_openFolders.back().found;
-    if (slash + 1 <= kLongestCutInPlace) {
-        // The line's own characters hold the name: the name is not made anew while the line is let go, which
-        // would leave a long list's memory strewn with the freed lines.
-        item.Name = std::move(path);
-        item.Name.remove(0, slash + 1);
-    } else {
-        item.Name = path.mid(slash + 1);
-    }
+    item.folder = step.found;
+    item.Name = std::move(found.name);
     // A file already listed stays out whatever else is true of it. Its folder keeps the hash of its path
     // so far, so the test hashes the name alone.
-    if (results.IsListed(item.folder, item.Name))
+    const bool listed = results.IsListed(item.folder, item.Name);
+    if (step.state != Reach::Open) {
+        // A file gone meanwhile is no loss; one the program could not look at for want of descriptors is,
+        // unless it is listed already.
+        if (step.state == Reach::DescriptorsOut && !listed)
+            m_view.fileOmitted(item.fullPath(), tooManyOpenText());
         return false;
-    const std::optional<common::OpenedFileFacts> facts = folder->openForReading(item.Name);
+    }
+    if (listed)
+        return false;
+    const std::optional<common::OpenedFileFacts> facts = step.open->openForReading(item.Name);
     if (!facts && outOfDescriptors()) {
         m_view.fileOmitted(item.fullPath(), tooManyOpenText());
         return false;

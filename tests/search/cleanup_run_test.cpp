@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -333,6 +334,105 @@ TEST_F(CleanupRunTest, AFileSwappedUnderItsNameAfterTheSearchIsNotListed) {
     };
     run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp"))});
     EXPECT_EQ(listed(), QStringList{QStringLiteral("C:\\Temp\\b.tmp|Delete")});
+}
+
+// Files of folders that went between the search and the adding are no loss; a file the run could not look
+// at for want of descriptors is, and each says so, unless an earlier entry listed it.
+TEST_F(CleanupRunTest, FilesLeftOutForWantOfDescriptorsAreEachReportedAndGoneFoldersAreNot) {
+    for (const char* name : {"Temp/a.tmp", "Temp/b.log", "Temp/sub/c.log", "Temp/sub/deeper/d.log",
+                             "Temp/gone/e.log", "Temp/gone/below/f.log"})
+        write(QString::fromLatin1(name));
+    std::optional<OpenFileLimit> limit;
+    m_view.onEvents = [this, &limit] {
+        if (m_state.CurrentEntry != 1 || m_view.phase != QLatin1String("Adding files..."))
+            return;
+        if (!m_state.BootRun) {
+            ASSERT_TRUE(QDir(m_c.path()).rename(QStringLiteral("Temp/gone"), QStringLiteral("elsewhere")));
+        } else if (!limit) {
+            // No descriptor is left to open: the lowest free one is past the limit.
+            const int lowestFree = ::dup(0);
+            ::close(lowestFree);
+            limit.emplace(rlim_t(lowestFree));
+        }
+    };
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp")),
+         entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.log"), QStringLiteral("Recycle"))});
+    EXPECT_EQ(listed(), (QStringList{"C:\\Temp\\a.tmp|Delete", "C:\\Temp\\b.log|Recycle",
+                                     "C:\\Temp\\sub\\c.log|Recycle", "C:\\Temp\\sub\\deeper\\d.log|Recycle"}));
+    EXPECT_EQ(m_view.omitted, QStringList());
+
+    ASSERT_TRUE(QDir(m_c.path()).rename(QStringLiteral("elsewhere"), QStringLiteral("Temp/gone")));
+    m_state.BootRun = true;
+    run({entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.tmp")),
+         entry(QStringLiteral("C:\\Temp"), QStringLiteral("*.*"), QStringLiteral("Recycle"))});
+    limit.reset();
+    EXPECT_EQ(listed(), QStringList{"C:\\Temp\\a.tmp|Delete"});
+    m_view.omitted.sort();
+    const QString tooMany = u'|' + ResultAdder::tooManyOpenText();
+    EXPECT_EQ(m_view.omitted,
+              (QStringList{"C:\\Temp\\b.log" + tooMany, "C:\\Temp\\gone\\below\\f.log" + tooMany,
+                           "C:\\Temp\\gone\\e.log" + tooMany, "C:\\Temp\\sub\\c.log" + tooMany,
+                           "C:\\Temp\\sub\\deeper\\d.log" + tooMany}));
+}
+
+// The rows of a folder share one node, and a folder's node is the one above the nodes of its subfolders,
+// however often the way goes down a long chain and back up to a side folder between.
+TEST_F(CleanupRunTest, EachFolderOfADeepTreeIsOneNodeAboveItsSubfolders) {
+    constexpr int kLevels = 60;
+    QStringList expected;
+    QString relative = QStringLiteral("deep/");
+    QString windows = QStringLiteral("C:\\deep\\");
+    for (int level = 0; level <= kLevels; ++level) {
+        write(relative + QStringLiteral("a.tmp"));
+        expected << windows + QStringLiteral("a.tmp|Delete");
+        if (level % 20 == 10) {
+            write(relative + QStringLiteral("side/b.tmp"));
+            expected << windows + QStringLiteral("side\\b.tmp|Delete");
+        }
+        if (level == 45) {
+            // A folder without files of its own, whose two subfolders have some.
+            for (const QString& sub : {QStringLiteral("f1"), QStringLiteral("f2")}) {
+                write(relative + QStringLiteral("empty/") + sub + QStringLiteral("/c.tmp"));
+                expected << windows + QStringLiteral("empty\\") + sub + QStringLiteral("\\c.tmp|Delete");
+            }
+        }
+        relative += QStringLiteral("d/");
+        windows += QStringLiteral("d\\");
+    }
+    run({entry(QStringLiteral("C:\\deep"), QStringLiteral("*.tmp"))});
+    expected.sort();
+    ASSERT_EQ(listed(), expected);
+    EXPECT_EQ(m_view.omitted, QStringList());
+
+    QHash<QString, const FoundFolder*> folderAt;  // by location
+    for (int i = 0; i < m_results.count(); ++i) {
+        const ResultItem& row = m_results.at(i);
+        const auto known = folderAt.constFind(row.location());
+        if (known == folderAt.constEnd()) {
+            folderAt.insert(row.location(), row.folder.data());
+            continue;
+        }
+        EXPECT_EQ(*known, row.folder.data()) << row.location().toStdString();
+    }
+    for (int i = 0; i < m_results.count(); ++i) {
+        const FoundFolder* folder = m_results.at(i).folder.data();
+        const QString location = folder->location();
+        const QString above = location.left(location.lastIndexOf(u'\\', location.size() - 2) + 1);
+        if (folderAt.contains(above)) {
+            EXPECT_EQ(folder->parent(), folderAt.value(above)) << location.toStdString();
+        }
+    }
+    const FoundFolder* f1 = nullptr;
+    const FoundFolder* f2 = nullptr;
+    for (int i = 0; i < m_results.count(); ++i) {
+        const QString location = m_results.at(i).location();
+        if (location.endsWith(QStringLiteral("\\empty\\f1\\")))
+            f1 = m_results.at(i).folder.data();
+        if (location.endsWith(QStringLiteral("\\empty\\f2\\")))
+            f2 = m_results.at(i).folder.data();
+    }
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_EQ(f1->parent(), f2->parent());
 }
 
 TEST_F(CleanupRunTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole) {

@@ -205,6 +205,114 @@ TEST_F(FileScanTest, FormatsTheHiddenArchiveFileLine) {
     EXPECT_EQ(scan(QStringLiteral("T:\\"), QStringLiteral("ro.dat")), QStringList{QStringLiteral("T:\\ro.dat             7")});
 }
 
+// Each line names its file by the folders it lies in, however the walk went up, down and across between two
+// files, and shows the pieces asked for when the scan ran.
+struct ShownPiecesCase {
+    bool size;
+    bool date;
+    bool attr;
+};
+
+void PrintTo(const ShownPiecesCase& c, std::ostream* out) {
+    std::string name = "path";
+    for (const auto& [shown, piece] : {std::pair{c.size, "size"}, {c.date, "date"}, {c.attr, "attr"}}) {
+        if (shown)
+            name += std::string("_") + piece;
+    }
+    *out << name;
+}
+
+class ShownPiecesTest : public FileScanTest, public ::testing::WithParamInterface<ShownPiecesCase> {
+protected:
+    struct File {
+        const char* relative;
+        int size;
+        QDateTime modified;
+        bool readOnly;
+        // The line's pieces: path, then size, date and time, attributes, each with its two leading blanks.
+        const char* pieces[4];
+    };
+    static inline const File kFiles[] = {
+        {"top.dat", 1234, QDateTime(QDate(1998, 7, 5), QTime(13, 5, 9)), false,
+         {"T:\\top.dat", "         1,234", "  1998/07/05  13:05:08", "  -----A"}},
+        {"a/.h.dat", 7, QDateTime(QDate(2001, 12, 31), QTime(0, 0, 0)), false,
+         {"T:\\a\\.h.dat", "             7", "  2001/12/31  00:00:00", "  -H---A"}},
+        {"a/b/c/ro.dat", 0, QDateTime(QDate(2010, 1, 2), QTime(3, 4, 6)), true,
+         {"T:\\a\\b\\c\\ro.dat", "             0", "  2010/01/02  03:04:06", "  R----A"}},
+        {"a/b/c/ro2.dat", 12, QDateTime(QDate(2010, 1, 2), QTime(3, 4, 6)), false,
+         {"T:\\a\\b\\c\\ro2.dat", "            12", "  2010/01/02  03:04:06", "  -----A"}},
+        {"a/d/x.dat", 1'000'000, QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)), false,
+         {"T:\\a\\d\\x.dat", "     1,000,000", "  2020/02/29  23:59:58", "  -----A"}},
+        {"a/d/e/f/y.dat", 5, QDateTime(QDate(1999, 12, 31), QTime(12, 0, 0)), false,
+         {"T:\\a\\d\\e\\f\\y.dat", "             5", "  1999/12/31  12:00:00", "  -----A"}},
+        {"g/z.dat", 99, QDateTime(QDate(2005, 5, 5), QTime(5, 5, 4)), false,
+         {"T:\\g\\z.dat", "            99", "  2005/05/05  05:05:04", "  -----A"}},
+    };
+
+    void SetUp() override {
+        for (const File& file : kFiles) {
+            makeFile(QString::fromLatin1(file.relative), QByteArray(file.size, 'x'), file.modified);
+            if (file.readOnly) {
+                ASSERT_TRUE(QFile::setPermissions(host(QString::fromLatin1(file.relative)), QFileDevice::ReadOwner));
+            }
+        }
+        makeFolder(QStringLiteral("a/b/empty/deeper"));
+        m_scan->setFileType({scrubline::ftNormal, scrubline::ftHidden});
+    }
+
+    static std::set<QString> expected(const ShownPiecesCase& shown) {
+        std::set<QString> lines;
+        for (const File& file : kFiles) {
+            QString line = QString::fromLatin1(file.pieces[0]);
+            if (shown.size)
+                line += QString::fromLatin1(file.pieces[1]);
+            if (shown.date)
+                line += QString::fromLatin1(file.pieces[2]);
+            if (shown.attr)
+                line += QString::fromLatin1(file.pieces[3]);
+            lines.insert(line);
+        }
+        return lines;
+    }
+
+    void show(const ShownPiecesCase& shown) {
+        m_scan->setShowSize(shown.size);
+        m_scan->setShowDate(shown.date);
+        m_scan->setShowAttr(shown.attr);
+    }
+};
+
+TEST_P(ShownPiecesTest, LinesShowThePiecesAskedForWhenTheScanRan) {
+    show(GetParam());
+    const QStringList lines = scan(QStringLiteral("T:\\"));
+    ASSERT_EQ(lines.size(), qsizetype(std::size(kFiles)));
+    EXPECT_EQ(asSet(lines), expected(GetParam()));
+
+    // Settings changed after the scan are for the next one.
+    const ShownPiecesCase other{!GetParam().size, !GetParam().date, !GetParam().attr};
+    show(other);
+    EXPECT_EQ(m_scan->FileList(), lines);
+
+    // Appended lines show their own scan's pieces, after the earlier ones unchanged.
+    m_scan->setAppendItems(true);
+    const QStringList appended = scan(QStringLiteral("T:\\a\\d"));
+    ASSERT_EQ(appended.size(), lines.size() + 2);
+    EXPECT_EQ(appended.mid(0, lines.size()), lines);
+    std::set<QString> inD;
+    for (const QString& line : expected(other)) {
+        if (line.startsWith(QStringLiteral("T:\\a\\d\\")))
+            inD.insert(line);
+    }
+    EXPECT_EQ(asSet(appended.mid(lines.size())), inD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownPiecesTest,
+                         ::testing::Values(ShownPiecesCase{false, false, false}, ShownPiecesCase{true, false, false},
+                                           ShownPiecesCase{false, true, false}, ShownPiecesCase{false, false, true},
+                                           ShownPiecesCase{true, true, false}, ShownPiecesCase{true, false, true},
+                                           ShownPiecesCase{false, true, true}, ShownPiecesCase{true, true, true}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
+
 TEST_F(FileScanTest, SizesAreSixtyFourBitAndNeverCut) {
     makeFile(QStringLiteral("big.img"), QByteArray());
     ASSERT_TRUE(QFile::resize(host(QStringLiteral("big.img")), 5'000'000'000));  // sparse
@@ -443,7 +551,7 @@ class SideBySideTest : public FileScanTest, public ::testing::WithParamInterface
 protected:
     struct Outcome {
         QStringList lines;
-        std::vector<std::pair<quint64, int>> found;  // inode, root length
+        std::vector<std::pair<quint64, int>> found;  // inode, depth of its folder below the start
         QStringList omissions;
         QStringList shown;
     };
@@ -486,7 +594,7 @@ protected:
             0);
         outcome.lines = scan(QStringLiteral("T:\\"), QString::fromUtf8(c.spec));
         for (const scrubline::FoundFile& file : m_scan->FoundFiles())
-            outcome.found.emplace_back(file.identity.inode, file.rootLength);
+            outcome.found.emplace_back(file.identity.inode, file.folder->depth());
         return outcome;
     }
 };
