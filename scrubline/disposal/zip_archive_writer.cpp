@@ -304,15 +304,10 @@ private:
         return n;
     }
 
-    // An empty file holds nothing to read: that it is still the file found, still empty, is all there is
-    // to check, and one look at it does that without opening it.
+    // An empty file holds nothing to read: its entry is made from the state it was found with, and that
+    // it is still that file is looked at once the archive is written (checkAfterWriting), not here.
     zip_int64_t openEmpty() {
         m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), 0);
-        auto now = common::FoundFile::state(m_member.file, m_folders);
-        if (auto* failure = std::get_if<common::ShellFailure>(&now))
-            return fail(*failure);
-        if (std::get<common::FileState>(now) != m_member.expected)
-            return fail(kept(QString(), QStringLiteral("changed while being archived")));
         m_member.crc = quint32(crc32(0, nullptr, 0));
         return 0;
     }
@@ -404,7 +399,9 @@ QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& 
 QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
     QList<common::ShellFailure> failures;
     std::vector<Member> members;
+    members.reserve(size_t(files.size()));
     QSet<QString> taken;
+    taken.reserve(files.size());
     // The folders of this run's files are reached once and held until it ends, each from the folder above.
     m_folders = std::make_unique<common::HeldFolders>(
         [this](const QString& windowsFolder) { return m_fileSystem.hostPath(windowsFolder); });
@@ -479,8 +476,9 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         const WriteResult result = write(temp->handle(), members, &error);
         if (result == WriteResult::Done) {
             // A file removed meanwhile by another process (another run of ours) is theirs: were it kept in
-            // this archive, it would live on in two. The archive is written again without it.
-            if (!dropRemoved(members, failures))
+            // this archive, it would live on in two. An empty file changed since it was found is not what its
+            // entry says. The archive is written again without them.
+            if (!checkAfterWriting(members, failures))
                 break;
             if (members.empty())
                 return failures;
@@ -638,18 +636,23 @@ std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder
     }
 }
 
-bool ZipArchiveWriter::dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
-    const auto removed = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
+bool ZipArchiveWriter::checkAfterWriting(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
+    const auto left = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
         auto now = common::FoundFile::state(member.file, *m_folders);
         auto* failure = std::get_if<common::ShellFailure>(&now);
-        if (!failure || failure->reason != common::ShellFailureReason::Gone)
+        const bool read = member.expected.size > 0;
+        if (failure && (!read || failure->reason == common::ShellFailureReason::Gone)) {
+            failure->path = member.file.path();
+            failures.append(*failure);
+            return true;
+        }
+        if (read || std::get<common::FileState>(now) == member.expected)
             return false;
-        failure->path = member.file.path();
-        failures.append(*failure);
+        failures.append(kept(member.file.path(), QStringLiteral("changed while being archived")));
         return true;
     });
-    const bool any = removed != members.end();
-    members.erase(removed, members.end());
+    const bool any = left != members.end();
+    members.erase(left, members.end());
     return any;
 }
 

@@ -55,8 +55,10 @@ private:
                                                 size_t to, ZipDirectory::Check check);
     static std::optional<QString> publish(const common::HeldPrivateFolder& folder, const QString& tempName,
                                           const QString& date, QString* error);
-    // Takes out of members each file no longer there, as taken by someone else; true when any was.
-    bool dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures);
+    // One look at each file once the archive is written. Takes out of members each file no longer there, as
+    // taken by someone else, and each empty one (never opened: its entry is made from its state) no longer
+    // exactly as found; true when any was.
+    bool checkAfterWriting(std::vector<Member>& members, QList<common::ShellFailure>& failures);
     void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
 
     const ArchiveStore& m_store;
