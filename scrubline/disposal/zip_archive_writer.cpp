@@ -112,6 +112,7 @@ quint32 crcOf(quint32 crc, const char* data, qint64 size) {
 
 struct ZipArchiveWriter::Member {
     common::ShellFile file;  // its folder is the found row's, kept by the caller
+    QString path;            // its Windows path, for progress and messages
     QString stored;
     common::FileState expected;
     quint32 crc = 0;
@@ -261,7 +262,7 @@ private:
     }
 
     zip_int64_t fail(common::ShellFailure failure) {
-        failure.path = m_member.file.path();
+        failure.path = m_member.path;
         m_member.failure = std::move(failure);
         zip_error_set(&m_error, ZIP_ER_READ, 0);
         return -1;
@@ -287,9 +288,9 @@ private:
     }
 
     zip_int64_t openDeflated() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path, m_member.expected.size);
         for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path, m_member.expected.size);
         m_delivered = 0;
         return 0;
     }
@@ -307,13 +308,13 @@ private:
     // An empty file holds nothing to read: its entry is made from the state it was found with, and that
     // it is still that file is looked at once the archive is written (checkAfterWriting), not here.
     zip_int64_t openEmpty() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), 0);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path, 0);
         m_member.crc = quint32(crc32(0, nullptr, 0));
         return 0;
     }
 
     zip_int64_t open() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path, m_member.expected.size);
         auto opened = openAsFound(m_member.file, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
@@ -349,7 +350,7 @@ private:
         m_sinceTick += n;
         while (m_sinceTick >= kTick) {
             m_sinceTick -= kTick;
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path, m_member.expected.size);
         }
         return n;
     }
@@ -378,22 +379,44 @@ ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::File
 
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
+// What the stored names of one folder's files share: the folder path without the drive, "/"-separated and
+// ending with "/" (empty for a drive's root), and the drive letter or server and share that tells apart
+// two files of one stored name. Unset for a folder path that cannot be taken apart.
+struct ZipArchiveWriter::StoredFolder {
+    std::optional<QString> plain;
+    QString root;
+
+    explicit StoredFolder(const QString& windowsFolder) : StoredFolder(common::splitWindowsPath(windowsFolder)) {}
+    explicit StoredFolder(const std::optional<common::WindowsPath>& path) {
+        if (!path)
+            return;
+        plain = path->names.isEmpty() ? QString() : path->names.join(QLatin1Char('/')) + QLatin1Char('/');
+        root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                               : QString(path->letter);
+    }
+
+    QString storedName(const QString& fileName, QSet<QString>& taken) const {
+        if (!plain || fileName.isEmpty())
+            return QString();
+        const QString whole = *plain + fileName;
+        QString name = whole;
+        // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
+        for (int n = 1;; ++n) {
+            const qsizetype before = taken.size();
+            taken.insert(common::toUpperAscii(name));
+            if (taken.size() > before)
+                return name;
+            name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + whole;
+        }
+    }
+};
+
 QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& taken) {
-    const std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
+    std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
     if (!path || path->names.isEmpty())
         return QString();
-    const QString plain = path->names.join(QLatin1Char('/'));
-    QString name = plain;
-    const QString root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                         : QString(path->letter);
-    // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
-    for (int n = 1;; ++n) {
-        const qsizetype before = taken.size();
-        taken.insert(common::toUpperAscii(name));
-        if (taken.size() > before)
-            return name;
-        name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + plain;
-    }
+    const QString fileName = path->names.takeLast();
+    return StoredFolder(path).storedName(fileName, taken);
 }
 
 QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
@@ -406,10 +429,24 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     m_folders = std::make_unique<common::HeldFolders>(
         [this](const QString& windowsFolder) { return m_fileSystem.hostPath(windowsFolder); });
     const auto release = qScopeGuard([this] { m_folders.reset(); });
+    // What the files of one folder share is made once for them all.
+    struct Folder {
+        QString location;
+        bool controlCharacter;
+        StoredFolder stored;
+    };
+    QHash<const FoundFolder*, Folder> folderOf;
     for (const ResultItem& item : files) {
+        auto folder = folderOf.find(item.folder.data());
+        if (folder == folderOf.end()) {
+            const QString location = item.location();
+            folder = folderOf.insert(item.folder.data(), Folder{location, holdsControlCharacter(location),
+                                                                StoredFolder(location)});
+        }
         Member member;
         member.file = common::ShellFile{item.folder.data(), item.Name, item.identity};
-        const QString path = item.fullPath();
+        member.path = folder->location + item.Name;
+        const QString& path = member.path;
         auto state = common::FoundFile::state(member.file, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
             failure->path = path;
@@ -421,11 +458,11 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
             failures.append(kept(path, QStringLiteral("sparse file not archived")));
             continue;
         }
-        if (holdsControlCharacter(path)) {
+        if (folder->controlCharacter || holdsControlCharacter(item.Name)) {
             failures.append(kept(path, QStringLiteral("its path holds a control character")));
             continue;
         }
-        member.stored = storedName(path, taken);
+        member.stored = folder->stored.storedName(item.Name, taken);
         members.push_back(std::move(member));
     }
     if (members.empty())
@@ -441,7 +478,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
                             QStringLiteral(": ") + unfit;
         m_events.message(1, why);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), why));
+            failures.append(kept(member.path, why));
         return failures;
     }
 
@@ -455,7 +492,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!temp) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), error));
+            failures.append(kept(member.path, error));
         return failures;
     }
     bool published = false;
@@ -487,7 +524,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         if (result == WriteResult::ArchiveFailed) {
             m_events.message(1, error);
             for (const Member& member : members)
-                failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+                failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
             return failures;
         }
         const auto bad = std::find_if(members.begin(), members.end(), [](const Member& m) { return m.failure; });
@@ -500,14 +537,14 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!verify(temp->handle(), members, &error)) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
         return failures;
     }
     published = true;
@@ -530,12 +567,12 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
     }
     // Declared before the sources and the archive's end, so it outlives both.
     ReadAhead ahead(members, *m_folders);
-    std::vector<std::unique_ptr<Source>> sources;
+    std::deque<Source> sources;  // a block of them at a time, never moved
     for (size_t i = 0; i < members.size(); ++i) {
         Member& member = members[i];
         member.failure.reset();
-        sources.push_back(std::make_unique<Source>(member, i, *m_folders, ahead, m_events));
-        zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
+        sources.emplace_back(member, i, *m_folders, ahead, m_events);
+        zip_source_t* source = zip_source_function(archive, &Source::callback, &sources.back());
         const zip_int64_t index =
             source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
@@ -642,13 +679,13 @@ bool ZipArchiveWriter::checkAfterWriting(std::vector<Member>& members, QList<com
         auto* failure = std::get_if<common::ShellFailure>(&now);
         const bool read = member.expected.size > 0;
         if (failure && (!read || failure->reason == common::ShellFailureReason::Gone)) {
-            failure->path = member.file.path();
+            failure->path = member.path;
             failures.append(*failure);
             return true;
         }
         if (read || std::get<common::FileState>(now) == member.expected)
             return false;
-        failures.append(kept(member.file.path(), QStringLiteral("changed while being archived")));
+        failures.append(kept(member.path, QStringLiteral("changed while being archived")));
         return true;
     });
     const bool any = left != members.end();
@@ -665,7 +702,7 @@ void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<
             continue;
         if (failure->reason == common::ShellFailureReason::Changed)
             failure = kept(QString(), QStringLiteral("changed after it was archived; kept"));
-        failure->path = member.file.path();
+        failure->path = member.path;
         failures.append(std::move(*failure));
     }
 }

@@ -43,6 +43,7 @@ public:
 
 private:
     struct Member;
+    struct StoredFolder;
     class ReadAhead;
     class Source;
     enum class WriteResult { Done, MemberFailed, ArchiveFailed };
