@@ -306,7 +306,7 @@ private:
     }
 
     // An empty file holds nothing to read: its entry is made from the state it was found with, and that
-    // it is still that file is looked at once the archive is written (checkAfterWriting), not here.
+    // it is still that file is the look before its removal (removeArchived), not one here.
     zip_int64_t openEmpty() {
         m_events.progress(ArchiveEvents::NewFile, m_member.path, 0);
         m_member.crc = quint32(crc32(0, nullptr, 0));
@@ -511,16 +511,8 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     // A file that cannot be read as found is left out and the archive written again without it.
     for (;;) {
         const WriteResult result = write(temp->handle(), members, &error);
-        if (result == WriteResult::Done) {
-            // A file removed meanwhile by another process (another run of ours) is theirs: were it kept in
-            // this archive, it would live on in two. An empty file changed since it was found is not what its
-            // entry says. The archive is written again without them.
-            if (!checkAfterWriting(members, failures))
-                break;
-            if (members.empty())
-                return failures;
-            continue;
-        }
+        if (result == WriteResult::Done)
+            break;
         if (result == WriteResult::ArchiveFailed) {
             m_events.message(1, error);
             for (const Member& member : members)
@@ -549,7 +541,9 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     }
     published = true;
     m_lastArchive = m_store.windowsFolder() + *name;
-    removeArchived(members, failures);
+    const std::vector<size_t> stale = removeArchived(members, failures);
+    if (!stale.empty())
+        takeOut(*folder, temp->handle(), *name, date, members, stale);
     return failures;
 }
 
@@ -673,38 +667,117 @@ std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder
     }
 }
 
-bool ZipArchiveWriter::checkAfterWriting(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
-    const auto left = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
-        auto now = common::FoundFile::state(member.file, *m_folders);
-        auto* failure = std::get_if<common::ShellFailure>(&now);
-        const bool read = member.expected.size > 0;
-        if (failure && (!read || failure->reason == common::ShellFailureReason::Gone)) {
-            failure->path = member.path;
-            failures.append(*failure);
-            return true;
-        }
-        if (read || std::get<common::FileState>(now) == member.expected)
-            return false;
-        failures.append(kept(member.path, QStringLiteral("changed while being archived")));
-        return true;
-    });
-    const bool any = left != members.end();
-    members.erase(left, members.end());
-    return any;
-}
-
-void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {
+std::vector<size_t> ZipArchiveWriter::removeArchived(const std::vector<Member>& members,
+                                                     QList<common::ShellFailure>& failures) {
     // Each file goes from the folder it was read in, and only as it was read: one changed after it was
-    // archived stays, as its archived copy is not what it holds now.
-    for (const Member& member : members) {
-        std::optional<common::ShellFailure> failure = common::FoundFile::removeAsFound(member.file, member.expected, *m_folders);
+    // archived stays, as its archived copy is not what it holds now. The one look before each removal also
+    // finds the entries the archive must not keep after all.
+    std::vector<size_t> stale;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& member = members[i];
+        std::optional<common::ShellFailure> failure =
+            common::FoundFile::removeAsFound(member.file, member.expected, *m_folders);
         if (!failure)
             continue;
-        if (failure->reason == common::ShellFailureReason::Changed)
-            failure = kept(QString(), QStringLiteral("changed after it was archived; kept"));
+        const bool read = member.expected.size > 0;
+        if (failure->reason == common::ShellFailureReason::Gone) {
+            // Removed meanwhile by another process (another run of ours): it is theirs, and were it kept
+            // in this archive too, it would live on in two.
+            stale.push_back(i);
+        } else if (failure->reason == common::ShellFailureReason::Changed) {
+            // An empty file was never opened: its entry was made from the state it was found with, which
+            // it no longer has.
+            if (!read)
+                stale.push_back(i);
+            failure = read ? kept(QString(), QStringLiteral("changed after it was archived; kept"))
+                           : common::ShellFailure{QString(), common::ShellFailureReason::Changed,
+                                                  QStringLiteral("changed while being archived")};
+        }
         failure->path = member.path;
         failures.append(std::move(*failure));
     }
+    return stale;
+}
+
+void ZipArchiveWriter::takeOut(const common::HeldPrivateFolder& folder, int archiveFd, const QString& archiveName,
+                               const QString& date, const std::vector<Member>& members,
+                               const std::vector<size_t>& stale) {
+    std::vector<Member> kept;
+    std::vector<bool> out(members.size(), false);
+    for (const size_t i : stale)
+        out[i] = true;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!out[i])
+            kept.push_back(members[i]);
+    }
+    if (kept.empty()) {
+        // Nothing in it was removed from the disk: every file it holds is still there, or someone else's.
+        folder.remove(archiveName);
+        m_lastArchive.clear();
+        return;
+    }
+    // The rest is copied as stored into a new archive, checked as the first was, and published under a name
+    // of its own; only then does the first go. Should any step fail, the first stays as it is: whole, only
+    // holding more.
+    QString tempName;
+    QString error;
+    const std::unique_ptr<QFile> temp =
+        folder.createFile(QStringLiteral(".SL-"), QStringLiteral(".part"), &tempName, &error);
+    if (!temp)
+        return;
+    bool published = false;
+    const auto removeTemp = qScopeGuard([&] {
+        if (!published)
+            folder.remove(tempName);
+    });
+    const auto opened = ZipDirectory::open(archiveFd, ZipDirectory::Check::Consistency);
+    if (!std::holds_alternative<zip_t*>(opened))
+        return;
+    zip_t* from = std::get<zip_t*>(opened);
+    const auto discardFrom = qScopeGuard([from] { zip_discard(from); });
+    zip_error_t openError;
+    zip_error_init(&openError);
+    const auto freeError = qScopeGuard([&] { zip_error_fini(&openError); });
+    zip_source_t* target = ZipFileSource::create(temp->handle(), ZipFileSource::Mode::Writable, &openError);
+    zip_t* to = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    if (!to) {
+        if (target)
+            zip_source_free(target);
+        return;
+    }
+    bool copied = true;
+    for (size_t i = 0; copied && i < members.size(); ++i) {
+        if (out[i])
+            continue;
+        zip_stat_t st;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_source_t* source = nullptr;
+        copied = zip_stat_index(from, i, 0, &st) == 0 &&
+                 zip_file_get_external_attributes(from, i, 0, &system, &attributes) == 0 &&
+                 (source = zip_source_zip(to, from, i, ZIP_FL_COMPRESSED, 0, -1)) != nullptr;
+        const zip_int64_t index =
+            copied ? zip_file_add(to, members[i].stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (source && index < 0)
+            zip_source_free(source);
+        copied = index >= 0 && zip_set_file_compression(to, zip_uint64_t(index), zip_int32_t(st.comp_method), 0) == 0 &&
+                 zip_file_set_mtime(to, zip_uint64_t(index), st.mtime, 0) == 0 &&
+                 zip_file_set_external_attributes(to, zip_uint64_t(index), 0, system, attributes) == 0;
+    }
+    if (!copied || zip_close(to) != 0) {
+        zip_discard(to);
+        return;
+    }
+    if (!verify(temp->handle(), kept, &error))
+        return;
+    const std::optional<QString> name = publish(folder, tempName, date, &error);
+    if (!name)
+        return;
+    published = true;
+    // Then it takes the first one's name; should that fail, it keeps the one it has.
+    folder.remove(archiveName);
+    const bool renamed = folder.publish(*name, archiveName, &error) == common::PublishResult::Done;
+    m_lastArchive = m_store.windowsFolder() + (renamed ? archiveName : *name);
 }
 
 }  // namespace scrubline

@@ -56,11 +56,12 @@ private:
                                                 size_t to, ZipDirectory::Check check);
     static std::optional<QString> publish(const common::HeldPrivateFolder& folder, const QString& tempName,
                                           const QString& date, QString* error);
-    // One look at each file once the archive is written. Takes out of members each file no longer there, as
-    // taken by someone else, and each empty one (never opened: its entry is made from its state) no longer
-    // exactly as found; true when any was.
-    bool checkAfterWriting(std::vector<Member>& members, QList<common::ShellFailure>& failures);
-    void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
+    // Removes each file still exactly as it was archived. The indexes of the entries the archive must not
+    // keep: of files removed meanwhile by someone else, and of empty ones changed since they were found.
+    std::vector<size_t> removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
+    // Replaces the published archive by one without the stale entries; on any failure it stays as it is.
+    void takeOut(const common::HeldPrivateFolder& folder, int archiveFd, const QString& archiveName,
+                 const QString& date, const std::vector<Member>& members, const std::vector<size_t>& stale);
 
     const ArchiveStore& m_store;
     const common::FileSystem& m_fileSystem;
