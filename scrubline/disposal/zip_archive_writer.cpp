@@ -112,7 +112,10 @@ quint32 crcOf(quint32 crc, const char* data, qint64 size) {
 
 struct ZipArchiveWriter::Member {
     common::ShellFile file;  // its folder is the found row's, kept by the caller
-    QString path;            // its Windows path, for progress and messages
+    QString location;        // its folder's Windows form, shared with the other files of its folder
+
+    // Its Windows path, for progress and messages.
+    QString path() const { return location + file.name; }
     QString stored;
     common::FileState expected;
     quint32 crc = 0;
@@ -262,7 +265,7 @@ private:
     }
 
     zip_int64_t fail(common::ShellFailure failure) {
-        failure.path = m_member.path;
+        failure.path = m_member.path();
         m_member.failure = std::move(failure);
         zip_error_set(&m_error, ZIP_ER_READ, 0);
         return -1;
@@ -288,9 +291,9 @@ private:
     }
 
     zip_int64_t openDeflated() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.path, m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), m_member.expected.size);
         for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
-            m_events.progress(ArchiveEvents::FileProgress, m_member.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path(), m_member.expected.size);
         m_delivered = 0;
         return 0;
     }
@@ -308,13 +311,13 @@ private:
     // An empty file holds nothing to read: its entry is made from the state it was found with, and that
     // it is still that file is the look before its removal (removeArchived), not one here.
     zip_int64_t openEmpty() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.path, 0);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), 0);
         m_member.crc = quint32(crc32(0, nullptr, 0));
         return 0;
     }
 
     zip_int64_t open() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.path, m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), m_member.expected.size);
         auto opened = openAsFound(m_member.file, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
@@ -350,7 +353,7 @@ private:
         m_sinceTick += n;
         while (m_sinceTick >= kTick) {
             m_sinceTick -= kTick;
-            m_events.progress(ArchiveEvents::FileProgress, m_member.path, m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path(), m_member.expected.size);
         }
         return n;
     }
@@ -445,21 +448,20 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         }
         Member member;
         member.file = common::ShellFile{item.folder.data(), item.Name, item.identity};
-        member.path = folder->location + item.Name;
-        const QString& path = member.path;
+        member.location = folder->location;
         auto state = common::FoundFile::state(member.file, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
-            failure->path = path;
+            failure->path = member.path();
             failures.append(*failure);
             continue;
         }
         member.expected = std::get<common::FileState>(state);
         if (isSparse(member.expected)) {
-            failures.append(kept(path, QStringLiteral("sparse file not archived")));
+            failures.append(kept(member.path(), QStringLiteral("sparse file not archived")));
             continue;
         }
         if (folder->controlCharacter || holdsControlCharacter(item.Name)) {
-            failures.append(kept(path, QStringLiteral("its path holds a control character")));
+            failures.append(kept(member.path(), QStringLiteral("its path holds a control character")));
             continue;
         }
         member.stored = folder->stored.storedName(item.Name, taken);
@@ -478,7 +480,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
                             QStringLiteral(": ") + unfit;
         m_events.message(1, why);
         for (const Member& member : members)
-            failures.append(kept(member.path, why));
+            failures.append(kept(member.path(), why));
         return failures;
     }
 
@@ -492,7 +494,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!temp) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.path, error));
+            failures.append(kept(member.path(), error));
         return failures;
     }
     bool published = false;
@@ -516,7 +518,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
         if (result == WriteResult::ArchiveFailed) {
             m_events.message(1, error);
             for (const Member& member : members)
-                failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
+                failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
             return failures;
         }
         const auto bad = std::find_if(members.begin(), members.end(), [](const Member& m) { return m.failure; });
@@ -529,14 +531,14 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!verify(temp->handle(), members, &error)) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.path, QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     published = true;
@@ -693,7 +695,7 @@ std::vector<size_t> ZipArchiveWriter::removeArchived(const std::vector<Member>& 
                            : common::ShellFailure{QString(), common::ShellFailureReason::Changed,
                                                   QStringLiteral("changed while being archived")};
         }
-        failure->path = member.path;
+        failure->path = member.path();
         failures.append(std::move(*failure));
     }
     return stale;
