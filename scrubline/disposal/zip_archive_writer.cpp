@@ -704,18 +704,17 @@ std::vector<size_t> ZipArchiveWriter::removeArchived(const std::vector<Member>& 
 void ZipArchiveWriter::takeOut(const common::HeldPrivateFolder& folder, int archiveFd, const QString& archiveName,
                                const QString& date, const std::vector<Member>& members,
                                const std::vector<size_t>& stale) {
-    std::vector<Member> kept;
+    std::vector<Member> rest;
     std::vector<bool> out(members.size(), false);
     for (const size_t i : stale)
         out[i] = true;
     for (size_t i = 0; i < members.size(); ++i) {
         if (!out[i])
-            kept.push_back(members[i]);
+            rest.push_back(members[i]);
     }
-    if (kept.empty()) {
+    if (rest.empty()) {
         // Nothing in it was removed from the disk: every file it holds is still there, or someone else's.
         folder.remove(archiveName);
-        m_lastArchive.clear();
         return;
     }
     // The rest is copied as stored into a new archive, checked as the first was, and published under a name
@@ -770,7 +769,7 @@ void ZipArchiveWriter::takeOut(const common::HeldPrivateFolder& folder, int arch
         zip_discard(to);
         return;
     }
-    if (!verify(temp->handle(), kept, &error))
+    if (!verify(temp->handle(), rest, &error))
         return;
     const std::optional<QString> name = publish(folder, tempName, date, &error);
     if (!name)

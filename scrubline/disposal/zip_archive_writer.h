@@ -24,8 +24,10 @@ class ArchiveStore;
 
 // The archive writer over libzip. It writes one archive of all the files under a temporary name,
 // strongest deflate, each file under its folder path without the drive, with its time and a UTF-8 name;
-// flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively)
-// removes each file that is still exactly as it was stored, from the folder it was read in.
+// flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively) and
+// removes each file that is still exactly as it was stored, from the folder it was read in. An entry that
+// turns out stale then (its file taken by another process, or an empty file changed) is taken out by
+// making the archive again from its own entries.
 // A file that cannot be read is left out and kept; a failure of the archive itself keeps every file.
 class ZipArchiveWriter final : public ArchiveWriter {
 public:
