@@ -7,8 +7,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,9 +64,17 @@ bool sameFile(const struct stat& st, const std::optional<FileIdentity>& identity
 }  // namespace
 
 struct HeldFolders::Held {
-    explicit Held(HostOf hostOf) : reach(resolver, std::move(hostOf), kMostHeld) {}
-    // More would risk the process's descriptor limit; a run over more folders reaches the rest again.
-    static constexpr qsizetype kMostHeld = 256;
+    explicit Held(HostOf hostOf) : reach(resolver, std::move(hostOf), mostHeld()) {}
+    // A quarter of the descriptors the process may open, at least 256, so that the folders of a run are
+    // reached once for all the passes over their files (the archive's reading and its removals); more
+    // would risk the limit. A run over more folders reaches the rest again.
+    static qsizetype mostHeld() {
+        constexpr qsizetype kLeast = 256;
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return kLeast;
+        return std::max(kLeast, qsizetype(std::min<rlim_t>(limit.rlim_cur / 4, 1 << 16)));
+    }
     // The resolver itself only walks to start folders, few in a run.
     PathResolver resolver{WalkPolicy{}, 16};
     ShellFolderReach reach;

@@ -112,6 +112,10 @@ quint32 crcOf(quint32 crc, const char* data, qint64 size) {
 
 struct ZipArchiveWriter::Member {
     common::ShellFile file;  // its folder is the found row's, kept by the caller
+    QString location;        // its folder's Windows form, shared with the other files of its folder
+
+    // Its Windows path, for progress and messages.
+    QString path() const { return location + file.name; }
     QString stored;
     common::FileState expected;
     quint32 crc = 0;
@@ -261,7 +265,7 @@ private:
     }
 
     zip_int64_t fail(common::ShellFailure failure) {
-        failure.path = m_member.file.path();
+        failure.path = m_member.path();
         m_member.failure = std::move(failure);
         zip_error_set(&m_error, ZIP_ER_READ, 0);
         return -1;
@@ -287,9 +291,9 @@ private:
     }
 
     zip_int64_t openDeflated() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), m_member.expected.size);
         for (qint64 step = kTick; step <= m_member.expected.size; step += kTick)
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path(), m_member.expected.size);
         m_delivered = 0;
         return 0;
     }
@@ -304,21 +308,16 @@ private:
         return n;
     }
 
-    // An empty file holds nothing to read: that it is still the file found, still empty, is all there is
-    // to check, and one look at it does that without opening it.
+    // An empty file holds nothing to read: its entry is made from the state it was found with, and that
+    // it is still that file is the look before its removal (removeArchived), not one here.
     zip_int64_t openEmpty() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), 0);
-        auto now = common::FoundFile::state(m_member.file, m_folders);
-        if (auto* failure = std::get_if<common::ShellFailure>(&now))
-            return fail(*failure);
-        if (std::get<common::FileState>(now) != m_member.expected)
-            return fail(kept(QString(), QStringLiteral("changed while being archived")));
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), 0);
         m_member.crc = quint32(crc32(0, nullptr, 0));
         return 0;
     }
 
     zip_int64_t open() {
-        m_events.progress(ArchiveEvents::NewFile, m_member.file.path(), m_member.expected.size);
+        m_events.progress(ArchiveEvents::NewFile, m_member.path(), m_member.expected.size);
         auto opened = openAsFound(m_member.file, m_member.expected, m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&opened))
             return fail(*failure);
@@ -354,7 +353,7 @@ private:
         m_sinceTick += n;
         while (m_sinceTick >= kTick) {
             m_sinceTick -= kTick;
-            m_events.progress(ArchiveEvents::FileProgress, m_member.file.path(), m_member.expected.size);
+            m_events.progress(ArchiveEvents::FileProgress, m_member.path(), m_member.expected.size);
         }
         return n;
     }
@@ -383,52 +382,89 @@ ZipArchiveWriter::ZipArchiveWriter(const ArchiveStore& store, const common::File
 
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
+// What the stored names of one folder's files share: the folder path without the drive, "/"-separated and
+// ending with "/" (empty for a drive's root), and the drive letter or server and share that tells apart
+// two files of one stored name. Unset for a folder path that cannot be taken apart.
+struct ZipArchiveWriter::StoredFolder {
+    std::optional<QString> plain;
+    QString root;
+
+    explicit StoredFolder(const QString& windowsFolder) : StoredFolder(common::splitWindowsPath(windowsFolder)) {}
+    explicit StoredFolder(const std::optional<common::WindowsPath>& path) {
+        if (!path)
+            return;
+        plain = path->names.isEmpty() ? QString() : path->names.join(QLatin1Char('/')) + QLatin1Char('/');
+        root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                               : QString(path->letter);
+    }
+
+    QString storedName(const QString& fileName, QSet<QString>& taken) const {
+        if (!plain || fileName.isEmpty())
+            return QString();
+        const QString whole = *plain + fileName;
+        QString name = whole;
+        // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
+        for (int n = 1;; ++n) {
+            const qsizetype before = taken.size();
+            taken.insert(common::toUpperAscii(name));
+            if (taken.size() > before)
+                return name;
+            name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + whole;
+        }
+    }
+};
+
 QString ZipArchiveWriter::storedName(const QString& windowsPath, QSet<QString>& taken) {
-    const std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
+    std::optional<common::WindowsPath> path = common::splitWindowsPath(windowsPath);
     if (!path || path->names.isEmpty())
         return QString();
-    const QString plain = path->names.join(QLatin1Char('/'));
-    QString name = plain;
-    const QString root = path->isShare() ? path->shareRoot.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                         : QString(path->letter);
-    // One look in `taken` per name tried: the name is taken when inserting it does not grow the set.
-    for (int n = 1;; ++n) {
-        const qsizetype before = taken.size();
-        taken.insert(common::toUpperAscii(name));
-        if (taken.size() > before)
-            return name;
-        name = (n == 1 ? root : root + QStringLiteral("~%1").arg(n)) + QLatin1Char('/') + plain;
-    }
+    const QString fileName = path->names.takeLast();
+    return StoredFolder(path).storedName(fileName, taken);
 }
 
 QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultItem>& files) {
     QList<common::ShellFailure> failures;
     std::vector<Member> members;
+    members.reserve(size_t(files.size()));
     QSet<QString> taken;
+    taken.reserve(files.size());
     // The folders of this run's files are reached once and held until it ends, each from the folder above.
     m_folders = std::make_unique<common::HeldFolders>(
         [this](const QString& windowsFolder) { return m_fileSystem.hostPath(windowsFolder); });
     const auto release = qScopeGuard([this] { m_folders.reset(); });
+    // What the files of one folder share is made once for them all.
+    struct Folder {
+        QString location;
+        bool controlCharacter;
+        StoredFolder stored;
+    };
+    QHash<const FoundFolder*, Folder> folderOf;
     for (const ResultItem& item : files) {
+        auto folder = folderOf.find(item.folder.data());
+        if (folder == folderOf.end()) {
+            const QString location = item.location();
+            folder = folderOf.insert(item.folder.data(), Folder{location, holdsControlCharacter(location),
+                                                                StoredFolder(location)});
+        }
         Member member;
         member.file = common::ShellFile{item.folder.data(), item.Name, item.identity};
-        const QString path = item.fullPath();
+        member.location = folder->location;
         auto state = common::FoundFile::state(member.file, *m_folders);
         if (auto* failure = std::get_if<common::ShellFailure>(&state)) {
-            failure->path = path;
+            failure->path = member.path();
             failures.append(*failure);
             continue;
         }
         member.expected = std::get<common::FileState>(state);
         if (isSparse(member.expected)) {
-            failures.append(kept(path, QStringLiteral("sparse file not archived")));
+            failures.append(kept(member.path(), QStringLiteral("sparse file not archived")));
             continue;
         }
-        if (holdsControlCharacter(path)) {
-            failures.append(kept(path, QStringLiteral("its path holds a control character")));
+        if (folder->controlCharacter || holdsControlCharacter(item.Name)) {
+            failures.append(kept(member.path(), QStringLiteral("its path holds a control character")));
             continue;
         }
-        member.stored = storedName(path, taken);
+        member.stored = folder->stored.storedName(item.Name, taken);
         members.push_back(std::move(member));
     }
     if (members.empty())
@@ -444,7 +480,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
                             QStringLiteral(": ") + unfit;
         m_events.message(1, why);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), why));
+            failures.append(kept(member.path(), why));
         return failures;
     }
 
@@ -458,7 +494,7 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!temp) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), error));
+            failures.append(kept(member.path(), error));
         return failures;
     }
     bool published = false;
@@ -477,19 +513,12 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     // A file that cannot be read as found is left out and the archive written again without it.
     for (;;) {
         const WriteResult result = write(temp->handle(), members, &error);
-        if (result == WriteResult::Done) {
-            // A file removed meanwhile by another process (another run of ours) is theirs: were it kept in
-            // this archive, it would live on in two. The archive is written again without it.
-            if (!dropRemoved(members, failures))
-                break;
-            if (members.empty())
-                return failures;
-            continue;
-        }
+        if (result == WriteResult::Done)
+            break;
         if (result == WriteResult::ArchiveFailed) {
             m_events.message(1, error);
             for (const Member& member : members)
-                failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+                failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
             return failures;
         }
         const auto bad = std::find_if(members.begin(), members.end(), [](const Member& m) { return m.failure; });
@@ -502,19 +531,21 @@ QList<common::ShellFailure> ZipArchiveWriter::archiveFiles(const QList<ResultIte
     if (!verify(temp->handle(), members, &error)) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     const std::optional<QString> name = publish(*folder, tempName, date, &error);
     if (!name) {
         m_events.message(1, error);
         for (const Member& member : members)
-            failures.append(kept(member.file.path(), QStringLiteral("not archived: ") + error));
+            failures.append(kept(member.path(), QStringLiteral("not archived: ") + error));
         return failures;
     }
     published = true;
     m_lastArchive = m_store.windowsFolder() + *name;
-    removeArchived(members, failures);
+    const std::vector<size_t> stale = removeArchived(members, failures);
+    if (!stale.empty())
+        takeOut(*folder, temp->handle(), *name, date, members, stale);
     return failures;
 }
 
@@ -532,12 +563,12 @@ ZipArchiveWriter::WriteResult ZipArchiveWriter::write(int archiveFd, std::vector
     }
     // Declared before the sources and the archive's end, so it outlives both.
     ReadAhead ahead(members, *m_folders);
-    std::vector<std::unique_ptr<Source>> sources;
+    std::deque<Source> sources;  // a block of them at a time, never moved
     for (size_t i = 0; i < members.size(); ++i) {
         Member& member = members[i];
         member.failure.reset();
-        sources.push_back(std::make_unique<Source>(member, i, *m_folders, ahead, m_events));
-        zip_source_t* source = zip_source_function(archive, &Source::callback, sources.back().get());
+        sources.emplace_back(member, i, *m_folders, ahead, m_events);
+        zip_source_t* source = zip_source_function(archive, &Source::callback, &sources.back());
         const zip_int64_t index =
             source ? zip_file_add(archive, member.stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
@@ -638,33 +669,116 @@ std::optional<QString> ZipArchiveWriter::publish(const common::HeldPrivateFolder
     }
 }
 
-bool ZipArchiveWriter::dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures) {
-    const auto removed = std::remove_if(members.begin(), members.end(), [&](const Member& member) {
-        auto now = common::FoundFile::state(member.file, *m_folders);
-        auto* failure = std::get_if<common::ShellFailure>(&now);
-        if (!failure || failure->reason != common::ShellFailureReason::Gone)
-            return false;
-        failure->path = member.file.path();
-        failures.append(*failure);
-        return true;
-    });
-    const bool any = removed != members.end();
-    members.erase(removed, members.end());
-    return any;
-}
-
-void ZipArchiveWriter::removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures) {
+std::vector<size_t> ZipArchiveWriter::removeArchived(const std::vector<Member>& members,
+                                                     QList<common::ShellFailure>& failures) {
     // Each file goes from the folder it was read in, and only as it was read: one changed after it was
-    // archived stays, as its archived copy is not what it holds now.
-    for (const Member& member : members) {
-        std::optional<common::ShellFailure> failure = common::FoundFile::removeAsFound(member.file, member.expected, *m_folders);
+    // archived stays, as its archived copy is not what it holds now. The one look before each removal also
+    // finds the entries the archive must not keep after all.
+    std::vector<size_t> stale;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& member = members[i];
+        std::optional<common::ShellFailure> failure =
+            common::FoundFile::removeAsFound(member.file, member.expected, *m_folders);
         if (!failure)
             continue;
-        if (failure->reason == common::ShellFailureReason::Changed)
-            failure = kept(QString(), QStringLiteral("changed after it was archived; kept"));
-        failure->path = member.file.path();
+        const bool read = member.expected.size > 0;
+        if (failure->reason == common::ShellFailureReason::Gone) {
+            // Removed meanwhile by another process (another run of ours): it is theirs, and were it kept
+            // in this archive too, it would live on in two.
+            stale.push_back(i);
+        } else if (failure->reason == common::ShellFailureReason::Changed) {
+            // An empty file was never opened: its entry was made from the state it was found with, which
+            // it no longer has.
+            if (!read)
+                stale.push_back(i);
+            failure = read ? kept(QString(), QStringLiteral("changed after it was archived; kept"))
+                           : common::ShellFailure{QString(), common::ShellFailureReason::Changed,
+                                                  QStringLiteral("changed while being archived")};
+        }
+        failure->path = member.path();
         failures.append(std::move(*failure));
     }
+    return stale;
+}
+
+void ZipArchiveWriter::takeOut(const common::HeldPrivateFolder& folder, int archiveFd, const QString& archiveName,
+                               const QString& date, const std::vector<Member>& members,
+                               const std::vector<size_t>& stale) {
+    std::vector<Member> rest;
+    std::vector<bool> out(members.size(), false);
+    for (const size_t i : stale)
+        out[i] = true;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!out[i])
+            rest.push_back(members[i]);
+    }
+    if (rest.empty()) {
+        // Nothing in it was removed from the disk: every file it holds is still there, or someone else's.
+        folder.remove(archiveName);
+        return;
+    }
+    // The rest is copied as stored into a new archive, checked as the first was, and published under a name
+    // of its own; only then does the first go. Should any step fail, the first stays as it is: whole, only
+    // holding more.
+    QString tempName;
+    QString error;
+    const std::unique_ptr<QFile> temp =
+        folder.createFile(QStringLiteral(".SL-"), QStringLiteral(".part"), &tempName, &error);
+    if (!temp)
+        return;
+    bool published = false;
+    const auto removeTemp = qScopeGuard([&] {
+        if (!published)
+            folder.remove(tempName);
+    });
+    const auto opened = ZipDirectory::open(archiveFd, ZipDirectory::Check::Consistency);
+    if (!std::holds_alternative<zip_t*>(opened))
+        return;
+    zip_t* from = std::get<zip_t*>(opened);
+    const auto discardFrom = qScopeGuard([from] { zip_discard(from); });
+    zip_error_t openError;
+    zip_error_init(&openError);
+    const auto freeError = qScopeGuard([&] { zip_error_fini(&openError); });
+    zip_source_t* target = ZipFileSource::create(temp->handle(), ZipFileSource::Mode::Writable, &openError);
+    zip_t* to = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+    if (!to) {
+        if (target)
+            zip_source_free(target);
+        return;
+    }
+    bool copied = true;
+    for (size_t i = 0; copied && i < members.size(); ++i) {
+        if (out[i])
+            continue;
+        zip_stat_t st;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_source_t* source = nullptr;
+        copied = zip_stat_index(from, i, 0, &st) == 0 &&
+                 zip_file_get_external_attributes(from, i, 0, &system, &attributes) == 0 &&
+                 (source = zip_source_zip(to, from, i, ZIP_FL_COMPRESSED, 0, -1)) != nullptr;
+        const zip_int64_t index =
+            copied ? zip_file_add(to, members[i].stored.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (source && index < 0)
+            zip_source_free(source);
+        copied = index >= 0 && zip_set_file_compression(to, zip_uint64_t(index), zip_int32_t(st.comp_method), 0) == 0 &&
+                 zip_file_set_mtime(to, zip_uint64_t(index), st.mtime, 0) == 0 &&
+                 zip_file_set_external_attributes(to, zip_uint64_t(index), 0, system, attributes) == 0;
+    }
+    if (!copied || zip_close(to) != 0) {
+        zip_discard(to);
+        return;
+    }
+    if (!verify(temp->handle(), rest, &error))
+        return;
+    const std::optional<QString> name = publish(folder, tempName, date, &error);
+    if (!name)
+        return;
+    published = true;
+    // Then it takes the first one's name; should that fail, it keeps the one it has.
+    folder.remove(archiveName);
+    const bool renamed = folder.publish(*name, archiveName, &error) == common::PublishResult::Done;
+    m_lastArchive = m_store.windowsFolder() + (renamed ? archiveName : *name);
 }
 
 }  // namespace scrubline

@@ -24,8 +24,10 @@ class ArchiveStore;
 
 // The archive writer over libzip. It writes one archive of all the files under a temporary name,
 // strongest deflate, each file under its folder path without the drive, with its time and a UTF-8 name;
-// flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively)
-// removes each file that is still exactly as it was stored, from the folder it was read in.
+// flushes it, reads it back, and only then gives it its "SL<date>_<n>.zip" name (taken exclusively) and
+// removes each file that is still exactly as it was stored, from the folder it was read in. An entry that
+// turns out stale then (its file taken by another process, or an empty file changed) is taken out by
+// making the archive again from its own entries.
 // A file that cannot be read is left out and kept; a failure of the archive itself keeps every file.
 class ZipArchiveWriter final : public ArchiveWriter {
 public:
@@ -43,6 +45,7 @@ public:
 
 private:
     struct Member;
+    struct StoredFolder;
     class ReadAhead;
     class Source;
     enum class WriteResult { Done, MemberFailed, ArchiveFailed };
@@ -55,9 +58,12 @@ private:
                                                 size_t to, ZipDirectory::Check check);
     static std::optional<QString> publish(const common::HeldPrivateFolder& folder, const QString& tempName,
                                           const QString& date, QString* error);
-    // Takes out of members each file no longer there, as taken by someone else; true when any was.
-    bool dropRemoved(std::vector<Member>& members, QList<common::ShellFailure>& failures);
-    void removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
+    // Removes each file still exactly as it was archived. The indexes of the entries the archive must not
+    // keep: of files removed meanwhile by someone else, and of empty ones changed since they were found.
+    std::vector<size_t> removeArchived(const std::vector<Member>& members, QList<common::ShellFailure>& failures);
+    // Replaces the published archive by one without the stale entries; on any failure it stays as it is.
+    void takeOut(const common::HeldPrivateFolder& folder, int archiveFd, const QString& archiveName,
+                 const QString& date, const std::vector<Member>& members, const std::vector<size_t>& stale);
 
     const ArchiveStore& m_store;
     const common::FileSystem& m_fileSystem;

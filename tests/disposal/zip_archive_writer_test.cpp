@@ -434,6 +434,66 @@ TEST(ZipArchiveWriterTest, EmptyFileSwappedOrGrownWhileArchivingIsLeftOutAndTheR
     EXPECT_EQ(stored, (QStringList{"J/a.tmp", "J/empty.tmp"})) << error.toStdString();
 }
 
+// When an entry turns out stale only as the files are removed (its file taken by another, or an empty file
+// changed), the archive is made again from the first one's stored entries without it: it still reads in
+// outside readers as written, deflated and stored entries, times and modes alike, under the name the first
+// one had, which alone is left.
+TEST(ZipArchiveWriterTest, ArchiveMadeAgainWithoutAStaleEntryReadsAsWritten) {
+    ArchiveMachine machine;
+    const QByteArray large = text(3 << 20, 'l');  // streamed through libzip's deflate
+    machine.writeFile(QStringLiteral("C:\\J\\large.tmp"), large);
+    machine.writeFile(QStringLiteral("C:\\J\\small.tmp"), "small and deflated ahead");
+    machine.writeFile(QStringLiteral("C:\\J\\taken.tmp"), "taken by another");
+    for (const char* name : {"C:\\J\\private.tmp", "C:\\J\\grown.tmp"})
+        machine.writeFile(QString::fromLatin1(name), QByteArray());
+    for (const auto& [name, mode] : {std::pair{"large.tmp", 0644}, {"small.tmp", 0644}, {"private.tmp", 0600}}) {
+        const QString host = machine.host(QStringLiteral("C:\\J\\") + QString::fromLatin1(name));
+        ASSERT_EQ(::chmod(QFile::encodeName(host).constData(), mode_t(mode)), 0);
+    }
+    QList<ResultItem> items;
+    for (const char* name : {"large.tmp", "small.tmp", "taken.tmp", "private.tmp", "grown.tmp"})
+        items << machine.found(QStringLiteral("C:\\J\\") + QString::fromLatin1(name));
+    bool changed = false;
+    machine.events.hook = [&](int kind, const QString& name) {
+        if (changed || kind != ArchiveEvents::NewFile || !name.endsWith(QLatin1String("private.tmp")))
+            return;
+        changed = true;
+        QFile::remove(machine.host(QStringLiteral("C:\\J\\taken.tmp")));
+        QFile grown(machine.host(QStringLiteral("C:\\J\\grown.tmp")));
+        ASSERT_TRUE(grown.open(QIODevice::Append));
+        grown.write("written meanwhile");
+    };
+
+    const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
+
+    ASSERT_TRUE(changed);
+    QStringList keptPaths;
+    for (const common::ShellFailure& failure : kept)
+        keptPaths << failure.path;
+    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\taken.tmp", "C:\\J\\grown.tmp"}));
+    EXPECT_EQ(readFile(machine.host(QStringLiteral("C:\\J\\grown.tmp"))), "written meanwhile");
+    ASSERT_EQ(machine.archiveNames().size(), 1);
+    const QString archive = machine.archivePath(machine.archiveNames().first());
+    EXPECT_TRUE(machine.archiveNames().first().endsWith(QLatin1String("_1.zip")));
+    EXPECT_TRUE(machine.writer->lastArchive().endsWith(machine.archiveNames().first()));
+    QString output;
+    EXPECT_TRUE(unzipTestPasses(archive, &output)) << output.toStdString();
+    int exitCode = -1;
+    const QString listing = runPython(QStringLiteral("import sys, zipfile\n"
+                                                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                     "assert z.testzip() is None\n"
+                                                     "for i in z.infolist(): print(i.filename, i.compress_type, "
+                                                     "oct(i.external_attr >> 16), len(z.read(i)))"),
+                                      {archive}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << listing.toStdString();
+    EXPECT_EQ(listing.trimmed().split('\n'),
+              (QStringList{QStringLiteral("J/large.tmp 8 0o100644 %1").arg(large.size()),
+                           "J/small.tmp 8 0o100644 24", "J/private.tmp 0 0o100600 0"}));
+    EXPECT_EQ(unzipPrint(archive, QStringLiteral("J/large.tmp")), large);
+    for (const char* name : {"large.tmp", "small.tmp", "private.tmp"})
+        EXPECT_FALSE(QFile::exists(machine.host(QStringLiteral("C:\\J\\") + QString::fromLatin1(name)))) << name;
+}
+
 // The archive's bytes reach the file later than libzip writes them; a file system that refuses them then,
 // whether on the last write or part way, still fails the whole archive: every file stays, no archive is
 // published and no part of one is left behind.
