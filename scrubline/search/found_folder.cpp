@@ -1,5 +1,7 @@
 #include "scrubline/search/found_folder.h"
 
+#include "scrubline/search/folder_chain.h"
+
 #include <QHashSeed>
 #include <QVarLengthArray>
 
@@ -52,15 +54,7 @@ quint64 FoundFolder::foldedHash(quint64 state, QStringView text) {
     return state;
 }
 
-FoundFolder::~FoundFolder() {
-    // A deep chain is let go level by level here, not by one nested destructor call per level.
-    const FoundFolder* up = m_parent.take();
-    while (up && !up->ref.deref()) {
-        const FoundFolder* next = const_cast<FoundFolder*>(up)->m_parent.take();
-        delete up;
-        up = next;
-    }
-}
+FoundFolder::~FoundFolder() { releaseAbove(m_parent); }
 
 QString FoundFolder::location() const { return windowsPath(); }
 

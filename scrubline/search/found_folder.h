@@ -48,6 +48,9 @@ public:
     static quint64 foldedHash(quint64 state, QStringView text);
 
 private:
+    template <typename Node>
+    friend void releaseAbove(QExplicitlySharedDataPointer<const Node>& parent);
+
     FoundFolder() = default;
 
     FoundFolderRef m_parent;

@@ -1,5 +1,7 @@
 #include "scrubline/search/listed_folder.h"
 
+#include "scrubline/search/folder_chain.h"
+
 namespace scrubline {
 
 ListedFolderRef ListedFolder::root(const QString& location) {
@@ -17,15 +19,7 @@ ListedFolderRef ListedFolder::child(const ListedFolderRef& parent, const QString
     return made;
 }
 
-ListedFolder::~ListedFolder() {
-    // A deep chain is let go level by level here, not by one nested destructor call per level.
-    const ListedFolder* up = m_parent.take();
-    while (up && !up->ref.deref()) {
-        const ListedFolder* next = const_cast<ListedFolder*>(up)->m_parent.take();
-        delete up;
-        up = next;
-    }
-}
+ListedFolder::~ListedFolder() { releaseAbove(m_parent); }
 
 const QString& LocationText::of(const ListedFolder& folder) {
     const std::vector<const ListedFolder*> below =

@@ -47,6 +47,9 @@ public:
     }
 
 private:
+    template <typename Node>
+    friend void releaseAbove(QExplicitlySharedDataPointer<const Node>& parent);
+
     ListedFolder() = default;
 
     ListedFolderRef m_parent;

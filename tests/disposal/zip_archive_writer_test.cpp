@@ -34,6 +34,14 @@ QByteArray text(int size, char seed = 'a') {
     return data;
 }
 
+// The paths of the files the writer kept, in its order.
+QStringList pathsOf(const QList<common::ShellFailure>& kept) {
+    QStringList paths;
+    for (const common::ShellFailure& failure : kept)
+        paths << failure.path;
+    return paths;
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -228,12 +236,9 @@ TEST(ZipArchiveWriterTest, FileSwappedOrLinkedSinceFoundIsLeftOutAndTheRestArchi
 
     const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
 
-    QStringList keptPaths;
-    for (const common::ShellFailure& f : kept) {
-        keptPaths << f.path;
+    for (const common::ShellFailure& f : kept)
         EXPECT_EQ(f.reason, common::ShellFailureReason::Changed);
-    }
-    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\linked.tmp"}));
+    EXPECT_EQ(pathsOf(kept), (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\linked.tmp"}));
     EXPECT_TRUE(QFile::exists(swapped));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     QString error;
@@ -419,10 +424,7 @@ TEST(ZipArchiveWriterTest, EmptyFileSwappedOrGrownWhileArchivingIsLeftOutAndTheR
     const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
 
     ASSERT_TRUE(changed);
-    QStringList keptPaths;
-    for (const common::ShellFailure& failure : kept)
-        keptPaths << failure.path;
-    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\grown.tmp"}));
+    EXPECT_EQ(pathsOf(kept), (QStringList{"C:\\J\\swapped.tmp", "C:\\J\\grown.tmp"}));
     EXPECT_EQ(kept.value(0).reason, common::ShellFailureReason::Changed);
     EXPECT_EQ(readFile(grown), "written meanwhile");
     EXPECT_TRUE(QFile::exists(swapped));
@@ -467,10 +469,7 @@ TEST(ZipArchiveWriterTest, ArchiveMadeAgainWithoutAStaleEntryReadsAsWritten) {
     const QList<common::ShellFailure> kept = machine.writer->archiveFiles(items);
 
     ASSERT_TRUE(changed);
-    QStringList keptPaths;
-    for (const common::ShellFailure& failure : kept)
-        keptPaths << failure.path;
-    EXPECT_EQ(keptPaths, (QStringList{"C:\\J\\taken.tmp", "C:\\J\\grown.tmp"}));
+    EXPECT_EQ(pathsOf(kept), (QStringList{"C:\\J\\taken.tmp", "C:\\J\\grown.tmp"}));
     EXPECT_EQ(readFile(machine.host(QStringLiteral("C:\\J\\grown.tmp"))), "written meanwhile");
     ASSERT_EQ(machine.archiveNames().size(), 1);
     const QString archive = machine.archivePath(machine.archiveNames().first());
