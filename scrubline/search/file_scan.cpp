@@ -406,7 +406,7 @@ void TFileScan::examineFile(Walk& walk, const common::FolderListing& listing, st
         const int contained = searchInFile(walk, listing, index);
         if (contained == -1) {
             file.unreadable = true;
-            found.push_back(file);
+            found.push_back(std::move(file));
         }
         if (contained != 1)
             return;
